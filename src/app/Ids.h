@@ -1,0 +1,160 @@
+#pragma once
+
+// Command, control, timer, message and worker operation numbers. They share one numeric
+// space; menus, buttons and context menus send the same command ids.
+namespace Ids {
+
+// Application
+inline constexpr int kTipOfTheDay = 106;
+inline constexpr int kAppTitleString = 57344;
+
+// Main window template and menus
+inline constexpr int kMainDialog = 1790;
+inline constexpr int kMainMenu = 2080;
+inline constexpr int kClientContextMenu = 2060;
+inline constexpr int kHostContextMenu = 2070;
+inline constexpr int kQueueContextMenu = 2090;
+
+// Session toolbar and File / Session menus
+inline constexpr int kOpenSession = 1330;
+inline constexpr int kCloseSession = 1200;
+inline constexpr int kNewSession = 1100;
+inline constexpr int kEditSession = 1230;
+inline constexpr int kSaveSession = 1490;
+inline constexpr int kSaveSessionAs = 1460;
+inline constexpr int kExit = 1240;
+inline constexpr int kConnectButton = 1640;
+inline constexpr int kDisconnectButton = 1650;
+inline constexpr int kSessionConnect = 1210;
+inline constexpr int kSessionDisconnect = 1220;
+inline constexpr int kSessionLabel = 1770;
+inline constexpr int kSessionSelector = 1520;
+
+// Trees and their labels
+inline constexpr int kClientLabel = 1710;
+inline constexpr int kClientTree = 1690;
+inline constexpr int kHostLabel = 1720;
+inline constexpr int kHostTree = 1700;
+
+// Direction switch
+inline constexpr int kDirectionLabel = 1730;
+inline constexpr int kGetButton = 1630;
+inline constexpr int kSendButton = 1660;
+
+// Client commands
+inline constexpr int kClientToggleSelect = 1180;
+inline constexpr int kClientOpen = 1150;
+inline constexpr int kClientRename = 1160;
+inline constexpr int kClientDelete = 1140;
+inline constexpr int kClientQueue = 1130;
+inline constexpr int kClientNewDirectory = 7006;
+inline constexpr int kClientRefresh = 4002;
+inline constexpr int kClientTransfer = 32778;
+
+// Host commands
+inline constexpr int kHostToggleSelect = 1310;
+inline constexpr int kHostOpen = 1280;
+inline constexpr int kHostRename = 1290;
+inline constexpr int kHostDelete = 1270;
+inline constexpr int kHostQueue = 1260;
+inline constexpr int kHostNewDirectory = 7007;
+inline constexpr int kHostRefresh = 4001;
+inline constexpr int kHostTransfer = 32777;
+
+// Queue commands
+inline constexpr int kQueueTransfer = 1420;
+inline constexpr int kQueueCancelTransfer = 1421;
+inline constexpr int kQueueSelectAll = 1450;
+inline constexpr int kQueueClear = 1350;
+inline constexpr int kQueueResetStatus = 1380;
+inline constexpr int kQueueDelete = 1360;
+inline constexpr int kQueueUp = 1440;
+inline constexpr int kQueueDown = 1370;
+inline constexpr int kQueueTop = 1410;
+inline constexpr int kQueueBottom = 1340;
+inline constexpr int kQueueMenuCancelTransfer = 4023;  // has no handler by design
+inline constexpr int kQueueList = 1610;
+
+// Status line and progress bar (the worker window uses the same two numbers)
+inline constexpr int kStatusLine = 1740;
+inline constexpr int kProgressBar = 1620;
+
+// Worker buttons
+inline constexpr int kWorkerButton = 7009;
+
+// Help
+inline constexpr int kHelpTopics = 57670;
+inline constexpr int kHelpFinder = 57667;
+inline constexpr int kHelpIndex = 57666;
+inline constexpr int kHelpSupport = 32776;
+inline constexpr int kAbout = 1090;
+
+// Timers
+inline constexpr int kIconTimer = 2320;
+inline constexpr int kSplashTimer = 2340;
+inline constexpr int kUpdateTimer = 2350;
+inline constexpr int kXferTimer = 2360;
+
+// Worker window (template 1840)
+inline constexpr int kWorkerDialog = 1840;
+inline constexpr int kWorkerCancel = 1110;
+inline constexpr int kWorkerStatus = 1550;
+inline constexpr int kWorkerAnimation = 1600;
+inline constexpr int kWorkerElapsed = 1740;
+inline constexpr int kWorkerProgress = 1620;
+
+// Worker operation codes
+inline constexpr int kOpFileTransferComplete = 4007;
+inline constexpr int kOpFileTransfer = 4008;
+inline constexpr int kOpOpenFile = 4009;
+inline constexpr int kOpFinished = 4010;
+inline constexpr int kOpTreeHost = 4013;
+inline constexpr int kOpRemoveHostFile = 4024;
+inline constexpr int kOpRemoveHostDirectory = 4025;
+inline constexpr int kOpRenameHostFile = 4026;
+inline constexpr int kOpNewHostDirectory = 7008;
+inline constexpr int kOpConnectOnly = 7010;
+
+// Tree walk operation codes
+inline constexpr int kWalkDelete = 1000;
+inline constexpr int kWalkOpen = 1010;
+inline constexpr int kWalkQueue = 1020;
+inline constexpr int kWalkRename = 1030;
+
+// Session editor (template 1780)
+inline constexpr int kSessionEditorDialog = 1780;
+inline constexpr int kEditorServer = 1510;
+inline constexpr int kEditorKnownServers = 1531;
+inline constexpr int kEditorUser = 1530;
+inline constexpr int kEditorPassword = 1570;
+inline constexpr int kEditorHomeFolder = 1002;
+inline constexpr int kEditorConnections = 1540;
+inline constexpr int kEditorConnectionsSpin = 1670;
+inline constexpr int kEditorTimeout = 1590;
+inline constexpr int kEditorTimeoutSpin = 1680;
+inline constexpr int kEditorOk = 1320;
+inline constexpr int kEditorCancel = 1110;
+
+// Name entry (template 1810)
+inline constexpr int kRenameDialog = 1810;
+inline constexpr int kRenameOldName = 1760;
+inline constexpr int kRenameNewName = 1560;
+
+// Text file editor (template 1830)
+inline constexpr int kFileEditorDialog = 1830;
+
+// Tip of the day (template 105)
+inline constexpr int kTipDialog = 105;
+inline constexpr int kTipPicture = 1000;
+inline constexpr int kTipText = 1004;
+inline constexpr int kTipShowOnStartUp = 1001;
+inline constexpr int kTipNext = 1002;
+
+// Splash (template 1820)
+inline constexpr int kSplashDialog = 1820;
+
+// Standard dialog results / buttons
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+}  // namespace Ids

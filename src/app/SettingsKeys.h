@@ -1,0 +1,42 @@
+#pragma once
+
+// Every persisted value, declared once: section, value name and the default a read
+// falls back to. The store and its tests share this table.
+
+struct SettingDef {
+    const char* section;
+    const char* name;
+    const char* defaultText;
+};
+
+namespace Settings {
+inline constexpr SettingDef LastServer{"Settings", "LastServer", ""};
+inline constexpr SettingDef LastUser{"Settings", "LastUser", ""};
+inline constexpr SettingDef LastPass{"Settings", "LastPass", ""};
+inline constexpr SettingDef FtpHomeDir{"Settings", "FTPHomeDir", ""};
+inline constexpr SettingDef Members{"Settings", "Members", "10"};
+// "Timeout" has two defaults on purpose: the session editor offers 5 minutes, while a
+// worker (and the session file writer) that finds no value uses 2.
+inline constexpr SettingDef TimeoutInEditor{"Settings", "Timeout", "5"};
+inline constexpr SettingDef TimeoutInWorker{"Settings", "Timeout", "2"};
+inline constexpr SettingDef BrakkenHDir{"Settings", "BrakkenHDir", ""};
+inline constexpr SettingDef BrakkenCDir{"Settings", "BrakkenCDir", ""};
+// "ON" makes every connection passive from the start; otherwise active first.
+inline constexpr SettingDef PassiveMode{"Settings", "PassiveMode", "OFF"};
+
+// Per-worker window visibility: "BUTTON%d", "ON" or "OFF".
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kWorkerButtonFormat = "BUTTON%1";
+inline constexpr const char* kWorkerButtonDefault = "OFF";
+
+// Tip of the day (integers, except the time stamp).
+inline constexpr SettingDef TipStartUp{"Tip", "StartUp", "0"};
+inline constexpr SettingDef TipFilePos{"Tip", "FilePos", "0"};
+inline constexpr SettingDef TipTimeStamp{"Tip", "TimeStamp", ""};
+
+// History lists: section = prefix + "S", value = prefix + slot.
+inline constexpr const char* kSessionHistory = "SESSION";
+inline constexpr const char* kServerHistory = "SERVER";
+inline constexpr const char* kUserHistory = "USER";
+inline constexpr int kHistorySlots = 100;
+}  // namespace Settings

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+#include "ftp/FtpConnection.h"
+
+class Messenger;
+class SettingsStore;
+class SyncEvent;
+
+// The record a worker window shares with its thread. Ownership passes by protocol: the
+// user-interface thread fills it and sets the start event; the worker thread uses it
+// until it has set operation to the finished code; only then does the window reset it.
+// It never refers to a widget: results travel to the user-interface thread by queued
+// calls that name their target (see the worker window).
+struct FtpWorkerContext {
+    // Login (the password is clear text, in memory only).
+    QString server;
+    QString userName;
+    QString password;
+
+    // Operation arguments.
+    QString sourceName;  // open: the host file; rename: the old name
+    QString localPath;   // transfer: the client file
+    QString hostName;    // transfer: host file; remove/new directory: name; rename: new name
+    QString action;      // transfer: "Get" downloads, anything else uploads
+    std::atomic<int> operation{0};
+    int queueRow = -1;
+
+    // Events of the owning window (not owned).
+    SyncEvent* startEvent = nullptr;
+    SyncEvent* idleEvent = nullptr;
+    SyncEvent* endedEvent = nullptr;
+
+    // The FTP service objects (session, connection and finder in one).
+    std::unique_ptr<FtpConnection> connection;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> inServerCall{false};
+};
+
+// Logs the context in to the server named by the settings ("LastServer", "LastUser",
+// decoded "LastPass"), closing whatever it held first. Reports failures through
+// messenger with the designed texts. Returns the connected flag.
+bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messenger);
+
+// Closes and drops the connection and clears connected.
+void CloseAll(FtpWorkerContext& context);

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds Ostrel and starts it, or builds it and runs every test.
+#
+#   ./ostrel.sh start            build and start Ostrel
+#   ./ostrel.sh test             build and run every test
+#   ./ostrel.sh test --sanitize  the same under AddressSanitizer and UBSan (build-asan/)
+#
+# Missing Debian packages are installed first (apt-get; through sudo when not root).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mode="${1:-}"
+sanitize=0
+[[ "${2:-}" == "--sanitize" ]] && sanitize=1
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev libcurl4-openssl-dev libgtest-dev
+    python3 python3-pyftpdlib vsftpd curl lftp
+    adwaita-icon-theme hicolor-icon-theme xvfb xauth
+)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=()
+        ((EUID != 0)) && sudo=(sudo)
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+        # Installing vsftpd must not start a system-wide server on port 21.
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 \
+            apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    local dir="$1"; shift
+    cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
+    cmake --build "$here/$dir" -j"$(nproc)"
+}
+
+case "$mode" in
+    start)
+        install_missing
+        build build
+        # The tip of the day reads tips.txt from the current folder.
+        cd "$here/data"
+        if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+            echo "No desktop session found: starting under xvfb-run (no visible window)." >&2
+            exec xvfb-run -a "$here/build/src/ostrel"
+        fi
+        exec "$here/build/src/ostrel"
+        ;;
+    test)
+        install_missing
+        if ((sanitize)); then
+            BUILD_TYPE=Debug build build-asan -DOSTREL_SANITIZE=ON
+            dir=build-asan
+        else
+            build build
+            dir=build
+        fi
+        ctest --test-dir "$here/$dir" --output-on-failure -j"$(nproc)"
+        ;;
+    *)
+        echo "usage: $0 start | test [--sanitize]" >&2
+        exit 2
+        ;;
+esac

@@ -17,9 +17,11 @@ UpDownControl::UpDownControl(QLineEdit* buddy, QWidget* parent)
     for (QToolButton* button : {up_, down_}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(true);
+        button->setFixedWidth(18);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         layout->addWidget(button);
     }
+    setFixedHeight(buddy_->sizeHint().height());
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
     connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });

@@ -4,6 +4,7 @@
 
 #include "app/Messenger.h"
 #include "app/SettingsStore.h"
+#include "ui/dialogs/CTipDlg.h"
 #include "ui/main/CMainDlg.h"
 
 CTransferApp::CTransferApp(SettingsStore& store, Messenger& messenger,
@@ -20,7 +21,9 @@ CTransferApp::~CTransferApp() {
     }
 }
 
-bool CTransferApp::StartSockets() { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }
+bool CTransferApp::StartSockets() {
+    return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
 
 bool CTransferApp::InitInstance() {
     // 1. Rich edit controls: Qt's text widgets need no loading.
@@ -45,5 +48,6 @@ bool CTransferApp::InitInstance() {
 }
 
 void CTransferApp::ShowTipOfTheDay() {
-    // Connected when the tip dialog exists.
+    CTipDlg tip(store_, messenger_);
+    tip.exec();
 }

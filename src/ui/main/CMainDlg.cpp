@@ -32,7 +32,11 @@ const QString kIdleStatus = QStringLiteral("...");
 }  // namespace
 
 CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
-    : QDialog(parent), store_(store), messenger_(messenger), workers_(store, messenger) {
+    : QDialog(parent),
+      store_(store),
+      messenger_(messenger),
+      workers_(store, messenger),
+      updateTimer_(this) {
     setObjectName(QString::number(Ids::kMainDialog));
     setWindowTitle(QStringLiteral("Ostrel"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);

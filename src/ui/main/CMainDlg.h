@@ -141,7 +141,7 @@ private:
     QMenu* queueMenu_ = nullptr;
     std::vector<QIcon> imageList_;
     WorkerPool workers_;
-    QTimer updateTimer_;  // 2350 "Update Timer"
+    QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 
     bool initialised_ = false;
     bool destroyed_ = false;

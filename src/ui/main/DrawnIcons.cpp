@@ -241,9 +241,7 @@ void DrawGlyph(QPainter& p, int iconId) {
             Page(p, QRectF(3, 3, 20, 26));
             TextLines(p, 7, 12, 10, 3);
             Pencil(p);
-            if (iconId == Ids::kIconHostRename) {
-                Dot(p, QPointF(7, 7), 3, kBlue);
-            }
+            Dot(p, QPointF(7, 7), 3, iconId == Ids::kIconHostRename ? kBlue : kGreen);
             break;
         case Ids::kIconClientDelete:
         case Ids::kIconHostDelete:

@@ -68,7 +68,7 @@ const ThemeEntry kThemeNames[] = {
     {Ids::kIconNewSession, {"document-new"}},
     {Ids::kIconEditSession, {"document-properties", "document-edit"}},
     {Ids::kIconSaveSession, {"document-save"}},
-    {Ids::kIconConnectIdle, {"network-idle", "network-wired"}},
+    {Ids::kIconConnectIdle, {"network-wired", "network-connect"}},
     {Ids::kIconConnectActive, {"network-transmit-receive", "network-connect"}},
     {Ids::kIconDisconnectActive, {"network-offline", "network-disconnect"}},
     {Ids::kIconDisconnectIdle, {"network-wired-disconnected", "network-disconnect"}},
@@ -91,9 +91,9 @@ const ThemeEntry kThemeNames[] = {
     {Ids::kIconQueueSelectAll, {"edit-select-all"}},
     {Ids::kIconQueueClear, {"edit-clear", "edit-clear-all", "edit-delete"}},
     // Worker button states.
-    {Ids::kIconWorkerIdle, {"user-available", "media-playback-pause"}},
-    {Ids::kIconWorkerBusy, {"user-busy", "process-working"}},
-    {Ids::kIconWorkerInServerCall, {"network-transmit-receive", "emblem-synchronizing"}},
+    {Ids::kIconWorkerIdle, {"user-offline", "network-idle"}},
+    {Ids::kIconWorkerBusy, {"user-idle", "network-transmit"}},
+    {Ids::kIconWorkerInServerCall, {"user-available", "network-transmit-receive"}},
     // Shared image list.
     {Ids::kIconComputer, {"computer"}},
     {Ids::kIconDrive, {"drive-harddisk"}},

@@ -151,6 +151,8 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
     queueList->setUniformRowHeights(true);
     queueList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     queueList->setIconSize(QSize(16, 16));
+    // Every column keeps the width the layout gives it.
+    queueList->header()->setStretchLastSection(false);
     queueList->setContextMenuPolicy(Qt::CustomContextMenu);
 
     statusLine = CreateLabel(parent, Ids::kStatusLine, "...");

@@ -132,7 +132,9 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
     sessionSelector = new QComboBox(parent);
     Name(sessionSelector, Ids::kSessionSelector);
     sessionSelector->setEditable(true);
-    sessionSelector->setInsertPolicy(QComboBox::InsertAlphabetically);
+    // The list holds the session history, filled by the session commands; typing a name
+    // and pressing Enter must not add it (Enter saves the session).
+    sessionSelector->setInsertPolicy(QComboBox::NoInsert);
     sessionSelector->setToolTip(Text("Saved Session Selector"));
 
     QLabel* clientLabel = CreateLabel(parent, Ids::kClientLabel, "Client");

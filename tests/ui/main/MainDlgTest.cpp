@@ -134,6 +134,14 @@ TEST_F(MainDlgTest, EnterReachesSaveFromTheTreesAndTheSelector) {
         QTest::keyClick(target, Qt::Key_Return);
     }
     EXPECT_EQ(routed_, std::vector<int>(std::size(targets), Ids::kSaveSession));
+
+    // A typed session name stays in the field: Enter saves, it does not fill the list.
+    routed_.clear();
+    QTest::keyClicks(selector->lineEdit(), QStringLiteral("typed.xfr"));
+    QTest::keyClick(selector->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(routed_, std::vector<int>{Ids::kSaveSession});
+    EXPECT_EQ(selector->count(), 0);
+    EXPECT_EQ(selector->currentText(), QStringLiteral("typed.xfr"));
     EXPECT_TRUE(qobject_cast<QPushButton*>(Button(Ids::kSaveSession))->isDefault());
 }
 

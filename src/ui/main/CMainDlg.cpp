@@ -129,33 +129,28 @@ void CMainDlg::setVisible(bool visible) {
 }
 
 void CMainDlg::OnInitDialog() {
-    // 1. and 2. The controls exist since construction and carry their tooltips; Qt shows
-    // tooltips without a relay.
-    // 3.
+    // The controls exist since construction and carry their tooltips; Qt shows tooltips
+    // without a relay. From here on the window lays itself out.
     layoutReady_ = true;
-    // 4. Pictures and the shared image list.
+    // Pictures and the shared image list.
     setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
     controls_.LoadPictures();
     imageList_ = IconLibrary::SharedImageList();
-    // 5.
     controls_.InsertQueueColumns();
-    // 6. Direction switch: Send.
+    // Direction switch: Send.
     controls_.sendButton->setChecked(true);
     controls_.getButton->setChecked(false);
     controls_.directionLabel->setText(QStringLiteral("Send Files"));
-    // 7.
     updateTimer_.start();
-    // 8.
     RebuildWorkers(true);
-    // 9.
     LoadDriveList();
-    // 10. The splash window, modal, while this window is still hidden.
+    // The splash window, modal, while this window is still hidden.
     if (runSplash_) {
         runSplash_();
     }
-    // 11. Maximised from the moment it appears.
+    // Maximised from the moment it appears.
     setWindowState(windowState() | Qt::WindowMaximized);
-    // 12. and 13. run once the window is on screen.
+    // The tip of the day and the session editor come once the window is on screen.
     QMetaObject::invokeMethod(this, &CMainDlg::FinishStartUp, Qt::QueuedConnection);
 }
 
@@ -163,13 +158,11 @@ void CMainDlg::FinishStartUp() {
     if (destroyed_) {
         return;
     }
-    // 12.
     if (store_.ReadInt(QString::fromLatin1(Settings::TipStartUp.section),
                        QString::fromLatin1(Settings::TipStartUp.name), 0) == 0 &&
         showTipOfTheDay_) {
         showTipOfTheDay_();
     }
-    // 13.
     EditSession();
 }
 
@@ -332,16 +325,14 @@ void CMainDlg::EditSession() {
 }
 
 void CMainDlg::RebuildWorkers(bool build) {
-    // 1. (The editor windows join the pool with the text editor.)
+    // (The text editors will be released and built alongside the workers.)
     workers_.Release();
-    // 2. Every other part of the window needs at least one worker, and the layout divides
+    // Every other part of the window needs at least one worker, and the layout divides
     // by their number, so a "Members" of 0, below 0 or without digits means one.
     workerCount_ = std::max(1, store_.ReadNumber(Settings::Members));
-    // 3.
     if (build) {
         workers_.Build(workerCount_, this, [this](int id) { OnCommand(id); });
     }
-    // 4.
     Layout();
 }
 

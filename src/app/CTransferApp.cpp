@@ -4,6 +4,8 @@
 
 #include "app/Messenger.h"
 #include "app/SettingsStore.h"
+#include "ui/dialogs/CSessionEditorDlg.h"
+#include "ui/dialogs/CSplashDlg.h"
 #include "ui/dialogs/CTipDlg.h"
 #include "ui/main/CMainDlg.h"
 
@@ -41,6 +43,14 @@ bool CTransferApp::InitInstance() {
     {
         CMainDlg mainDlg(store_, messenger_);
         mainDlg.SetTipOfTheDay([this] { ShowTipOfTheDay(); });
+        mainDlg.SetSplash([] {
+            CSplashDlg splash;
+            splash.exec();
+        });
+        mainDlg.SetSessionEditor([this, &mainDlg] {
+            CSessionEditorDlg editor(store_, messenger_, &mainDlg);
+            return editor.exec();
+        });
         mainDlg.exec();
     }
     // 7.

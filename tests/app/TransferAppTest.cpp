@@ -28,27 +28,33 @@ TEST(TransferAppTest, SocketFailureEndsStartUpWithItsMessageAndNoWindow) {
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "no window was ever made";
 }
 
-// The main window runs modally and InitInstance returns once the user has confirmed the
-// exit; nothing else keeps the process going.
-TEST(TransferAppTest, RunsTheMainWindowUntilTheExitIsConfirmed) {
+// Start-up shows the splash, the tip of the day and the session editor, in that order,
+// then the main window runs modally until the user confirms the exit; nothing else keeps
+// the process going.
+TEST(TransferAppTest, StartUpRunsSplashTipEditorThenTheMainWindowUntilExit) {
     TempSettings settings;
     ScriptedMessenger messenger;  // answers Yes to "Exit Ostrel now?"
     CTransferApp app(settings.Store(), messenger);
 
-    bool sawWindow = false;
+    QStringList modalOrder;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto* window = qobject_cast<CMainDlg*>(QApplication::activeModalWidget());
-        if (window != nullptr && window->isVisible()) {
-            sawWindow = true;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        modalOrder << QString::fromLatin1(modal->metaObject()->className());
+        if (auto* window = qobject_cast<CMainDlg*>(modal)) {
             poll.stop();
             window->close();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
         }
     });
     poll.start();
     EXPECT_FALSE(app.InitInstance());
-    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(modalOrder, (QStringList{"CSplashDlg", "CTipDlg", "CSessionEditorDlg", "CMainDlg"}));
     EXPECT_EQ(messenger.Texts(), QStringList{QStringLiteral("Exit Ostrel now?")});
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "the window is gone";
 }

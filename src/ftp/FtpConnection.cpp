@@ -47,6 +47,7 @@ struct FtpConnection::Impl {
     bool ActiveDataConnectionFailed(CURLcode code) const;
     bool Quote(QList<QByteArray> commands, FtpError* error);
     void CloseReader();
+    void ResolveLinks(const QString& folder, FtpListing* entries);
 
     QString serverText;
     FtpEndpoint endpoint;
@@ -232,6 +233,39 @@ bool FtpConnection::Impl::Quote(QList<QByteArray> commands, FtpError* error) {
 void FtpConnection::Impl::CloseReader() {
     if (openReader != nullptr) {
         openReader->Detach();  // clears openReader through its callback
+    }
+}
+
+// LIST shows a link as "name -> target" and leaves open whether the target is a folder,
+// yet a user expects to open a link to a folder like a folder. MDTM answers for files
+// only, so one round trip for all links of the listing tells them apart; a link whose
+// target is missing counts as a folder, which only yields an empty listing.
+void FtpConnection::Impl::ResolveLinks(const QString& folder, FtpListing* entries) {
+    constexpr size_t kMaxProbes = 64;
+    QString prefix = folder;
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/'))) {
+        prefix += QLatin1Char('/');
+    }
+    std::vector<FtpEntry*> links;
+    FtpTransport::Request request;
+    request.noBody = true;
+    for (FtpEntry& entry : *entries) {
+        if (entry.isLink && !entry.isDirectory && links.size() < kMaxProbes) {
+            links.push_back(&entry);
+            request.quote.append("*MDTM " + (prefix + entry.name).toUtf8());
+        }
+    }
+    if (links.empty() || transport.Perform(request) != CURLE_OK) {
+        return;
+    }
+    const std::vector<FtpTransport::Reply>& replies = transport.Replies();
+    if (replies.size() < links.size()) {
+        return;
+    }
+    // The probes are the last commands of the request, so theirs are the last replies.
+    const size_t first = replies.size() - links.size();
+    for (size_t i = 0; i < links.size(); ++i) {
+        links[i]->isDirectory = replies[first + i].code != 213;
     }
 }
 
@@ -437,6 +471,9 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
     }
     if (entries != nullptr) {
         *entries = ParseFtpListing(raw, format);
+        if (format == FtpListFormat::List) {
+            impl_->ResolveLinks(folder, entries);
+        }
     }
     return true;
 }

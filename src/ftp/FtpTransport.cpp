@@ -14,6 +14,8 @@ constexpr long kReceiveBufferBytes = 512 * 1024;
 constexpr long kSendBufferBytes = 2 * 1024 * 1024;  // libcurl's upper limit
 // How often the pump looks at the cancel flag and the stall clock when nothing happens.
 constexpr int kPumpIntervalMs = 200;
+// How long closing waits for the reply to QUIT.
+constexpr long kQuitReplySeconds = 2;
 
 void InitCurlOnce() {
     // The application initialises libcurl at start-up; tools and tests that use the FTP
@@ -243,7 +245,15 @@ void FtpTransport::CloseConnections() {
         multi_ = nullptr;
     }
     if (multi != nullptr) {
+        // Closing sends QUIT and waits for the reply with the time-outs the multi handle
+        // took from the easy handle when it was last added: hand it a short one first, so
+        // a server that never answers cannot hold Close (or the next Login) for a minute.
+        curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kQuitReplySeconds);
+        curl_multi_add_handle(multi, easy_);
+        curl_multi_remove_handle(multi, easy_);
         curl_multi_cleanup(multi);
+        curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(settings_.stallTimeoutSeconds));
     }
     controlSocket_ = CURL_SOCKET_BAD;
 }
@@ -319,8 +329,12 @@ FtpError FtpTransport::ErrorFor(CURLcode code) const {
     }
     error.kind = FtpErrorKind::Transport;
     error.code = code;
-    error.text = Scrub(errorBuffer_[0] != '\0' ? QString::fromUtf8(errorBuffer_)
-                                               : QString::fromUtf8(curl_easy_strerror(code)));
+    // libcurl's own words first; its detail (host, port, system error) after them.
+    error.text = QString::fromUtf8(curl_easy_strerror(code));
+    if (errorBuffer_[0] != '\0') {
+        error.text += QStringLiteral(" (%1)").arg(QString::fromUtf8(errorBuffer_).trimmed());
+    }
+    error.text = Scrub(error.text);
     return error;
 }
 

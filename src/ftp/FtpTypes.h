@@ -29,8 +29,8 @@ struct FtpError {
 struct FtpEntry {
     QString name;
     bool isDirectory = false;
-    // A symbolic link (LIST "name -> target"); isDirectory then only says what the
-    // listing could tell, which for LIST is whether the target ends in "/".
+    // A symbolic link whose listing did not say what it points to (LIST shows
+    // "name -> target"); isDirectory is then the connection's best knowledge of the target.
     bool isLink = false;
 };
 using FtpListing = std::vector<FtpEntry>;

@@ -182,9 +182,10 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QStrin
 
 bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
     static const char* const kFaults[] = {"none",          "idle-close",    "drop-data",
-                                          "refuse-active", "ignore-active", "stall-data"};
+                                          "refuse-active", "ignore-active", "stall-data",
+                                          "pasv-elsewhere"};
     user_ = QStringLiteral("ostrel");
-    password_ = RandomSecret();
+    password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
     const QString passwordFile = base_.filePath(QStringLiteral("password"));
     if (!WritePrivateFile(passwordFile, password_.toUtf8())) {
         *whyNot = QStringLiteral("cannot write %1").arg(passwordFile);

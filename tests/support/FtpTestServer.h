@@ -23,11 +23,12 @@ public:
     enum class Kind { Pyftpdlib, Vsftpd };
     enum class Fault {
         None,
-        IdleClose,     // 421 and close after idleSeconds without a command
-        DropData,      // reset a download's data connection after afterBytes
-        RefuseActive,  // 502 to PORT and EPRT
-        IgnoreActive,  // accept PORT and EPRT, never connect
-        StallData,     // stop sending a download after afterBytes, connection kept open
+        IdleClose,      // 421 and close after idleSeconds without a command
+        DropData,       // reset a download's data connection after afterBytes
+        RefuseActive,   // 502 to PORT and EPRT
+        IgnoreActive,   // accept PORT and EPRT, never connect
+        StallData,      // stop sending a download after afterBytes, connection kept open
+        PasvElsewhere,  // no EPSV, and PASV replies name another host
     };
     struct Config {
         Kind kind = Kind::Pyftpdlib;
@@ -35,6 +36,7 @@ public:
         double idleSeconds = 1.0;
         qint64 afterBytes = 64 * 1024;
         QString host = QStringLiteral("127.0.0.1");  // "::1" for IPv6 (pyftpdlib only)
+        QString password;                            // pyftpdlib only; empty: a random one
     };
 
     // nullptr and the reason when the server cannot run here.

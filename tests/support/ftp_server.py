@@ -10,6 +10,7 @@ Faults:
   refuse-active answer PORT and EPRT with 502
   ignore-active accept PORT and EPRT but never connect
   stall-data    stop sending a download after --after-bytes, keeping it open
+  pasv-elsewhere  refuse EPSV and name another host in the PASV reply
 """
 
 import argparse
@@ -74,11 +75,25 @@ def make_handler(args):
                 return None
             return original(line)
 
+        def ftp_EPSV(self, line):
+            if args.fault == "pasv-elsewhere":
+                self.respond("502 Use PASV.")
+                return None
+            return super().ftp_EPSV(line)
+
+        def ftp_PASV(self, line):
+            if args.fault == "pasv-elsewhere":
+                event("pasv-elsewhere")
+            return super().ftp_PASV(line)
+
         def on_disconnect(self):
             event("disconnected")
 
     if args.fault == "idle-close":
         Handler.timeout = args.idle_seconds
+    if args.fault == "pasv-elsewhere":
+        # TEST-NET-1: an address nobody answers on.
+        Handler.masquerade_address = "192.0.2.1"
     return Handler
 
 
@@ -90,7 +105,7 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--fault", default="none",
                         choices=["none", "idle-close", "drop-data", "refuse-active",
-                                 "ignore-active", "stall-data"])
+                                 "ignore-active", "stall-data", "pasv-elsewhere"])
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)
     args = parser.parse_args()

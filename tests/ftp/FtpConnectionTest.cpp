@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "ftp/FtpConnection.h"
 #include "support/FtpTestServer.h"
@@ -314,10 +315,22 @@ TEST_P(FtpServerTest, TheServerMayBeNamedInEveryUsualForm) {
         EXPECT_TRUE(connection.Login(&error))
             << text.toStdString() << ": " << error.text.toStdString();
     }
-    FtpConnection bad("127.0.0.1:99999", server_->User(), server_->Password());
-    FtpError error;
-    EXPECT_FALSE(bad.Login(&error));
-    EXPECT_EQ(error.kind, FtpErrorKind::Refused);
+    // Refused before anything is sent: a bad server text, a line break in the login.
+    const std::tuple<QString, QString, QString> refused[] = {
+        {"127.0.0.1:99999", server_->User(), server_->Password()},
+        {"127.0.0.1:" + port + "\r\nQUIT", server_->User(), server_->Password()},
+        {"127.0.0.1:" + port, server_->User() + "\r\nDELE x", server_->Password()},
+        {"127.0.0.1:" + port, server_->User(), server_->Password() + "\nSITE x"},
+    };
+    for (const auto& [text, user, password] : refused) {
+        FtpConnection bad(text, user, password);
+        FtpError error;
+        EXPECT_FALSE(bad.Login(&error));
+        EXPECT_EQ(error.kind, FtpErrorKind::Refused) << error.text.toStdString();
+        EXPECT_FALSE(error.text.contains(QLatin1Char('\n')));
+        FtpListing entries;
+        EXPECT_FALSE(bad.List("", &entries, &error)) << "no way around the check";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),

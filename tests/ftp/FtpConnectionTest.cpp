@@ -327,7 +327,7 @@ TEST_P(FtpServerTest, TheServerMayBeNamedInEveryUsualForm) {
         FtpError error;
         EXPECT_FALSE(bad.Login(&error));
         EXPECT_EQ(error.kind, FtpErrorKind::Refused) << error.text.toStdString();
-        EXPECT_FALSE(error.text.contains(QLatin1Char('\n')));
+        EXPECT_FALSE(error.text.contains(QLatin1Char('\n'))) << error.text.toStdString();
         FtpListing entries;
         EXPECT_FALSE(bad.List("", &entries, &error)) << "no way around the check";
     }

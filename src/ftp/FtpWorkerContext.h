@@ -30,6 +30,17 @@ struct FtpWorkerContext {
     std::atomic<int> operation{0};
     int queueRow = -1;
 
+    // Targets. The worker window keeps the widgets (host tree item, queue row, text
+    // window) under targetId; the handlers name results by it and the window drops any
+    // result whose target has gone. The host search item is described as the
+    // user-interface thread saw it when the search was started.
+    quint64 targetId = 0;
+    bool hostTree = false;          // a host tree was given
+    bool hostItem = false;          // the tree had an item to search
+    bool hostItemIsFolder = false;  // the root, or text ending in "/" or "\"
+    QString hostItemPath;           // empty for the root, else BuildHostPath
+    std::atomic<bool> cancelRequested{false};
+
     // Events of the owning window (not owned).
     SyncEvent* startEvent = nullptr;
     SyncEvent* idleEvent = nullptr;

@@ -14,6 +14,37 @@ bool MarksQueueRow(int operation) {
 
 }  // namespace
 
+void RunHandler(FtpWorkerContext& context, WorkerServices& services) {
+    switch (context.operation.load()) {
+        case Ids::kOpFileTransfer:
+            TransferFile(context, services);
+            break;
+        case Ids::kOpOpenFile:
+            ReadHostFile(context, services);
+            break;
+        case Ids::kOpTreeHost:
+            SearchHost(context, services);
+            break;
+        case Ids::kOpRemoveHostFile:
+            RemoveHostFile(context, services);
+            break;
+        case Ids::kOpRemoveHostDirectory:
+            RemoveHostDirectory(context, services);
+            break;
+        case Ids::kOpRenameHostFile:
+            RenameHostFile(context, services);
+            break;
+        case Ids::kOpNewHostDirectory:
+            CreateHostDirectory(context, services);
+            break;
+        case Ids::kOpConnectOnly:
+            services.connect();
+            break;
+        default:
+            break;
+    }
+}
+
 FtpWorker::FtpWorker(SettingsStore& store, Messenger& messenger, WorkerSink& sink)
     : store_(store), messenger_(messenger), sink_(sink) {
     context_.startEvent = &startEvent_;

@@ -12,6 +12,11 @@ class FtpConnection;
 class Messenger;
 class SettingsStore;
 class WorkerSink;
+struct WorkerServices;
+
+// Runs the handler of context.operation on the calling thread (nothing for a code that
+// is no operation).
+void RunHandler(FtpWorkerContext& context, WorkerServices& services);
 
 // A worker's thread and the context it shares with it; the worker window wraps one.
 //

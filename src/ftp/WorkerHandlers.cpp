@@ -50,37 +50,6 @@ bool IsOperationCode(int operation) {
     }
 }
 
-void RunHandler(FtpWorkerContext& context, WorkerServices& services) {
-    switch (context.operation.load()) {
-        case Ids::kOpFileTransfer:
-            TransferFile(context, services);
-            break;
-        case Ids::kOpOpenFile:
-            ReadHostFile(context, services);
-            break;
-        case Ids::kOpTreeHost:
-            SearchHost(context, services);
-            break;
-        case Ids::kOpRemoveHostFile:
-            RemoveHostFile(context, services);
-            break;
-        case Ids::kOpRemoveHostDirectory:
-            RemoveHostDirectory(context, services);
-            break;
-        case Ids::kOpRenameHostFile:
-            RenameHostFile(context, services);
-            break;
-        case Ids::kOpNewHostDirectory:
-            CreateHostDirectory(context, services);
-            break;
-        case Ids::kOpConnectOnly:
-            services.connect();
-            break;
-        default:
-            break;
-    }
-}
-
 bool IsHostFolderText(const QString& text) {
     return text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1Char('\\'));
 }

@@ -36,9 +36,6 @@ inline constexpr int kReadPreviewLengths[] = {2000, 4000, 10000, 20000};
 // True for the codes a worker runs (4008, 4009, 4013, 4024, 4025, 4026, 7008, 7010).
 bool IsOperationCode(int operation);
 
-// Runs the handler of context.operation (nothing for any other code).
-void RunHandler(FtpWorkerContext& context, WorkerServices& services);
-
 // A host tree text names a folder when it ends in "/" or "\\".
 bool IsHostFolderText(const QString& text);
 

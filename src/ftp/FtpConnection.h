@@ -28,6 +28,9 @@ public:
         int connectTimeoutSeconds = 30;
         // A transfer that moves no byte for this long fails as stalled.
         int stallTimeoutSeconds = 60;
+        // How long an active-mode transfer waits for the server to connect to us before
+        // the connection turns passive and retries.
+        int activeConnectTimeoutSeconds = 10;
     };
 
     FtpConnection(QString serverText, QString userName, QString password, Options options);

@@ -4,6 +4,17 @@
 
 #include <vector>
 
+// What kind of failure an FtpError describes; it tells the caller how to read code.
+enum class FtpErrorKind {
+    None,
+    ServerReply,  // code is the server's reply code, text its reply
+    Transport,    // code is libcurl's CURLcode (network, protocol, time-out)
+    LocalFile,    // code is errno of a local file operation
+    Cancelled,    // Cancel() stopped the operation
+    Stalled,      // no byte moved for the stall time-out
+    Refused,      // a name with CR, LF or NUL, or a bad server text; nothing was sent
+};
+
 // A failure of the FTP service: a numeric code and a text. When the server refused
 // something, code is its reply code (550, 530, ...) and text its reply; otherwise code
 // is the transport's own error number (libcurl's CURLcode, or errno for local files)
@@ -11,12 +22,16 @@
 struct FtpError {
     long code = 0;
     QString text;
+    FtpErrorKind kind = FtpErrorKind::None;
 };
 
 // One entry of a folder listing, in the server's order.
 struct FtpEntry {
     QString name;
     bool isDirectory = false;
+    // A symbolic link whose listing did not say what it points to (LIST shows
+    // "name -> target"); isDirectory is then the connection's best knowledge of the target.
+    bool isLink = false;
 };
 using FtpListing = std::vector<FtpEntry>;
 

@@ -59,3 +59,7 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
 
 // Closes and drops the connection and clears connected.
 void CloseAll(FtpWorkerContext& context);
+
+// "Status Update:\r\n\r\nCode:  <code>\r\n\r\n<text>", the box every server failure
+// shows.
+QString StatusUpdateText(const FtpError& error);

@@ -1,0 +1,11 @@
+#include <gtest/gtest.h>
+
+#include "ftp/FtpListParser.h"
+
+namespace {
+
+TEST(FtpListParserTest, Placeholder) {
+    EXPECT_TRUE(ParseFtpListing("", FtpListFormat::List).empty());
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+#include "support/FtpTestServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#ifndef OSTREL_FTP_SERVER_SCRIPT
+#error "OSTREL_FTP_SERVER_SCRIPT must name tests/support/ftp_server.py"
+#endif
+
+namespace {
+
+constexpr char kPython[] = "/usr/bin/python3";
+constexpr char kVsftpd[] = "/usr/sbin/vsftpd";
+constexpr char kAccount[] = "ostrelftp";
+// Root-only place for the account's password, shared by every test program on the
+// machine so that parallel runs agree on it.
+constexpr char kAccountDir[] = "/var/lib/ostrel-tests";
+constexpr char kAccountPasswordFile[] = "/var/lib/ostrel-tests/ostrelftp.password";
+constexpr char kAccountLock[] = "/var/lib/ostrel-tests/account.lock";
+constexpr int kStartCapMs = 20000;
+constexpr int kPortAttempts = 5;
+
+QString RandomSecret() {
+    QString secret;
+    for (int i = 0; i < 4; ++i) {
+        secret += QString::number(QRandomGenerator::system()->generate(), 36);
+    }
+    return secret;
+}
+
+bool WritePrivateFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(data) == data.size();
+}
+
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return port;
+}
+
+bool Accepts(const QString& host, int port) {
+    const bool v6 = host.contains(QLatin1Char(':'));
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    int result = -1;
+    if (v6) {
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET6, host.toLatin1().constData(), &address.sin6_addr);
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    } else {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr);
+        result = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    ::close(fd);
+    return result == 0;
+}
+
+int RunWithInput(const QString& program, const QStringList& arguments, const QByteArray& input) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        return -1;
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The system account vsftpd logs in, and its password: created once per machine, under
+// a lock so that test programs running side by side do not trip over each other.
+bool EnsureAccount(QString* password, QString* whyNot) {
+    QDir().mkpath(QString::fromLatin1(kAccountDir));
+    ::chmod(kAccountDir, 0700);
+    const int lock = ::open(kAccountLock, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        *whyNot = QStringLiteral("cannot lock %1").arg(QString::fromLatin1(kAccountLock));
+        if (lock >= 0) {
+            ::close(lock);
+        }
+        return false;
+    }
+    bool ok = true;
+    if (::getpwnam(kAccount) == nullptr &&
+        RunWithInput(QStringLiteral("useradd"),
+                     {QStringLiteral("-m"), QStringLiteral("-s"), QStringLiteral("/bin/bash"),
+                      QString::fromLatin1(kAccount)},
+                     {}) != 0) {
+        *whyNot = QStringLiteral("useradd %1 failed").arg(QString::fromLatin1(kAccount));
+        ok = false;
+    }
+    QFile stored(QString::fromLatin1(kAccountPasswordFile));
+    if (ok && stored.open(QIODevice::ReadOnly)) {
+        *password = QString::fromUtf8(stored.readAll()).trimmed();
+        stored.close();
+    }
+    if (ok && password->isEmpty()) {
+        *password = RandomSecret();
+        const QByteArray line = QByteArray(kAccount) + ':' + password->toUtf8() + '\n';
+        if (RunWithInput(QStringLiteral("chpasswd"), {}, line) != 0 ||
+            !WritePrivateFile(QString::fromLatin1(kAccountPasswordFile), password->toUtf8())) {
+            *whyNot = QStringLiteral("chpasswd for %1 failed").arg(QString::fromLatin1(kAccount));
+            ok = false;
+        }
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    return ok;
+}
+
+}  // namespace
+
+FtpTestServer::FtpTestServer(const Config& config)
+    : config_(config), base_(QDir::tempPath() + QStringLiteral("/ostrel-ftp-XXXXXX")) {}
+
+FtpTestServer::~FtpTestServer() {
+    Stop();
+}
+
+const char* FtpTestServer::KindName(Kind kind) {
+    return kind == Kind::Pyftpdlib ? "pyftpdlib" : "vsftpd";
+}
+
+std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QString* whyNot) {
+    std::unique_ptr<FtpTestServer> server(new FtpTestServer(config));
+    QString reason;
+    if (!server->base_.isValid()) {
+        reason = QStringLiteral("no temporary folder");
+    } else {
+        server->rootPath_ = server->base_.filePath(QStringLiteral("root"));
+        QDir().mkpath(server->rootPath_);
+        const bool started = config.kind == Kind::Pyftpdlib ? server->StartPyftpdlib(&reason)
+                                                            : server->StartVsftpd(&reason);
+        if (started) {
+            return server;
+        }
+    }
+    if (whyNot != nullptr) {
+        *whyNot = reason;
+    }
+    return nullptr;
+}
+
+bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
+    static const char* const kFaults[] = {"none",          "idle-close",    "drop-data",
+                                          "refuse-active", "ignore-active", "stall-data",
+                                          "pasv-elsewhere"};
+    user_ = QStringLiteral("ostrel");
+    password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
+    const QString passwordFile = base_.filePath(QStringLiteral("password"));
+    if (!WritePrivateFile(passwordFile, password_.toUtf8())) {
+        *whyNot = QStringLiteral("cannot write %1").arg(passwordFile);
+        return false;
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardErrorFile(base_.filePath(QStringLiteral("server.log")));
+    process_->setChildProcessModifier([] { ::setsid(); });
+    process_->start(
+        QString::fromLatin1(kPython),
+        {QStringLiteral(OSTREL_FTP_SERVER_SCRIPT), QStringLiteral("--root"), rootPath_,
+         QStringLiteral("--user"), user_, QStringLiteral("--password-file"), passwordFile,
+         QStringLiteral("--host"), config_.host, QStringLiteral("--fault"),
+         QString::fromLatin1(kFaults[static_cast<int>(config_.fault)]),
+         QStringLiteral("--idle-seconds"), QString::number(config_.idleSeconds),
+         QStringLiteral("--after-bytes"), QString::number(config_.afterBytes)});
+    if (!process_->waitForStarted()) {
+        *whyNot = QStringLiteral("cannot start %1").arg(QString::fromLatin1(kPython));
+        return false;
+    }
+    QString line;
+    if (!ReadLine(&line, kStartCapMs) || !line.startsWith(QLatin1String("PORT "))) {
+        *whyNot = QStringLiteral("pyftpdlib did not start (see %1)")
+                      .arg(base_.filePath(QStringLiteral("server.log")));
+        return false;
+    }
+    port_ = line.mid(5).toInt();
+    if (!WaitUntilAccepting(kStartCapMs)) {
+        *whyNot = QStringLiteral("pyftpdlib does not accept connections");
+        return false;
+    }
+    return true;
+}
+
+bool FtpTestServer::StartVsftpd(QString* whyNot) {
+    if (::geteuid() != 0) {
+        *whyNot = QStringLiteral("vsftpd logs in system accounts through PAM and needs root");
+        return false;
+    }
+    if (!QFile::exists(QString::fromLatin1(kVsftpd))) {
+        *whyNot = QStringLiteral("vsftpd is not installed");
+        return false;
+    }
+    if (!EnsureAccount(&password_, whyNot)) {
+        return false;
+    }
+    user_ = QString::fromLatin1(kAccount);
+    const passwd* account = ::getpwnam(kAccount);
+    if (account == nullptr) {
+        *whyNot = QStringLiteral("account %1 is missing").arg(user_);
+        return false;
+    }
+    ownerUid_ = static_cast<int>(account->pw_uid);
+    ownerGid_ = static_cast<int>(account->pw_gid);
+    // The account must reach its folder through the (root-owned) base folder.
+    ::chmod(QFile::encodeName(base_.path()).constData(), 0711);
+    Own(rootPath_);
+    QDir().mkpath(QStringLiteral("/var/run/vsftpd/empty"));
+
+    for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+        port_ = FreeLoopbackPort();
+        const QString configPath = base_.filePath(QStringLiteral("vsftpd.conf"));
+        const QString config = QStringLiteral(
+                                   "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
+                                   "listen_port=%1\nanonymous_enable=NO\nlocal_enable=YES\n"
+                                   "write_enable=YES\nlocal_umask=022\nlocal_root=%2\n"
+                                   "pasv_enable=YES\nport_enable=YES\nconnect_from_port_20=NO\n"
+                                   "secure_chroot_dir=/var/run/vsftpd/empty\n"
+                                   "pam_service_name=vsftpd\nseccomp_sandbox=NO\nbackground=NO\n"
+                                   "max_clients=200\nmax_per_ip=200\nutf8_filesystem=YES\n"
+                                   "delay_failed_login=0\nxferlog_enable=NO\n"
+                                   "dirmessage_enable=NO\nuserlist_enable=NO\n")
+                                   .arg(port_)
+                                   .arg(rootPath_);
+        // vsftpd reads a configuration only when root owns it; nobody else may write it.
+        if (!WritePrivateFile(configPath, config.toUtf8())) {
+            *whyNot = QStringLiteral("cannot write %1").arg(configPath);
+            return false;
+        }
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->setStandardOutputFile(base_.filePath(QStringLiteral("server.log")));
+        process_->setChildProcessModifier([] { ::setsid(); });
+        process_->start(QString::fromLatin1(kVsftpd), {configPath});
+        if (process_->waitForStarted() && WaitUntilAccepting(kStartCapMs)) {
+            return true;
+        }
+        Stop();  // most likely the port was taken in between: try another
+    }
+    *whyNot = QStringLiteral("vsftpd did not start (see %1)")
+                  .arg(base_.filePath(QStringLiteral("server.log")));
+    return false;
+}
+
+bool FtpTestServer::WaitUntilAccepting(int capMs) {
+    const QDeadlineTimer deadline(capMs);
+    while (!deadline.hasExpired()) {
+        if (Accepts(config_.host, port_)) {
+            return true;
+        }
+        // Polls the port; returns early when the server has died instead.
+        if (process_->state() == QProcess::NotRunning || process_->waitForFinished(50)) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool FtpTestServer::ReadLine(QString* line, int capMs) {
+    const QDeadlineTimer deadline(capMs);
+    while (!process_->canReadLine()) {
+        if (deadline.hasExpired() || process_->state() == QProcess::NotRunning ||
+            !process_->waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+            if (!process_->canReadLine()) {
+                return false;
+            }
+        }
+    }
+    *line = QString::fromUtf8(process_->readLine()).trimmed();
+    return true;
+}
+
+bool FtpTestServer::WaitForEvent(const QString& event, int capMs) {
+    const QDeadlineTimer deadline(capMs);
+    for (;;) {
+        if (pendingEvents_.removeOne(event)) {
+            return true;
+        }
+        QString line;
+        if (!ReadLine(&line, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+            return false;
+        }
+        if (line.startsWith(QLatin1String("EVENT "))) {
+            pendingEvents_.append(line.mid(6));
+        }
+    }
+}
+
+void FtpTestServer::Stop() {
+    if (!process_) {
+        return;
+    }
+    if (process_->state() != QProcess::NotRunning) {
+        const qint64 pid = process_->processId();
+        // The server leads its own process group: vsftpd's session processes go too.
+        if (pid > 0) {
+            ::kill(static_cast<pid_t>(-pid), SIGTERM);
+        }
+        if (!process_->waitForFinished(5000) && pid > 0) {
+            ::kill(static_cast<pid_t>(-pid), SIGKILL);
+            process_->waitForFinished(5000);
+        }
+    }
+    process_.reset();
+}
+
+QString FtpTestServer::ServerText() const {
+    const bool v6 = config_.host.contains(QLatin1Char(':'));
+    return (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2")).arg(config_.host).arg(port_);
+}
+
+QString FtpTestServer::LoginFolder() const {
+    return config_.kind == Kind::Pyftpdlib ? QStringLiteral("/") : rootPath_;
+}
+
+QString FtpTestServer::LocalPath(const QString& relative) const {
+    return rootPath_ + QLatin1Char('/') + relative;
+}
+
+void FtpTestServer::Own(const QString& path) const {
+    if (ownerUid_ >= 0) {
+        if (::lchown(QFile::encodeName(path).constData(), static_cast<uid_t>(ownerUid_),
+                     static_cast<gid_t>(ownerGid_)) != 0) {
+            qWarning("cannot hand %s to the server account", qPrintable(path));
+        }
+    }
+}
+
+bool FtpTestServer::WriteFile(const QString& relative, const QByteArray& data) const {
+    QFile file(LocalPath(relative));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
+        return false;
+    }
+    file.close();
+    Own(file.fileName());
+    return true;
+}
+
+bool FtpTestServer::MakeDirectory(const QString& relative) const {
+    if (!QDir().mkpath(LocalPath(relative))) {
+        return false;
+    }
+    Own(LocalPath(relative));
+    return true;
+}
+
+bool FtpTestServer::MakeSymlink(const QString& relative, const QString& target) const {
+    if (::symlink(QFile::encodeName(target).constData(),
+                  QFile::encodeName(LocalPath(relative)).constData()) != 0) {
+        return false;
+    }
+    Own(LocalPath(relative));
+    return true;
+}
+
+QByteArray FtpTestServer::ReadFile(const QString& relative) const {
+    QFile file(LocalPath(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool FtpTestServer::Exists(const QString& relative) const {
+    return QFileInfo::exists(LocalPath(relative)) || QFileInfo(LocalPath(relative)).isSymLink();
+}

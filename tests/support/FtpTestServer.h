@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A real FTP server on a free loopback port with its own temporary folder, for tests and
+// benchmarks of the FTP layer. Two kinds:
+//  - pyftpdlib (Python, MLSD; login folder "/"), started from tests/support/ftp_server.py,
+//    which can also misbehave on purpose (see Fault);
+//  - vsftpd (C, LIST only; login folder an absolute path). It logs in system accounts
+//    through PAM, so it needs root: the server creates the account "ostrelftp" when it
+//    is missing and keeps its random password in a root-only file.
+// The server is ready when Start returns (its port accepts connections) and is stopped,
+// with every process it forked, by the destructor. Not thread-safe: use it from the
+// thread that started it.
+class FtpTestServer {
+public:
+    enum class Kind { Pyftpdlib, Vsftpd };
+    enum class Fault {
+        None,
+        IdleClose,      // 421 and close after idleSeconds without a command
+        DropData,       // reset a download's data connection after afterBytes
+        RefuseActive,   // 502 to PORT and EPRT
+        IgnoreActive,   // accept PORT and EPRT, never connect
+        StallData,      // stop sending a download after afterBytes, connection kept open
+        PasvElsewhere,  // no EPSV, and PASV replies name another host
+    };
+    struct Config {
+        Kind kind = Kind::Pyftpdlib;
+        Fault fault = Fault::None;  // pyftpdlib only
+        double idleSeconds = 1.0;
+        qint64 afterBytes = 64 * 1024;
+        QString host = QStringLiteral("127.0.0.1");  // "::1" for IPv6 (pyftpdlib only)
+        QString password;                            // pyftpdlib only; empty: a random one
+    };
+
+    // nullptr and the reason when the server cannot run here.
+    static std::unique_ptr<FtpTestServer> Start(const Config& config, QString* whyNot);
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer&) = delete;
+    FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+    static const char* KindName(Kind kind);
+    Kind GetKind() const { return config_.kind; }
+
+    QString Host() const { return config_.host; }
+    int Port() const { return port_; }
+    // What a user would type: "127.0.0.1:2121" or "[::1]:2121".
+    QString ServerText() const;
+    QString User() const { return user_; }
+    QString Password() const { return password_; }
+    // The folder the server reports after login (PWD).
+    QString LoginFolder() const;
+    // The login folder on the local disk, and a path below it.
+    QString RootPath() const { return rootPath_; }
+    QString LocalPath(const QString& relative) const;
+
+    // Files in the server's folder, owned by the account the server runs as.
+    bool WriteFile(const QString& relative, const QByteArray& data) const;
+    bool MakeDirectory(const QString& relative) const;
+    bool MakeSymlink(const QString& relative, const QString& target) const;
+    QByteArray ReadFile(const QString& relative) const;
+    bool Exists(const QString& relative) const;
+
+    // Waits until the pyftpdlib server prints "EVENT <event>" (consuming it); capMs only
+    // guards against a hang.
+    bool WaitForEvent(const QString& event, int capMs = 30000);
+
+private:
+    explicit FtpTestServer(const Config& config);
+    bool StartPyftpdlib(QString* whyNot);
+    bool StartVsftpd(QString* whyNot);
+    bool WaitUntilAccepting(int capMs);
+    bool ReadLine(QString* line, int capMs);
+    void Own(const QString& path) const;
+    void Stop();
+
+    Config config_;
+    QTemporaryDir base_;
+    QString rootPath_;
+    QString user_;
+    QString password_;
+    int port_ = 0;
+    int ownerUid_ = -1;
+    int ownerGid_ = -1;
+    std::unique_ptr<QProcess> process_;
+    QStringList pendingEvents_;
+};

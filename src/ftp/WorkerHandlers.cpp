@@ -80,20 +80,19 @@ QString NameAfterDirectory(const QString& currentDirectory, const QString& name)
     return separatorNeeded ? QLatin1Char('/') + name : name;
 }
 
-QString StatusUpdateText(const FtpError& error) {
-    return QStringLiteral("Status Update:\r\n\r\nCode:  %1\r\n\r\n%2")
-        .arg(QString::number(error.code), error.text.left(255));
-}
-
 FailureKind ClassifyFailure(const FtpWorkerContext& context, const FtpError& error) {
-    if (context.cancelRequested) {
+    if (context.cancelRequested || error.kind == FtpErrorKind::Cancelled) {
         return FailureKind::Canceled;
     }
-    // Reply codes of the server: it answered and said no.
-    if (error.code >= 100 && error.code <= 599) {
-        return FailureKind::Refused;
+    switch (error.kind) {
+        case FtpErrorKind::ServerReply:
+        case FtpErrorKind::Refused:
+            return FailureKind::Refused;
+        case FtpErrorKind::LocalFile:
+            return FailureKind::LocalFile;
+        default:
+            return FailureKind::Service;
     }
-    return FailureKind::Service;
 }
 
 void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success) {

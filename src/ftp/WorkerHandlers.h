@@ -52,12 +52,9 @@ int ImageForFileName(const QString& name);
 // it does not begin with "/" and the directory ends with neither "/" nor "\\".
 QString NameAfterDirectory(const QString& currentDirectory, const QString& name);
 
-// "Status Update:\r\n\r\nCode:  %ld\r\n\r\n%s"
-QString StatusUpdateText(const FtpError& error);
-
-// How a failed server call is reported: a refusal by the server and a cancel only
-// through the queue row; a local file problem and a failure of the service itself with
-// a message as well.
+// How a failed server call is reported: a refusal (by the server, or of a name the
+// service would not send) and a cancel only through the queue row; a local file problem
+// and a failure of the service itself (network, protocol, stall) with a message as well.
 enum class FailureKind { Refused, Canceled, LocalFile, Service };
 FailureKind ClassifyFailure(const FtpWorkerContext& context, const FtpError& error);
 

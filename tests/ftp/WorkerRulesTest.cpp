@@ -55,10 +55,3 @@ TEST(WorkerRules, NameAfterCurrentDirectory) {
             << c.directory << " " << c.name;
     }
 }
-
-TEST(WorkerRules, StatusUpdateMessage) {
-    EXPECT_EQ(StatusUpdateText({530, "Login incorrect. %1"}),
-              "Status Update:\r\n\r\nCode:  530\r\n\r\nLogin incorrect. %1");
-    EXPECT_EQ(StatusUpdateText({7, QString(300, QLatin1Char('x'))}).size(),
-              QString("Status Update:\r\n\r\nCode:  7\r\n\r\n").size() + 255);
-}

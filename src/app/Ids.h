@@ -82,6 +82,54 @@ inline constexpr int kProgressBar = 1620;
 // Worker buttons
 inline constexpr int kWorkerButton = 7009;
 
+// Pictures (icon resource numbers). Button pictures of the main window:
+inline constexpr int kIconApp = 1;
+inline constexpr int kIconOpenSession = 2110;
+inline constexpr int kIconCloseSession = 1880;
+inline constexpr int kIconNewSession = 1850;
+inline constexpr int kIconEditSession = 1920;
+inline constexpr int kIconSaveSession = 2140;
+inline constexpr int kIconConnectIdle = 3009;       // Connect while disconnected
+inline constexpr int kIconConnectActive = 1890;     // Connect while connected
+inline constexpr int kIconDisconnectActive = 1910;  // Disconnect while disconnected
+inline constexpr int kIconDisconnectIdle = 3008;    // Disconnect while connected
+inline constexpr int kIconGet = 3006;
+inline constexpr int kIconSend = 3005;
+inline constexpr int kIconClientOpen = 2303;
+inline constexpr int kIconClientRename = 3001;
+inline constexpr int kIconClientDelete = 2304;
+inline constexpr int kIconClientQueue = 3004;
+inline constexpr int kIconClientTransfer = 3048;
+inline constexpr int kIconHostOpen = 2301;
+inline constexpr int kIconHostRename = 3002;
+inline constexpr int kIconHostDelete = 2302;
+inline constexpr int kIconHostQueue = 3003;
+inline constexpr int kIconHostTransfer = 3049;
+inline constexpr int kIconQueueTransfer = 3034;
+inline constexpr int kIconQueueCancel = 3015;
+inline constexpr int kIconQueueSelectAll = 3016;
+inline constexpr int kIconQueueClear = 3013;
+inline constexpr int kIconWorkerIdle = 3019;
+inline constexpr int kIconWorkerBusy = 3046;
+inline constexpr int kIconWorkerInServerCall = 3047;
+// The shared 16 x 16 image list, in image-index order 0 to 15.
+inline constexpr int kIconComputer = 1940;
+inline constexpr int kIconDrive = 1950;
+inline constexpr int kIconFolder = 1970;
+inline constexpr int kIconFile = 1960;
+inline constexpr int kIconQueueRow = 3050;
+inline constexpr int kIconHostConnected = 3007;
+inline constexpr int kIconHostDisconnected = 3012;
+inline constexpr int kIconTextFile = 3017;
+inline constexpr int kIconHtmlFile = 3038;
+inline constexpr int kIconImageFile = 3039;
+inline constexpr int kIconControlFile = 3041;
+inline constexpr int kIconDocumentFile = 3037;
+inline constexpr int kIconSpreadsheetFile = 3040;
+inline constexpr int kIconVideoFile = 3044;
+inline constexpr int kIconAudioFile = 3043;
+inline constexpr int kIconHelpFile = 3045;
+
 // Help
 inline constexpr int kHelpTopics = 57670;
 inline constexpr int kHelpFinder = 57667;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+
+// The controls of the main window's template 1790, created once as children of the
+// window. Each control's objectName is its id in decimal ("1490", "1690", ...), so the
+// window, later parts and tests find a control by id alone; buttons show pictures, so a
+// button's caption is kept as its accessible name (what a screen reader says).
+struct MainControls {
+    using CommandSink = std::function<void(int id)>;
+
+    // Creates every control with its caption and tooltip; each button click sends its id.
+    void Create(QWidget* parent, const CommandSink& send);
+    // Gives each button its designed picture (Connect and Disconnect in the disconnected
+    // positions).
+    void LoadPictures();
+    // The queue list's four columns with their first widths, white background, black text.
+    void InsertQueueColumns();
+
+    QWidget* Control(int id) const;
+    QAbstractButton* Button(int id) const;
+    const std::map<int, QWidget*>& All() const { return byId; }
+
+    QComboBox* sessionSelector = nullptr;
+    QTreeWidget* clientTree = nullptr;
+    QTreeWidget* hostTree = nullptr;
+    QTreeWidget* queueList = nullptr;
+    QLabel* directionLabel = nullptr;
+    QLabel* statusLine = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* connectButton = nullptr;
+    QPushButton* disconnectButton = nullptr;
+    QPushButton* getButton = nullptr;
+    QPushButton* sendButton = nullptr;
+    QButtonGroup* connectionSwitch = nullptr;
+    QButtonGroup* directionSwitch = nullptr;
+
+private:
+    std::map<int, QWidget*> byId;
+};
+
+// Sets a button's picture and records the icon number in its "pictureId" property, so a
+// picture is only replaced when it differs and tests can tell which one is shown.
+void SetButtonPicture(QAbstractButton* button, int iconId);
+int ButtonPicture(const QAbstractButton* button);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CFtpWorkerDlg;
+class Messenger;
+class QPushButton;
+class QWidget;
+class SettingsStore;
+
+// The main window's workers: one CFtpWorkerDlg and one indicator button per connection.
+// Both arrays exist together or not at all. The buttons are push-like check buttons with
+// command id 7009: pressed means "show this worker's window". User-interface thread only.
+class WorkerPool {
+public:
+    WorkerPool(SettingsStore& store, Messenger& messenger);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Creates count buttons (children of owner, idle picture, each click sends 7009 to
+    // send) and count worker windows (parented to owner, indices 0 to count-1).
+    void Build(int count, QWidget* owner, const std::function<void(int id)>& send);
+    // Destroys each button, then each worker window (after its DestroyWindow).
+    void Release();
+
+    bool Exists() const { return !workers_.empty(); }
+    int Count() const { return static_cast<int>(workers_.size()); }
+    CFtpWorkerDlg* Worker(int index) const;
+    QPushButton* Button(int index) const;
+    // The lowest index whose worker is not busy, or -1.
+    int FirstIdle() const;
+
+    // For each worker: a pressed button writes "ON" into "BUTTON<i>" and shows the
+    // worker's window, a released one writes "OFF" and hides it.
+    void ApplyVisibility();
+    // Shows each worker's state on its button (in a server call, busy, idle); a picture
+    // is replaced only when it differs. Returns true when some button went back to idle.
+    bool UpdatePictures();
+
+private:
+    SettingsStore& store_;
+    Messenger& messenger_;
+    std::vector<std::unique_ptr<QPushButton>> buttons_;
+    std::vector<std::unique_ptr<CFtpWorkerDlg>> workers_;
+};

@@ -46,8 +46,8 @@ public:
     bool IsBusy() const;
     bool IsInServerCall() const;
 
-    // The pictures of the shared image list, by image index, for the host items a
-    // search inserts.
+    // The pictures, by image index, of the host items a search inserts; the shared
+    // image list of the main window unless set.
     void SetImageList(std::vector<QIcon> images) { images_ = std::move(images); }
 
     // Starters. Each writes its status line and starts the operation; none does

@@ -111,6 +111,19 @@ bool FtpConnection::Impl::CheckName(const QString& path, FtpError* error) const 
 // after every login) for the login folder.
 bool FtpConnection::Impl::Login(FtpError* error) {
     loggedIn = false;
+    if (!endpoint.valid) {
+        // The server text is shown, cut short: it is what the user typed, not a secret.
+        Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
+                                             "host, host:port, [IPv6 address]:port or "
+                                             "ftp://host:port.")
+                                  .arg(serverText.left(200).simplified())));
+        return false;
+    }
+    if (HasLineBreakOrNul(userName) || HasLineBreakOrNul(password)) {
+        Report(error, Refusal(QStringLiteral("The user name or password contains a line break "
+                                             "or NUL character and was not sent.")));
+        return false;
+    }
     FtpTransport::Request request;
     request.noBody = true;
     request.quote = {QByteArrayLiteral("*FEAT")};  // "*": a server without FEAT is fine
@@ -284,18 +297,6 @@ FtpConnection::~FtpConnection() {
 bool FtpConnection::Login(FtpError* error) {
     impl_->transport.ResetCancel();
     impl_->CloseReader();
-    if (!impl_->endpoint.valid) {
-        Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
-                                             "host, host:port, [IPv6 address]:port or "
-                                             "ftp://host:port.")
-                                  .arg(impl_->serverText.left(200))));
-        return false;
-    }
-    if (HasLineBreakOrNul(impl_->userName) || HasLineBreakOrNul(impl_->password)) {
-        Report(error, Refusal(QStringLiteral("The user name or password contains a line break "
-                                             "or NUL character and was not sent.")));
-        return false;
-    }
     impl_->transport.CloseConnections();
     return impl_->Login(error);
 }

@@ -53,6 +53,12 @@ public:
     bool PutFile(const QString& localPath, const QString& remotePath, FtpError* error);
 
     // Opens a host file for reading as text (ASCII mode). nullptr and error on failure.
+    // The file streams: the download runs on the calling thread, a piece at a time as
+    // Read asks for it, and pauses while a small buffer is full, so memory stays flat
+    // whatever the size. While the reader is open the connection does nothing else
+    // (other calls fail); closing the reader early drops the control connection, which
+    // the next operation logs in again. The reader must not outlive the connection's
+    // thread of use; destroying the connection first makes the reader fail cleanly.
     std::unique_ptr<FtpTextReader> OpenTextFile(const QString& remotePath, FtpError* error);
 
     bool Remove(const QString& remotePath, FtpError* error);

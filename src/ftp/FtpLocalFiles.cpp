@@ -1,11 +1,14 @@
 #include "ftp/FtpLocalFiles.h"
 
+#include "ftp/FtpWriteBehind.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,9 +19,22 @@ namespace {
 // A name's byte length limit is 255; the temporary name adds a prefix and a suffix.
 constexpr qsizetype kMaxBaseNameBytes = 200;
 
+// 0666 less the process's umask. Reading the umask with umask() would change it for
+// a moment under every other thread; the kernel reports it in /proc instead.
 mode_t OrdinaryFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    mask = static_cast<mode_t>(value);
+                }
+            }
+        }
+    }
     return 0666 & ~mask;
 }
 
@@ -54,43 +70,59 @@ bool FtpDownloadFile::Open(FtpError* error) {
         return false;
     }
     tempPath_ = pattern;
+    writer_ = std::make_unique<FtpWriteBehind>(fd_);
     return true;
 }
 
 bool FtpDownloadFile::Write(const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Fail();
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
+    if (!writer_->Append(data, size)) {
+        errno_ = writer_->ErrorCode();
+        return false;
+    }
+    written_ += static_cast<qint64>(size);
+    return true;
+}
+
+bool FtpDownloadFile::Drain() {
+    if (!writer_->Drain()) {
+        errno_ = writer_->ErrorCode();
+        return false;
     }
     return true;
 }
 
 bool FtpDownloadFile::Rewind() {
+    // Only a retry has something to throw away. Truncating an empty file is not free:
+    // ext4 takes a truncation to zero for a rewrite in place and then flushes the whole
+    // new content to disk on close, which made downloads twice as slow.
+    if (written_ == 0) {
+        return true;
+    }
+    if (!Drain()) {
+        return false;
+    }
     if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) {
         return Fail();
     }
+    written_ = 0;
     return true;
 }
 
 bool FtpDownloadFile::Commit(FtpError* error) {
+    bool ok = Drain();
+    writer_.reset();
     // The design's "normal attributes": what a newly created file gets here.
-    if (fchmod(fd_, OrdinaryFileMode()) != 0 || ::close(fd_) != 0) {
-        fd_ = -1;
-        Fail();
-    } else {
-        fd_ = -1;
-        if (::rename(tempPath_.constData(), QFile::encodeName(targetPath_).constData()) != 0) {
-            Fail();
-        }
+    if (ok && fchmod(fd_, OrdinaryFileMode()) != 0) {
+        ok = Fail();
     }
-    if (errno_ != 0) {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && ok) {
+        ok = Fail();
+    }
+    if (ok && ::rename(tempPath_.constData(), QFile::encodeName(targetPath_).constData()) != 0) {
+        ok = Fail();
+    }
+    if (!ok) {
         if (error != nullptr) {
             *error = LocalFileError(errno_, targetPath_);
         }
@@ -102,6 +134,7 @@ bool FtpDownloadFile::Commit(FtpError* error) {
 }
 
 void FtpDownloadFile::Discard() {
+    writer_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include "ftp/FtpTypes.h"
+
+class FtpWriteBehind;
 
 // The local end of a download: a temporary file beside the target that replaces it only
 // once the whole file has arrived, so a failed or cancelled download leaves whatever was
@@ -29,9 +33,13 @@ public:
 private:
     bool Fail();
 
+    bool Drain();
+
     QString targetPath_;
     QByteArray tempPath_;
     int fd_ = -1;
+    std::unique_ptr<FtpWriteBehind> writer_;
+    qint64 written_ = 0;
     int errno_ = 0;
 };
 

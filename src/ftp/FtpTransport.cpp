@@ -8,10 +8,11 @@
 
 namespace {
 
-// Large buffers keep the per-callback cost small on fast links; both stay far below the
-// memory budget of a transfer.
+// A large receive buffer means fewer, larger hand-overs to the file writer. The send
+// buffer stays small enough to live in the processor's cache between the read from the
+// file and the send: larger ones measured no faster and only cost memory.
 constexpr long kReceiveBufferBytes = 512 * 1024;
-constexpr long kSendBufferBytes = 2 * 1024 * 1024;  // libcurl's upper limit
+constexpr long kSendBufferBytes = 64 * 1024;
 // How often the pump looks at the cancel flag and the stall clock when nothing happens.
 constexpr int kPumpIntervalMs = 200;
 // How long closing waits for the reply to QUIT.

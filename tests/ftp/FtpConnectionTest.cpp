@@ -8,9 +8,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "ftp/FtpConnection.h"
 #include "support/FtpTestServer.h"
@@ -138,6 +141,9 @@ TEST_P(FtpServerTest, ListsSpacesUtf8SpecialCharactersAndLinks) {
     std::vector<std::pair<QString, bool>> seen;
     for (const FtpEntry& entry : entries) {
         seen.emplace_back(entry.name, entry.isDirectory);
+        // pyftpdlib lists with MLSD, which follows links; vsftpd's LIST shows them.
+        EXPECT_EQ(entry.isLink, GetParam() == Kind::Vsftpd && entry.name.startsWith("link"))
+            << entry.name.toStdString();
     }
     const std::vector<std::pair<QString, bool>> expected = {
         {QStringLiteral("Grüße 日本.txt"), false},
@@ -309,10 +315,22 @@ TEST_P(FtpServerTest, TheServerMayBeNamedInEveryUsualForm) {
         EXPECT_TRUE(connection.Login(&error))
             << text.toStdString() << ": " << error.text.toStdString();
     }
-    FtpConnection bad("127.0.0.1:99999", server_->User(), server_->Password());
-    FtpError error;
-    EXPECT_FALSE(bad.Login(&error));
-    EXPECT_EQ(error.kind, FtpErrorKind::Refused);
+    // Refused before anything is sent: a bad server text, a line break in the login.
+    const std::tuple<QString, QString, QString> refused[] = {
+        {"127.0.0.1:99999", server_->User(), server_->Password()},
+        {"127.0.0.1:" + port + "\r\nQUIT", server_->User(), server_->Password()},
+        {"127.0.0.1:" + port, server_->User() + "\r\nDELE x", server_->Password()},
+        {"127.0.0.1:" + port, server_->User(), server_->Password() + "\nSITE x"},
+    };
+    for (const auto& [text, user, password] : refused) {
+        FtpConnection bad(text, user, password);
+        FtpError error;
+        EXPECT_FALSE(bad.Login(&error));
+        EXPECT_EQ(error.kind, FtpErrorKind::Refused) << error.text.toStdString();
+        EXPECT_FALSE(error.text.contains(QLatin1Char('\n'))) << error.text.toStdString();
+        FtpListing entries;
+        EXPECT_FALSE(bad.List("", &entries, &error)) << "no way around the check";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),
@@ -378,6 +396,45 @@ TEST_F(FtpConnectionTest, APassiveReplyNamingAnotherHostIsNotFollowed) {
     ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
     EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("here"));
     EXPECT_TRUE(server_->WaitForEvent("pasv-elsewhere"));
+}
+
+TEST_F(FtpConnectionTest, ALoginFolderWithControlCharactersIsRefused) {
+    FtpTestServer::Config config;
+    config.fault = Fault::BadLoginFolder;
+    START_SERVER(config);
+    FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
+    FtpError error;
+    EXPECT_FALSE(connection.Login(&error));
+    EXPECT_FALSE(connection.IsLoggedIn());
+    EXPECT_EQ(error.kind, FtpErrorKind::Refused);
+    EXPECT_FALSE(error.text.contains(QChar(0x1b)));
+}
+
+TEST_F(FtpConnectionTest, APasswordQuotedByTheServerIsNotPassedOn) {
+    FtpTestServer::Config config;
+    config.fault = Fault::EchoPassword;
+    START_SERVER(config);
+    FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
+    FtpError error;
+    EXPECT_FALSE(connection.Login(&error));
+    EXPECT_EQ(error.code, 530);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("is wrong"))) << error.text.toStdString();
+    EXPECT_FALSE(error.text.contains(server_->Password())) << error.text.toStdString();
+}
+
+TEST_F(FtpConnectionTest, LocalFileFailuresCarryTheSystemError) {
+    START_SERVER(FtpTestServer::Config{});
+    ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
+    auto connection = LoggedIn();
+    FtpError error;
+    EXPECT_FALSE(connection->GetFile("a.txt", Local("no/such/folder/a.txt"), &error));
+    EXPECT_EQ(error.kind, FtpErrorKind::LocalFile);
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("no/such/folder/a.txt")));
+    EXPECT_FALSE(connection->PutFile(Local("missing.txt"), "b.txt", &error));
+    EXPECT_EQ(error.kind, FtpErrorKind::LocalFile);
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_FALSE(server_->Exists("b.txt"));
 }
 
 TEST_F(FtpConnectionTest, AConnectionClosedWhileIdleLogsInAgainTransparently) {

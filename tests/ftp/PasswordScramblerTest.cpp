@@ -9,7 +9,9 @@ struct Vector {
     QByteArray stored;
 };
 
-QByteArray Repeat(char c, int n) { return QByteArray(n, c); }
+QByteArray Repeat(char c, int n) {
+    return QByteArray(n, c);
+}
 
 QByteArray WrappedAs() {
     QByteArray out;
@@ -24,11 +26,11 @@ QByteArray WrappedAs() {
 const Vector kVectors[] = {
     {"", ""},
     {"abc", "dfh"},
-    {"ab\r\ncd", "df\r\nhj"},          // CR and LF use no offset
+    {"ab\r\ncd", "df\r\nhj"},                // CR and LF use no offset
     {"[LICENSE]secret", "[LICENSE]secret"},  // stored as is by design
-    {"[license]", "^pnilv|oh"},        // the prefix only counts in exact case
-    {"[LICENS", "^PNILV\\"},           // shorter than the prefix: shifted
-    {"\xfe\xfd", "\x01\x01"},          // shifts wrap within a byte
+    {"[license]", "^pnilv|oh"},              // the prefix only counts in exact case
+    {"[LICENS", "^PNILV\\"},                 // shorter than the prefix: shifted
+    {"\xfe\xfd", "\x01\x01"},                // shifts wrap within a byte
     {Repeat('A', 25), WrappedAs()},
 };
 

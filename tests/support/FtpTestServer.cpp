@@ -181,9 +181,9 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QStrin
 }
 
 bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
-    static const char* const kFaults[] = {"none",          "idle-close",    "drop-data",
-                                          "refuse-active", "ignore-active", "stall-data",
-                                          "pasv-elsewhere"};
+    static const char* const kFaults[] = {"none",           "idle-close",    "drop-data",
+                                          "refuse-active",  "ignore-active", "stall-data",
+                                          "pasv-elsewhere", "bad-pwd",       "echo-pass"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
     const QString passwordFile = base_.filePath(QStringLiteral("password"));

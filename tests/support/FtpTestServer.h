@@ -23,12 +23,14 @@ public:
     enum class Kind { Pyftpdlib, Vsftpd };
     enum class Fault {
         None,
-        IdleClose,      // 421 and close after idleSeconds without a command
-        DropData,       // reset a download's data connection after afterBytes
-        RefuseActive,   // 502 to PORT and EPRT
-        IgnoreActive,   // accept PORT and EPRT, never connect
-        StallData,      // stop sending a download after afterBytes, connection kept open
-        PasvElsewhere,  // no EPSV, and PASV replies name another host
+        IdleClose,       // 421 and close after idleSeconds without a command
+        DropData,        // reset a download's data connection after afterBytes
+        RefuseActive,    // 502 to PORT and EPRT
+        IgnoreActive,    // accept PORT and EPRT, never connect
+        StallData,       // stop sending a download after afterBytes, connection kept open
+        PasvElsewhere,   // no EPSV, and PASV replies name another host
+        BadLoginFolder,  // PWD names a folder with a control character
+        EchoPassword,    // refuses every login, quoting the password
     };
     struct Config {
         Kind kind = Kind::Pyftpdlib;

@@ -11,6 +11,8 @@ Faults:
   ignore-active accept PORT and EPRT but never connect
   stall-data    stop sending a download after --after-bytes, keeping it open
   pasv-elsewhere  refuse EPSV and name another host in the PASV reply
+  bad-pwd       report a login folder with a control character in it
+  echo-pass     refuse every login, quoting the password in the reply
 """
 
 import argparse
@@ -86,6 +88,18 @@ def make_handler(args):
                 event("pasv-elsewhere")
             return super().ftp_PASV(line)
 
+        def ftp_PWD(self, line):
+            if args.fault == "bad-pwd":
+                self.respond('257 "/evil\x1b[2Jdir" is the current directory.')
+                return None
+            return super().ftp_PWD(line)
+
+        def ftp_PASS(self, line):
+            if args.fault == "echo-pass":
+                self.respond("530 Password %s is wrong." % line)
+                return None
+            return super().ftp_PASS(line)
+
         def on_disconnect(self):
             event("disconnected")
 
@@ -105,7 +119,7 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--fault", default="none",
                         choices=["none", "idle-close", "drop-data", "refuse-active",
-                                 "ignore-active", "stall-data", "pasv-elsewhere"])
+                                 "ignore-active", "stall-data", "pasv-elsewhere", "bad-pwd", "echo-pass"])
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)
     args = parser.parse_args()

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Writes a download to its file on a thread of its own, so that receiving the next
+// piece from the network overlaps with putting the last one on disk. Memory stays
+// bounded: Append blocks while kQueuedChunks full chunks of kChunkBytes wait.
+//
+// Threading: Append and Drain are called by one thread (the transfer's); the writer
+// thread is started by the constructor and joined by the destructor.
+class FtpWriteBehind {
+public:
+    static constexpr size_t kChunkBytes = 1024 * 1024;
+    static constexpr size_t kQueuedChunks = 4;
+
+    explicit FtpWriteBehind(int fd);
+    ~FtpWriteBehind();
+    FtpWriteBehind(const FtpWriteBehind&) = delete;
+    FtpWriteBehind& operator=(const FtpWriteBehind&) = delete;
+
+    // False once a write has failed (ErrorCode tells why).
+    bool Append(const char* data, size_t size);
+    // Returns when everything appended is on its way to disk (written to the file).
+    bool Drain();
+    int ErrorCode() const { return errno_; }
+
+private:
+    void Run();
+    void Queue();
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<char>> queue_;
+    std::vector<std::vector<char>> spare_;
+    std::vector<char> current_;
+    bool stop_ = false;
+    bool writing_ = false;
+    std::atomic<int> errno_{0};
+    std::thread thread_;
+};

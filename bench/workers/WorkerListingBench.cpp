@@ -1,5 +1,5 @@
 // A 20,000-entry folder listed into a host tree through a worker (every cycle question
-// answered Yes), side by side with `lftp -e "cls -1; quit"` on the same folder of the
+// answered Yes), side by side with lftp's `cls -1` on the same folder of the
 // same pyftpdlib server on loopback. Prints the median times, their ratio and the
 // longest time the user-interface thread went without running a 10 ms heartbeat.
 //
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
@@ -76,14 +77,23 @@ WorkerRun ListThroughWorker(SettingsStore& store, Messenger& messenger) {
     return run;
 }
 
-double ListWithLftp(const FtpTestServer& server, int* lines) {
+// The same commands as `lftp -e "cls -1; quit"`, read from a private script file so that
+// the password never appears on a command line.
+double ListWithLftp(const FtpTestServer& server, const QString& scriptPath, int* lines) {
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        return -1;
+    }
+    script.write(
+        QStringLiteral("open -u %1,%2 -p %3 %4\ncls -1\nquit\n")
+            .arg(server.User(), server.Password(), QString::number(server.Port()), server.Host())
+            .toUtf8());
+    script.close();
     QProcess lftp;
     QElapsedTimer clock;
     clock.start();
-    lftp.start(QStringLiteral("lftp"),
-               {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
-                QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
-                QStringLiteral("cls -1; quit"), server.Host()});
+    lftp.start(QStringLiteral("lftp"), {QStringLiteral("-f"), scriptPath});
     if (!lftp.waitForFinished(120000) || lftp.exitCode() != 0) {
         std::fprintf(stderr, "lftp failed: %s\n", lftp.readAllStandardError().constData());
         return -1;
@@ -136,14 +146,14 @@ int main(int argc, char** argv) {
         messenger.Clear();
         const WorkerRun run = ListThroughWorker(settings.Store(), messenger);
         int lines = 0;
-        const double lftp = ListWithLftp(*server, &lines);
+        const double lftp = ListWithLftp(*server, settings.DirPath() + "/lftp-script", &lines);
         if (run.items != kFolders + kFiles || lines != kFolders + kFiles || lftp < 0) {
             std::fprintf(stderr, "run %d: worker listed %d, lftp %d entries\n", i, run.items,
                          lines);
             return 1;
         }
-        std::printf("run %d: worker %.0f ms (%d questions, longest gap %.1f ms), lftp %.0f ms\n",
-                    i, run.milliseconds, static_cast<int>(messenger.Messages().size()),
+        std::printf("run %d: worker %.0f ms (%d questions, longest gap %.1f ms), lftp %.0f ms\n", i,
+                    run.milliseconds, static_cast<int>(messenger.Messages().size()),
                     run.longestGapMs, lftp);
         workerTimes.push_back(run.milliseconds);
         lftpTimes.push_back(lftp);

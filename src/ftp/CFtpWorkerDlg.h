@@ -75,6 +75,9 @@ public:
 
     const FtpWorkerContext& Context() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void StartRemove(int operation, const QString& name, int queueRow,
@@ -106,7 +109,7 @@ private:
     int iconFrame_ = 0;
     int elapsedSeconds_ = 0;
     int timeoutMinutes_ = 2;
-    bool destroyed_ = false;
+    bool placed_ = false;
 
     std::vector<QIcon> frames_;
     std::vector<QIcon> images_;

@@ -256,7 +256,10 @@ TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
     ASSERT_TRUE(server_->WriteFile(Host("down.bin"), hostData));
     ASSERT_TRUE(WriteLocal(Local("down.bin"), "old local"));
     ASSERT_TRUE(WriteLocal(Local("up.bin"), "sent up"));
+    // Worker 3 works with its window shown, as its "BUTTON3" setting asks.
+    settings_.Store().WriteString("Settings", "BUTTON3", "ON");
     auto worker = NewWorker();
+    worker->SetWorkerIndex(3);
     const struct {
         const char* action;
         const char* local;
@@ -272,7 +275,9 @@ TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
         const int row = AddRow("Transfer of Files...", c.action, Local(c.local), Host(c.host));
         worker->StartQueueTransfer(c.action, Local(c.local), Host(c.host), row, &queue_);
         ASSERT_TRUE(worker->IsBusy()) << c.host;
+        EXPECT_TRUE(worker->isVisible());
         ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_FALSE(worker->isVisible());
         EXPECT_EQ(Status(row), QString::fromLatin1(c.mark)) << c.action << " " << c.host;
     }
     EXPECT_EQ(ReadLocal(Local("down.bin")), hostData);
@@ -476,12 +481,18 @@ const QString kTimeoutQuestion = QStringLiteral(
 // Cancel (1110) stops a running download: the row is "Failed", the partial file is gone
 // and the local file that was there stays as it was.
 TEST_F(StalledDownloadTest, CancelStopsADownloadAndKeepsTheOldLocalFile) {
+    EXPECT_EQ(
+        worker_->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText(),
+        "Transfering " + Local("big.bin") + " x big.bin...");
+    EXPECT_FALSE(worker_->isVisible()) << "worker 0 without a BUTTON0 setting works hidden";
     QTest::mouseClick(worker_->findChild<QPushButton*>(QString::number(Ids::kWorkerCancel)),
                       Qt::LeftButton);
     ExpectCancelled();
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
     EXPECT_EQ(ElapsedLine(), "...");
-    EXPECT_FALSE(worker_->isVisible());
+    EXPECT_EQ(
+        worker_->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText(),
+        "");
     EXPECT_TRUE(worker_->Context().connected) << "the connection survives a cancel";
 }
 

@@ -46,7 +46,7 @@ void RunHandler(FtpWorkerContext& context, WorkerServices& services) {
 }
 
 FtpWorker::FtpWorker(SettingsStore& store, Messenger& messenger, WorkerSink& sink)
-    : store_(store), messenger_(messenger), sink_(sink) {
+    : store_(store), outerMessenger_(messenger), sink_(sink) {
     context_.startEvent = &startEvent_;
     context_.idleEvent = &idleEvent_;
     context_.endedEvent = &endedEvent_;
@@ -76,6 +76,7 @@ void FtpWorker::Start() {
 
 void FtpWorker::Cancel() {
     context_.cancelRequested = true;
+    CancelLogin(context_);
     std::lock_guard lock(cancelMutex_);
     if (cancelTarget_ != nullptr) {
         cancelTarget_->Cancel();
@@ -157,4 +158,12 @@ void FtpWorker::PublishConnection(FtpConnection* connection) {
     if (connection != nullptr && context_.cancelRequested) {
         connection->Cancel();
     }
+}
+
+int FtpWorker::QuietAfterCancel::Show(const QString& text, MessageButtons buttons,
+                                      MessageIcon icon) {
+    if (cancelled_) {
+        return buttons == MessageButtons::YesNo ? kResultNo : kResultOk;
+    }
+    return messenger_.Show(text, buttons, icon);
 }

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <thread>
 
+#include "app/Messenger.h"
 #include "app/SyncEvent.h"
 #include "ftp/FtpWorkerContext.h"
 
 class FtpConnection;
-class Messenger;
 class SettingsStore;
 class WorkerSink;
 struct WorkerServices;
@@ -29,7 +29,9 @@ void RunHandler(FtpWorkerContext& context, WorkerServices& services);
 //   holds up the owner), runs the handler of the operation code only after a good
 //   login, sets the finished code, and reports OperationFinished().
 // - Cancel() may be called from any thread: the handler stops at its next step and the
-//   server call in progress fails within a second. A login in progress runs to its end.
+//   server call in progress, a login too, fails within a second. After a cancel the
+//   worker shows no message (the errors are the cancel's own) and a question it would
+//   ask is answered No.
 // - RequestStop() asks the thread to leave (cancelling what it runs); WaitStopped()
 //   tells when it has; Join() then reclaims it. The destructor does all three, but
 //   without running any event loop, so an owner whose thread may be waiting on a
@@ -64,10 +66,23 @@ private:
     bool ConnectContext();
     void PublishConnection(FtpConnection* connection);
 
+    // The messenger the thread uses: silent once the operation is cancelled.
+    class QuietAfterCancel : public Messenger {
+    public:
+        QuietAfterCancel(Messenger& messenger, const std::atomic<bool>& cancelled)
+            : messenger_(messenger), cancelled_(cancelled) {}
+        int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override;
+
+    private:
+        Messenger& messenger_;
+        const std::atomic<bool>& cancelled_;
+    };
+
     SettingsStore& store_;
-    Messenger& messenger_;
+    Messenger& outerMessenger_;
     WorkerSink& sink_;
     FtpWorkerContext context_;
+    QuietAfterCancel messenger_{outerMessenger_, context_.cancelRequested};
 
     SyncEvent startEvent_{SyncEvent::Mode::AutoReset, false};
     SyncEvent idleEvent_{SyncEvent::Mode::ManualReset, true};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "ftp/FtpConnection.h"
 
@@ -40,6 +41,10 @@ struct FtpWorkerContext {
     bool hostItemIsFolder = false;  // the root, or text ending in "/" or "\"
     QString hostItemPath;           // empty for the root, else BuildHostPath
     std::atomic<bool> cancelRequested{false};
+    // The connection that Connect is logging in, so that a cancel from another thread
+    // reaches a login to a server that does not answer (LoginScope, CancelLogin).
+    std::mutex loginMutex;
+    FtpConnection* loginInProgress = nullptr;
 
     // Events of the owning window (not owned).
     SyncEvent* startEvent = nullptr;
@@ -59,6 +64,32 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
 
 // Closes and drops the connection and clears connected.
 void CloseAll(FtpWorkerContext& context);
+
+// Names the connection being logged in for the lifetime of the object.
+class LoginScope {
+public:
+    LoginScope(FtpWorkerContext& context, FtpConnection* connection) : context_(context) {
+        std::lock_guard lock(context_.loginMutex);
+        context_.loginInProgress = connection;
+    }
+    ~LoginScope() {
+        std::lock_guard lock(context_.loginMutex);
+        context_.loginInProgress = nullptr;
+    }
+    LoginScope(const LoginScope&) = delete;
+    LoginScope& operator=(const LoginScope&) = delete;
+
+private:
+    FtpWorkerContext& context_;
+};
+
+// Any thread: stops the login in progress, if there is one.
+inline void CancelLogin(FtpWorkerContext& context) {
+    std::lock_guard lock(context.loginMutex);
+    if (context.loginInProgress != nullptr) {
+        context.loginInProgress->Cancel();
+    }
+}
 
 // "Status Update:\r\n\r\nCode:  <code>\r\n\r\n<text>", the box every server failure
 // shows.

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <map>
@@ -642,6 +645,67 @@ TEST_F(SearchUnderWayTest, TreeRebuiltUnderARunningSearchIsNotWrittenTo) {
     EXPECT_EQ(tree_.topLevelItemCount(), 1);
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_FALSE(root->isExpanded());
+}
+
+namespace {
+
+// A server that takes connections (the kernel completes them) and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(socket_, 8) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SilentServer() {
+        if (socket_ >= 0) {
+            ::close(socket_);
+        }
+    }
+    int Port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace
+
+// A server that never answers holds up neither the window (the login runs on the worker
+// thread) nor a Cancel or the worker's end, and the cancelled login reports nothing.
+TEST(DeadServerTest, ALoginThatHangsCanBeCancelledAndDoesNotHoldUpTheEnd) {
+    SilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    TempSettings settings;
+    settings.Store().Write(Settings::LastServer, QStringLiteral("127.0.0.1:%1").arg(silent.Port()));
+    settings.Store().Write(Settings::LastUser, "user");
+    ScriptedMessenger messenger;
+    auto worker = std::make_unique<CFtpWorkerDlg>(settings.Store(), messenger);
+
+    worker->StartConnect();
+    EXPECT_TRUE(worker->IsBusy());
+    ASSERT_TRUE(WaitUntil([&] { return worker->IsInServerCall(); }));
+    worker->OnCommand(Ids::kWorkerCancel);
+    ASSERT_TRUE(WaitUntil([&] { return !worker->IsBusy(); }));
+    EXPECT_FALSE(worker->Context().connected);
+
+    worker->StartHostSearch(nullptr, nullptr);
+    EXPECT_FALSE(worker->IsBusy()) << "a search without a tree starts nothing";
+    QTreeWidget tree;
+    tree.addTopLevelItem(new QTreeWidgetItem(QStringList{"server"}));
+    worker->StartHostSearch(&tree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return worker->IsInServerCall(); }));
+    worker->DestroyWindow();
+    worker.reset();
+    EXPECT_TRUE(messenger.Texts().isEmpty()) << messenger.Texts().join("|").toStdString();
+    EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);
 }
 
 #include "FtpWorkerDlgTest.moc"

@@ -33,8 +33,11 @@ struct FtpWorkerContext;
 // target still exists: the host tree item, queue row and text window named at the
 // start are held as persistent model indexes and guarded pointers, never handed to
 // the thread. The thread owns the context from the start until command 4007 arrives;
-// FinishOperation resets it only then. DestroyWindow ends the thread, processing
-// events while it waits, so a question the thread is asking is still answered.
+// FinishOperation resets it only then. Cancel (1110) and Yes to the time-out question
+// cancel the running server call (a login too); the operation then ends as a failure
+// and finishes as any other. DestroyWindow cancels what runs and ends the thread,
+// processing events while it waits, so a question the thread is asking is still
+// answered.
 class CFtpWorkerDlg : public QDialog, private WorkerSink {
     Q_OBJECT
 public:

@@ -38,6 +38,7 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     auto connection = std::make_unique<FtpConnection>(context.server, context.userName,
                                                       context.password, options);
     FtpError error;
+    const LoginScope login(context, connection.get());
     if (connection->Login(&error)) {
         context.connection = std::move(connection);
         context.connected = true;

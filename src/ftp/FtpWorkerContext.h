@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "ftp/FtpConnection.h"
 
@@ -30,6 +31,21 @@ struct FtpWorkerContext {
     std::atomic<int> operation{0};
     int queueRow = -1;
 
+    // Targets. The worker window keeps the widgets (host tree item, queue row, text
+    // window) under targetId; the handlers name results by it and the window drops any
+    // result whose target has gone. The host search item is described as the
+    // user-interface thread saw it when the search was started.
+    quint64 targetId = 0;
+    bool hostTree = false;          // a host tree was given
+    bool hostItem = false;          // the tree had an item to search
+    bool hostItemIsFolder = false;  // the root, or text ending in "/" or "\"
+    QString hostItemPath;           // empty for the root, else BuildHostPath
+    std::atomic<bool> cancelRequested{false};
+    // The connection that Connect is logging in, so that a cancel from another thread
+    // reaches a login to a server that does not answer (LoginScope, CancelLogin).
+    std::mutex loginMutex;
+    FtpConnection* loginInProgress = nullptr;
+
     // Events of the owning window (not owned).
     SyncEvent* startEvent = nullptr;
     SyncEvent* idleEvent = nullptr;
@@ -48,6 +64,32 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
 
 // Closes and drops the connection and clears connected.
 void CloseAll(FtpWorkerContext& context);
+
+// Names the connection being logged in for the lifetime of the object.
+class LoginScope {
+public:
+    LoginScope(FtpWorkerContext& context, FtpConnection* connection) : context_(context) {
+        std::lock_guard lock(context_.loginMutex);
+        context_.loginInProgress = connection;
+    }
+    ~LoginScope() {
+        std::lock_guard lock(context_.loginMutex);
+        context_.loginInProgress = nullptr;
+    }
+    LoginScope(const LoginScope&) = delete;
+    LoginScope& operator=(const LoginScope&) = delete;
+
+private:
+    FtpWorkerContext& context_;
+};
+
+// Any thread: stops the login in progress, if there is one.
+inline void CancelLogin(FtpWorkerContext& context) {
+    std::lock_guard lock(context.loginMutex);
+    if (context.loginInProgress != nullptr) {
+        context.loginInProgress->Cancel();
+    }
+}
 
 // "Status Update:\r\n\r\nCode:  <code>\r\n\r\n<text>", the box every server failure
 // shows.

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "MainDlgFixture.h"
+#include "support/EventWait.h"
 #include "ftp/CFtpWorkerDlg.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainLayout.h"
@@ -183,7 +184,7 @@ TEST_F(MainDlgTest, UpdateTimerKeepsWorkerWindowsInStepWithTheirButtons) {
 }
 
 TEST_F(MainDlgTest, ConnectAndDisconnectDisplays) {
-    settings_.Store().Write(Settings::LastServer, "ftp.example.org");
+    settings_.Store().Write(Settings::LastServer, "127.0.0.1:1");
     Open();
     EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel"));
     auto root = [this] { return dlg_->HostTree()->topLevelItem(0); };
@@ -203,21 +204,21 @@ TEST_F(MainDlgTest, ConnectAndDisconnectDisplays) {
     };
 
     QTest::mouseClick(Button(Ids::kConnectButton), Qt::LeftButton);
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - ftp.example.org"));
-    expectRoot(QStringLiteral("ftp.example.org"), 5);
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.1:1"));
+    expectRoot(QStringLiteral("127.0.0.1:1"), 5);
     expectSwitch(true);
     EXPECT_EQ(dlg_->StatusLine()->text(), QStringLiteral("..."));
 
     dlg_->ProgressBar()->setValue(70);
     QTest::mouseClick(Button(Ids::kDisconnectButton), Qt::LeftButton);
     EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Disconnected]"));
-    expectRoot(QStringLiteral("ftp.example.org"), 6);
+    expectRoot(QStringLiteral("127.0.0.1:1"), 6);
     expectSwitch(false);
     EXPECT_EQ(dlg_->ProgressBar()->value(), 0);
 
     // The Session menu moves the switch itself.
     FindAction(dlg_->MenuBar(), Ids::kSessionConnect)->trigger();
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - ftp.example.org"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.1:1"));
     expectSwitch(true);
     FindAction(dlg_->MenuBar(), Ids::kSessionDisconnect)->trigger();
     EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Disconnected]"));
@@ -227,12 +228,12 @@ TEST_F(MainDlgTest, ConnectAndDisconnectDisplays) {
     dlg_->HostTree()->addTopLevelItem(new QTreeWidgetItem(QStringList{"stale"}));
     FindAction(dlg_->ContextMenu(Ids::kHostContextMenu), Ids::kConnectButton)->trigger();
     expectSwitch(false);
-    expectRoot(QStringLiteral("ftp.example.org"), 6);
+    expectRoot(QStringLiteral("127.0.0.1:1"), 6);
     QTest::mouseClick(Button(Ids::kConnectButton), Qt::LeftButton);
     dlg_->HostTree()->addTopLevelItem(new QTreeWidgetItem(QStringList{"stale"}));
     FindAction(dlg_->MenuBar(), Ids::kConnectButton)->trigger();
     expectSwitch(true);
-    expectRoot(QStringLiteral("ftp.example.org"), 5);
+    expectRoot(QStringLiteral("127.0.0.1:1"), 5);
 }
 
 TEST_F(MainDlgTest, WithoutAServerTheRootIsHostComputerOnlyWhileConnected) {
@@ -258,9 +259,14 @@ TEST_F(MainDlgTest, DirectionSwitchStartsOnSendAndNamesItsDirection) {
 }
 
 TEST_F(MainDlgTest, CancelTransferOfTheQueueMenuDoesNothing) {
-    settings_.Store().Write(Settings::LastServer, "ftp.example.org");
+    settings_.Store().Write(Settings::LastServer, "127.0.0.1:1");
     Open();
     dlg_->ShowConnected();
+    // The workers' refused logins are reported; what follows must add nothing.
+    ASSERT_TRUE(WaitUntil([this] {
+        return dlg_->Workers().FirstIdle() == 0 && !dlg_->Workers().Worker(1)->IsBusy();
+    }));
+    messenger_.Clear();
     QTest::mouseClick(Button(Ids::kGetButton), Qt::LeftButton);
     // The worker values exist from here on, so the update timer rewrites them unchanged.
     dlg_->OnCommand(Ids::kWorkerButton);
@@ -278,7 +284,7 @@ TEST_F(MainDlgTest, CancelTransferOfTheQueueMenuDoesNothing) {
         EXPECT_EQ(action->text(), QStringLiteral("Ca&ncel Transfer"));
         action->trigger();
     }
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - ftp.example.org"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.1:1"));
     EXPECT_TRUE(Button(Ids::kConnectButton)->isChecked());
     EXPECT_TRUE(dlg_->IsGetDirection());
     EXPECT_EQ(dlg_->HostTree()->topLevelItemCount(), 1);
@@ -332,14 +338,14 @@ TEST_F(MainDlgTest, EditSessionRebuildsWorkersOnOkAndKeepsThemOnCancel) {
         workersWhileOpen = dlg_->Workers().Count();
         titleWhileOpen = dlg_->windowTitle();
         settings_.Store().Write(Settings::Members, "4");
-        settings_.Store().Write(Settings::LastServer, "files.example.net");
+        settings_.Store().Write(Settings::LastServer, "127.0.0.2:1");
         return answer;
     });
     QTest::mouseClick(Button(Ids::kEditSession), Qt::LeftButton);
     EXPECT_EQ(workersWhileOpen, 0);
     EXPECT_EQ(titleWhileOpen, QStringLiteral("Ostrel - [Disconnected]"));
     EXPECT_EQ(dlg_->Workers().Count(), 4);
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - files.example.net"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.2:1"));
     EXPECT_TRUE(Button(Ids::kConnectButton)->isChecked());
 
     answer = Ids::kIdCancel;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One item for the host tree: its text (a folder's ends in "/") and its image index.
+struct HostTreeEntry {
+    QString text;
+    int image = 0;
+};
+
+// Where a worker's results go. The handlers call it on the worker thread; an
+// implementation carries each call to whoever shows it (the worker window queues them
+// onto the user-interface thread). Results name their target by the context's
+// targetId, never by a widget, so a receiver can drop what arrives for a target that
+// no longer exists.
+class WorkerSink {
+public:
+    virtual ~WorkerSink() = default;
+
+    // The worker's own progress bar.
+    virtual void SetProgressRange(int minimum, int maximum) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+
+    // The host tree item being searched: remove its children, append a batch of
+    // children at the end, expand it.
+    virtual void ClearHostItem(quint64 target) = 0;
+    virtual void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) = 0;
+    virtual void ExpandHostItem(quint64 target) = 0;
+
+    // Column 0 of the queue row becomes "Success" or "Failed".
+    virtual void MarkQueueRow(quint64 target, int queueRow, bool success) = 0;
+
+    // The text window of an open-host-file operation gets text.
+    virtual void SetTargetText(quint64 target, const QString& text) = 0;
+
+    // The handler of the operation started under target has returned and the
+    // operation code is the finished code (command 4007 to the worker window).
+    virtual void OperationFinished(quint64 target) = 0;
+};

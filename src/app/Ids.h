@@ -72,7 +72,7 @@ inline constexpr int kQueueUp = 1440;
 inline constexpr int kQueueDown = 1370;
 inline constexpr int kQueueTop = 1410;
 inline constexpr int kQueueBottom = 1340;
-inline constexpr int kQueueMenuCancelTransfer = 4023;  // has no handler by design
+inline constexpr int kQueueMenuCancelTransfer = 4023;  // deliberately has no handler
 inline constexpr int kQueueList = 1610;
 
 // Status line and progress bar (the worker window uses the same two numbers)

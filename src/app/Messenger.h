@@ -8,7 +8,7 @@
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { Exclamation, Question, Information, Stop };
 
-// The dialog results the design speaks of.
+// Dialog results, numbered as classic message boxes number them.
 enum MessageResult : int { kResultOk = 1, kResultCancel = 2, kResultYes = 6, kResultNo = 7 };
 
 class Messenger {

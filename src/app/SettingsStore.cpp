@@ -26,8 +26,8 @@ QString SettingsStore::FilePath() const {
     return settings_->fileName();
 }
 
-// QSettings matches names exactly on Linux; the values were designed for a store that
-// ignores letter case, so an existing key in any case is found and reused.
+// QSettings matches names exactly on Linux, but Ostrel's value names ignore letter
+// case, so an existing key in any case is found and reused.
 QString SettingsStore::FindKey(const QString& section, const QString& name) const {
     QString group = section;
     for (const QString& g : settings_->childGroups()) {

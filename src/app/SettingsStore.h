@@ -10,8 +10,7 @@
 class QSettings;
 
 // The per-user settings store: sections of named text values in an INI file under the
-// user's configuration folder ("Corvane/Ostrel.conf"). Behaves like the registry the
-// values were designed for: value and section names match without regard to case,
+// user's configuration folder ("Corvane/Ostrel.conf"). Behaves like a registry: value and section names match without regard to case,
 // failures are silent (a failed read gives the default, a failed write is dropped),
 // and every write reaches the file at once. The file is kept readable by its owner only.
 //

@@ -111,7 +111,7 @@ bool FtpDownloadFile::Rewind() {
 bool FtpDownloadFile::Commit(FtpError* error) {
     bool ok = Drain();
     writer_.reset();
-    // The design's "normal attributes": what a newly created file gets here.
+    // "Normal attributes": what a newly created file gets here.
     if (ok && fchmod(fd_, OrdinaryFileMode()) != 0) {
         ok = Fail();
     }

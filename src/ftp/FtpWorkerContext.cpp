@@ -6,7 +6,7 @@
 
 namespace {
 
-// The service's message text is read into a 255-character buffer by design.
+// The service's message text is cut to 255 characters, as the message always showed it.
 constexpr qsizetype kMessageTextLimit = 255;
 
 }  // namespace

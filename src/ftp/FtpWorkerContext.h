@@ -59,7 +59,7 @@ struct FtpWorkerContext {
 
 // Logs the context in to the server named by the settings ("LastServer", "LastUser",
 // decoded "LastPass"), closing whatever it held first. Reports failures through
-// messenger with the designed texts. Returns the connected flag.
+// messenger with Ostrel's connection messages. Returns the connected flag.
 bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messenger);
 
 // Closes and drops the connection and clears connected.

@@ -11,8 +11,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // Host tree items as the workers make and find them. An item holds its text and its
-// image: the picture, and the image index under kImageIndexRole so that the index the
-// design speaks of can be read back. Items are named across time by persistent model
+// image: the picture, and the image index under kImageIndexRole so that the index can be
+// read back. Items are named across time by persistent model
 // indexes, which the tree invalidates when it deletes or rebuilds the item.
 namespace HostTreeItems {
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(SettingsStoreTest, FreshStoreGivesTheDesignedDefaults) {
+TEST(SettingsStoreTest, FreshStoreGivesTheDefaults) {
     TempSettings temp;
     SettingsStore& store = temp.Store();
     EXPECT_EQ(store.Read(Settings::LastServer), QString());

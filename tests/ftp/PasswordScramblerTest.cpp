@@ -27,7 +27,7 @@ const Vector kVectors[] = {
     {"", ""},
     {"abc", "dfh"},
     {"ab\r\ncd", "df\r\nhj"},                // CR and LF use no offset
-    {"[LICENSE]secret", "[LICENSE]secret"},  // stored as is by design
+    {"[LICENSE]secret", "[LICENSE]secret"},  // kept as typed, on purpose
     {"[license]", "^pnilv|oh"},              // the prefix only counts in exact case
     {"[LICENS", "^PNILV\\"},                 // shorter than the prefix: shifted
     {"\xfe\xfd", "\x01\x01"},                // shifts wrap within a byte

@@ -23,7 +23,7 @@ struct MainControls {
 
     // Creates every control with its caption and tooltip; each button click sends its id.
     void Create(QWidget* parent, const CommandSink& send);
-    // Gives each button its designed picture (Connect and Disconnect in the disconnected
+    // Gives each button its picture (Connect and Disconnect in the disconnected
     // positions).
     void LoadPictures();
     // The queue list's four columns with their first widths, white background, black text.

@@ -98,7 +98,7 @@ TEST(IconLibraryTest, EveryPictureIsAvailableWhateverTheTheme) {
     }
 }
 
-TEST(IconLibraryTest, SharedImageListIsInTheDesignedOrder) {
+TEST(IconLibraryTest, SharedImageListIsInIndexOrder) {
     const int expected[IconLibrary::kImageListSize] = {1940, 1950, 1970, 1960, 3050, 3007,
                                                        3012, 3017, 3038, 3039, 3041, 3037,
                                                        3040, 3044, 3043, 3045};

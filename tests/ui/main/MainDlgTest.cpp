@@ -30,7 +30,7 @@ TEST_F(MainDlgTest, WidgetsFollowTheLayoutOnEveryResize) {
         for (const auto& [id, rect] : expected.controls) {
             const QRect actual = dlg_->Control(id)->geometry();
             if (id == Ids::kSessionSelector) {
-                // The designed height is the drop-down extent; the field keeps its own.
+                // The layout height is the drop-down extent; the field keeps its own.
                 EXPECT_EQ(actual.topLeft(), rect.topLeft());
                 EXPECT_EQ(actual.width(), rect.width());
             } else {
@@ -45,7 +45,7 @@ TEST_F(MainDlgTest, WidgetsFollowTheLayoutOnEveryResize) {
         }
     }
 
-    // The designed cases, read off the real widgets.
+    // The layout cases, read off the real widgets.
     SetClientSize(400, 300);
     const QRect client = dlg_->ClientRect();
     EXPECT_EQ(client.top(), dlg_->MenuBar()->geometry().bottom() + 1);

@@ -51,7 +51,7 @@ TEST(MainLayoutTest, MinimumHeightsHoldInALowWindow) {
     EXPECT_GT(layout.Control(Ids::kProgressBar).bottom(), T + 300);
 }
 
-// Every rectangle for one roomy window, worked out by hand from the designed units.
+// Every rectangle for one roomy window, worked out by hand from the layout units.
 TEST(MainLayoutTest, EveryControlForAThousandBySevenHundredClientArea) {
     const int l = 0;
     const int t = 20;

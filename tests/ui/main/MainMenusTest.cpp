@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(MainMenusTest, MainMenuCarriesTheDesignedEntriesAndIds) {
+TEST_F(MainMenusTest, MainMenuCarriesItsEntriesAndIds) {
     Open();
     EXPECT_EQ(dlg_->MenuBar()->objectName(), QStringLiteral("2080"));
     QStringList expected = {"|&File|&New|1100",

@@ -10,9 +10,10 @@
 class QSettings;
 
 // The per-user settings store: sections of named text values in an INI file under the
-// user's configuration folder ("Corvane/Ostrel.conf"). Behaves like a registry: value and section names match without regard to case,
-// failures are silent (a failed read gives the default, a failed write is dropped),
-// and every write reaches the file at once. The file is kept readable by its owner only.
+// user's configuration folder ("Corvane/Ostrel.ini"). Behaves like a registry: value and section
+// names match without regard to case, failures are silent (a failed read gives the default, a
+// failed write is dropped), and every write reaches the file at once. The file is kept readable by
+// its owner only.
 //
 // Thread safety: every member may be called from any thread; calls are serialised.
 class SettingsStore {

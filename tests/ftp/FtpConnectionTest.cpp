@@ -17,6 +17,7 @@
 
 #include "ftp/FtpConnection.h"
 #include "support/FtpTestServer.h"
+#include "support/LocalFiles.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ QByteArray RandomBytes(qsizetype size) {
     QRandomGenerator generator(20240517);
     generator.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
     return data;
-}
-
-QByteArray ReadLocal(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool WriteLocal(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 // Starts a server, or skips the test when vsftpd cannot run here (not root); any other

@@ -28,6 +28,7 @@
 #include "ftp/WorkerHandlers.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"
+#include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 #include "ui/main/CMainDlg.h"
@@ -50,16 +51,6 @@ public:
     void setPlainText(const QString& text) { texts << text; }
     QStringList texts;
 };
-
-QByteArray ReadLocal(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool WriteLocal(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
 
 // "text:image" of each child, in tree order.
 QStringList Children(const QTreeWidgetItem* item) {

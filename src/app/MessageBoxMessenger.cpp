@@ -11,8 +11,7 @@ int MessageBoxMessenger::Show(const QString& text, MessageButtons buttons, Messa
     }
     int result = kResultCancel;
     QMetaObject::invokeMethod(
-        app, [&] { result = ShowOnUiThread(text, buttons, icon); },
-        Qt::BlockingQueuedConnection);
+        app, [&] { result = ShowOnUiThread(text, buttons, icon); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -25,10 +24,18 @@ int MessageBoxMessenger::ShowOnUiThread(const QString& text, MessageButtons butt
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     box.setText(shown);
     switch (icon) {
-        case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+        case MessageIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MessageIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageIcon::Stop:
+            box.setIcon(QMessageBox::Critical);
+            break;
     }
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -38,9 +45,13 @@ int MessageBoxMessenger::ShowOnUiThread(const QString& text, MessageButtons butt
     }
     const int answer = box.exec();
     switch (answer) {
-        case QMessageBox::Yes: return kResultYes;
-        case QMessageBox::No: return kResultNo;
-        case QMessageBox::Ok: return kResultOk;
-        default: return buttons == MessageButtons::YesNo ? kResultNo : kResultOk;
+        case QMessageBox::Yes:
+            return kResultYes;
+        case QMessageBox::No:
+            return kResultNo;
+        case QMessageBox::Ok:
+            return kResultOk;
+        default:
+            return buttons == MessageButtons::YesNo ? kResultNo : kResultOk;
     }
 }

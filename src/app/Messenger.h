@@ -18,7 +18,9 @@ public:
     // from any thread; implementations marshal to the user-interface thread themselves.
     virtual int Show(const QString& text, MessageButtons buttons, MessageIcon icon) = 0;
 
-    int Warn(const QString& text) { return Show(text, MessageButtons::Ok, MessageIcon::Exclamation); }
+    int Warn(const QString& text) {
+        return Show(text, MessageButtons::Ok, MessageIcon::Exclamation);
+    }
     bool AskYesNo(const QString& text, MessageIcon icon = MessageIcon::Question) {
         return Show(text, MessageButtons::YesNo, icon) == kResultYes;
     }

@@ -1,8 +1,8 @@
 #include "app/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -13,8 +13,7 @@
 
 SettingsStore::SettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Corvane"),
-                                            QStringLiteral("Ostrel"))) {}
+                                            QStringLiteral("Corvane"), QStringLiteral("Ostrel"))) {}
 
 SettingsStore::SettingsStore(const QString& filePath)
     : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
@@ -74,8 +73,7 @@ QString SettingsStore::ReadString(const QString& section, const QString& name,
     return value.toString();
 }
 
-void SettingsStore::WriteString(const QString& section, const QString& name,
-                                const QString& value) {
+void SettingsStore::WriteString(const QString& section, const QString& name, const QString& value) {
     std::lock_guard lock(mutex_);
     const QString key = FindKey(section, name);
     const QVariant old = settings_->value(key);
@@ -110,7 +108,9 @@ void SettingsStore::Write(const SettingDef& def, const QString& value) {
     WriteString(QLatin1String(def.section), QLatin1String(def.name), value);
 }
 
-int SettingsStore::ReadNumber(const SettingDef& def) const { return ParseLeadingInt(Read(def)); }
+int SettingsStore::ReadNumber(const SettingDef& def) const {
+    return ParseLeadingInt(Read(def));
+}
 
 QString SettingsStore::HistoryAdd(const QString& prefix, const QString& text) {
     const QString section = prefix + QLatin1Char('S');
@@ -147,8 +147,8 @@ QStringList SettingsStore::HistoryEntries(const QString& prefix) const {
 int ParseLeadingInt(const QString& text) {
     int i = 0;
     const int n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || (text[i] >= QLatin1Char('\t') &&
-                                                     text[i] <= QLatin1Char('\r')))) {
+    while (i < n && (text[i] == QLatin1Char(' ') ||
+                     (text[i] >= QLatin1Char('\t') && text[i] <= QLatin1Char('\r')))) {
         ++i;
     }
     bool negative = false;

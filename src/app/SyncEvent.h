@@ -10,8 +10,7 @@ class SyncEvent {
 public:
     enum class Mode { AutoReset, ManualReset };
 
-    explicit SyncEvent(Mode mode, bool initiallySet = false)
-        : mode_(mode), set_(initiallySet) {}
+    explicit SyncEvent(Mode mode, bool initiallySet = false) : mode_(mode), set_(initiallySet) {}
 
     void Set() {
         {

@@ -4,9 +4,13 @@ namespace {
 const QByteArray kPassThroughPrefix = QByteArrayLiteral("[LICENSE]");
 }
 
-QByteArray PasswordScrambler::Encode(QByteArray text) { return Shift(std::move(text), +1); }
+QByteArray PasswordScrambler::Encode(QByteArray text) {
+    return Shift(std::move(text), +1);
+}
 
-QByteArray PasswordScrambler::Decode(QByteArray text) { return Shift(std::move(text), -1); }
+QByteArray PasswordScrambler::Decode(QByteArray text) {
+    return Shift(std::move(text), -1);
+}
 
 QByteArray PasswordScrambler::Shift(QByteArray text, int sign) {
     if (text.isEmpty() || text.startsWith(kPassThroughPrefix)) {

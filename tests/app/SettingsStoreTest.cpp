@@ -41,7 +41,12 @@ TEST(SettingsStoreTest, IntegersReadFromLeadingDigits) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"12", 12}, {"7abc", 7}, {"abc", 0}, {"", 0}, {" 42", 42}, {"-3", -3},
+    } cases[] = {{"12", 12},
+                 {"7abc", 7},
+                 {"abc", 0},
+                 {"", 0},
+                 {" 42", 42},
+                 {"-3", -3},
                  {"99999999999", 2147483647}};
     TempSettings temp;
     for (const auto& c : cases) {

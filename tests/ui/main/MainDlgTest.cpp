@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 
 #include "MainDlgFixture.h"
-#include "support/EventWait.h"
 #include "ftp/CFtpWorkerDlg.h"
+#include "support/EventWait.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/MainLayout.h"
 

@@ -17,7 +17,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libcurl4-openssl-dev libgtest-dev
     python3 python3-pyftpdlib vsftpd curl lftp
-    adwaita-icon-theme hicolor-icon-theme xvfb xauth
+    adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xvfb xauth
 )
 
 install_missing() {

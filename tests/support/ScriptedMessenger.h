@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/Messenger.h"
+#include "core/settings/Messenger.h"
 
 // A Messenger for tests: records every message and answers from a script. With the
 // script empty it answers with defaultAnswer (Yes for questions, OK otherwise when

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 // A settings store in a fresh temporary folder, so no test sees the user's settings or
 // another test's values.

@@ -1,0 +1,246 @@
+// Whole-file download and upload through Ostrel's FTP layer against the `curl` command,
+// both talking to the same local server, alternating, several rounds. Prints each run,
+// the median ratio of wall times (Ostrel / curl, below 1.0 means Ostrel was faster) and
+// the peak resident memory of the Ostrel runs. See docs/benchmarks.md.
+//
+// Each transfer runs in a child process (this program with --child), so a run's memory
+// figure is that transfer's own and both sides pay for starting a process and logging in.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/ftp/FtpConnection.h"
+#include "support/FtpTestServer.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kPasswordVariable[] = "OSTREL_BENCH_PASSWORD";
+
+struct Run {
+    double seconds = 0;
+    long peakKiB = 0;
+    int status = -1;
+};
+
+Run Spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        std::perror(argv[0]);
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+bool WriteBigFile(const QString& path, qint64 bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    // Incompressible, non-zero content: nothing along the way can take a shortcut.
+    std::vector<quint64> block(1024 * 1024 / sizeof(quint64));
+    std::mt19937_64 generator(42);
+    for (quint64& word : block) {
+        word = generator();
+    }
+    for (qint64 written = 0; written < bytes;) {
+        const qint64 chunk = std::min<qint64>(bytes - written, 1024 * 1024);
+        if (file.write(reinterpret_cast<const char*>(block.data()), chunk) != chunk) {
+            return false;
+        }
+        block[written / (1024 * 1024) % block.size()] ^= 0x9e3779b97f4a7c15ULL;
+        written += chunk;
+    }
+    return true;
+}
+
+// --child get|put SERVER USER FROM TO passive|active
+int ChildMain(int argc, char** argv) {
+    if (argc != 8) {
+        return 2;
+    }
+    const char* password = std::getenv(kPasswordVariable);
+    FtpConnection::Options options;
+    options.passive = std::strcmp(argv[7], "passive") == 0;
+    FtpConnection connection(QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
+                             QString::fromUtf8(password != nullptr ? password : ""), options);
+    FtpError error;
+    bool ok = connection.Login(&error);
+    if (ok && std::strcmp(argv[2], "get") == 0) {
+        ok = connection.GetFile(QString::fromUtf8(argv[5]), QString::fromUtf8(argv[6]), &error);
+    } else if (ok) {
+        ok = connection.PutFile(QString::fromUtf8(argv[5]), QString::fromUtf8(argv[6]), &error);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "ostrel: %ld %s\n", error.code, qPrintable(error.text));
+        return 1;
+    }
+    return 0;
+}
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: ostrel_ftp_bench [--size-mib N] [--rounds N] [--server vsftpd|pyftpdlib]\n"
+                 "                        [--passive]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
+        return ChildMain(argc, argv);
+    }
+    qint64 sizeMiB = 1024;
+    int rounds = 5;
+    bool passive = false;
+    FtpTestServer::Kind kind =
+        geteuid() == 0 ? FtpTestServer::Kind::Vsftpd : FtpTestServer::Kind::Pyftpdlib;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--size-mib" && i + 1 < argc) {
+            sizeMiB = std::atoll(argv[++i]);
+        } else if (option == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (option == "--server" && i + 1 < argc) {
+            kind = std::string(argv[++i]) == "pyftpdlib" ? FtpTestServer::Kind::Pyftpdlib
+                                                         : FtpTestServer::Kind::Vsftpd;
+        } else if (option == "--passive") {
+            passive = true;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    QCoreApplication app(argc, argv);
+
+    FtpTestServer::Config config;
+    config.kind = kind;
+    QString whyNot;
+    auto server = FtpTestServer::Start(config, &whyNot);
+    if (!server) {
+        std::fprintf(stderr, "cannot start %s: %s\n", FtpTestServer::KindName(kind),
+                     qPrintable(whyNot));
+        return 1;
+    }
+    QTemporaryDir local;
+    const qint64 bytes = sizeMiB * 1024 * 1024;
+    std::printf("server %s on %s, file %lld MiB, %d rounds, %s mode\n",
+                FtpTestServer::KindName(kind), qPrintable(server->ServerText()),
+                static_cast<long long>(sizeMiB), rounds, passive ? "passive" : "active");
+    std::fflush(stdout);
+    if (!WriteBigFile(server->LocalPath("down.bin"), bytes) ||
+        !WriteBigFile(local.filePath("up.bin"), bytes)) {
+        std::fprintf(stderr, "cannot write the test files\n");
+        return 1;
+    }
+    // Both sides read the password from files or the environment, never the command line.
+    const QString netrc = local.filePath("netrc");
+    {
+        QFile file(netrc);
+        file.open(QIODevice::WriteOnly);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(QStringLiteral("machine %1 login %2 password %3\n")
+                       .arg(server->Host(), server->User(), server->Password())
+                       .toUtf8());
+    }
+    setenv(kPasswordVariable, server->Password().toUtf8().constData(), 1);
+
+    const std::string self = "/proc/self/exe";
+    const std::string serverText = server->ServerText().toStdString();
+    const std::string url = QStringLiteral("ftp://%1/").arg(server->ServerText()).toStdString();
+    const std::string mode = passive ? "passive" : "active";
+    const std::string localDown = local.filePath("down.bin").toStdString();
+    const std::string localUp = local.filePath("up.bin").toStdString();
+    std::vector<std::string> curlMode = {"curl", "-sS", "--netrc-file", netrc.toStdString()};
+    if (!passive) {
+        curlMode.insert(curlMode.end(), {"-P", "-"});
+    }
+
+    std::vector<double> getRatios, putRatios;
+    long ostrelPeak = 0, curlPeak = 0;
+    bool failed = false;
+    for (int round = 0; round < rounds; ++round) {
+        Run get[2], put[2];  // [0] Ostrel, [1] curl
+        for (int turn = 0; turn < 2; ++turn) {
+            const int who = (round + turn) % 2;  // alternate who goes first
+            QFile::remove(QString::fromStdString(localDown));
+            if (who == 0) {
+                get[0] = Spawn({self, "--child", "get", serverText, server->User().toStdString(),
+                                "down.bin", localDown, mode});
+            } else {
+                std::vector<std::string> command = curlMode;
+                command.insert(command.end(), {"-o", localDown, url + "down.bin"});
+                get[1] = Spawn(command);
+            }
+        }
+        for (int turn = 0; turn < 2; ++turn) {
+            const int who = (round + turn) % 2;
+            QFile::remove(server->LocalPath("up.bin"));
+            if (who == 0) {
+                put[0] = Spawn({self, "--child", "put", serverText, server->User().toStdString(),
+                                localUp, "up.bin", mode});
+            } else {
+                std::vector<std::string> command = curlMode;
+                command.insert(command.end(), {"-T", localUp, url + "up.bin"});
+                put[1] = Spawn(command);
+            }
+        }
+        for (const Run& run : {get[0], get[1], put[0], put[1]}) {
+            failed = failed || run.status != 0;
+        }
+        getRatios.push_back(get[0].seconds / get[1].seconds);
+        putRatios.push_back(put[0].seconds / put[1].seconds);
+        ostrelPeak = std::max({ostrelPeak, get[0].peakKiB, put[0].peakKiB});
+        curlPeak = std::max({curlPeak, get[1].peakKiB, put[1].peakKiB});
+        std::printf(
+            "round %d: get ostrel %.3f s curl %.3f s (%.3f) | put ostrel %.3f s curl %.3f s "
+            "(%.3f)\n",
+            round + 1, get[0].seconds, get[1].seconds, getRatios.back(), put[0].seconds,
+            put[1].seconds, putRatios.back());
+        std::fflush(stdout);
+    }
+    std::printf("median wall-time ratio ostrel/curl: download %.3f, upload %.3f\n",
+                Median(getRatios), Median(putRatios));
+    std::printf("peak resident memory: ostrel %.1f MiB, curl %.1f MiB\n", ostrelPeak / 1024.0,
+                curlPeak / 1024.0);
+    if (failed) {
+        std::printf("SOME TRANSFERS FAILED: the figures above are not valid\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,172 @@
+// A 20,000-entry folder listed into a host tree through a worker (every cycle question
+// answered Yes), side by side with lftp's `cls -1` on the same folder of the
+// same pyftpdlib server on loopback. Prints the median times, their ratio and the
+// longest time the user-interface thread went without running a 10 ms heartbeat.
+//
+// Run: build/bench/workers/worker_listing_bench [runs] [pyftpdlib|vsftpd]
+// (vsftpd needs root: it logs in system accounts.)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/settings/SettingsKeys.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "support/FtpTestServer.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
+
+namespace {
+
+constexpr int kFolders = 1000;
+constexpr int kFiles = 19000;
+constexpr int kHeartbeatMs = 10;
+
+const char* const kExtensions[] = {".txt", ".html", ".jpg", ".doc", ".mp3", ".bin", ""};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct WorkerRun {
+    double milliseconds = 0;
+    double longestGapMs = 0;
+    int items = 0;
+};
+
+// One listing by a fresh worker (its login included, as lftp's is).
+WorkerRun ListThroughWorker(SettingsStore& store, Messenger& messenger) {
+    QTreeWidget tree;
+    tree.resize(800, 600);
+    tree.show();
+    auto* root = new QTreeWidgetItem(QStringList{QStringLiteral("server")});
+    tree.addTopLevelItem(root);
+    CFtpWorkerDlg worker(store, messenger);
+
+    WorkerRun run;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QElapsedTimer sinceBeat;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
+        run.longestGapMs = std::max(run.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
+        sinceBeat.restart();
+        if (!worker.IsBusy()) {
+            loop.quit();
+        }
+    });
+    clock.start();
+    sinceBeat.start();
+    heartbeat.start(kHeartbeatMs);
+    worker.StartHostSearch(&tree, root);
+    loop.exec();
+    run.milliseconds = clock.nsecsElapsed() / 1e6;
+    run.items = root->childCount();
+    worker.DestroyWindow();
+    return run;
+}
+
+// The same commands as `lftp -e "cls -1; quit"`, read from a private script file so that
+// the password never appears on a command line.
+double ListWithLftp(const FtpTestServer& server, const QString& scriptPath, int* lines) {
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        return -1;
+    }
+    script.write(
+        QStringLiteral("open -u %1,%2 -p %3 %4\ncls -1\nquit\n")
+            .arg(server.User(), server.Password(), QString::number(server.Port()), server.Host())
+            .toUtf8());
+    script.close();
+    QProcess lftp;
+    QElapsedTimer clock;
+    clock.start();
+    lftp.start(QStringLiteral("lftp"), {QStringLiteral("-f"), scriptPath});
+    if (!lftp.waitForFinished(120000) || lftp.exitCode() != 0) {
+        std::fprintf(stderr, "lftp failed: %s\n", lftp.readAllStandardError().constData());
+        return -1;
+    }
+    const double milliseconds = clock.nsecsElapsed() / 1e6;
+    *lines = static_cast<int>(lftp.readAllStandardOutput().count('\n'));
+    return milliseconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    FtpTestServer::Config config;
+    if (argc > 2 && QLatin1String(argv[2]) == QLatin1String("vsftpd")) {
+        config.kind = FtpTestServer::Kind::Vsftpd;
+    }
+    QString whyNot;
+    auto server = FtpTestServer::Start(config, &whyNot);
+    if (!server) {
+        std::fprintf(stderr, "no server: %s\n", qPrintable(whyNot));
+        return 1;
+    }
+    for (int i = 0; i < kFolders; ++i) {
+        server->MakeDirectory(QStringLiteral("folder%1").arg(i, 5, 10, QLatin1Char('0')));
+    }
+    for (int i = 0; i < kFiles; ++i) {
+        server->WriteFile(QStringLiteral("file%1%2")
+                              .arg(i, 5, 10, QLatin1Char('0'))
+                              .arg(QLatin1String(kExtensions[i % std::size(kExtensions)])),
+                          {});
+    }
+
+    TempSettings settings;
+    settings.Store().Write(Settings::LastServer, server->ServerText());
+    settings.Store().Write(Settings::LastUser, server->User());
+    settings.Store().Write(Settings::LastPass,
+                           PasswordScrambler::EncodeForStore(server->Password()));
+    ScriptedMessenger messenger;  // every cycle question answered Yes
+
+    std::vector<double> workerTimes;
+    std::vector<double> lftpTimes;
+    double longestGap = 0;
+    for (int i = 0; i < runs; ++i) {
+        messenger.Clear();
+        const WorkerRun run = ListThroughWorker(settings.Store(), messenger);
+        int lines = 0;
+        const double lftp = ListWithLftp(*server, settings.DirPath() + "/lftp-script", &lines);
+        if (run.items != kFolders + kFiles || lines != kFolders + kFiles || lftp < 0) {
+            std::fprintf(stderr, "run %d: worker listed %d, lftp %d entries\n", i, run.items,
+                         lines);
+            return 1;
+        }
+        std::printf("run %d: worker %.0f ms (%d questions, longest gap %.1f ms), lftp %.0f ms\n", i,
+                    run.milliseconds, static_cast<int>(messenger.Messages().size()),
+                    run.longestGapMs, lftp);
+        workerTimes.push_back(run.milliseconds);
+        lftpTimes.push_back(lftp);
+        longestGap = std::max(longestGap, run.longestGapMs);
+    }
+    const double worker = Median(workerTimes);
+    const double lftp = Median(lftpTimes);
+    std::printf("\n%s, %d entries, median of %d runs\n", FtpTestServer::KindName(config.kind),
+                kFolders + kFiles, runs);
+    std::printf("worker into host tree: %8.0f ms\n", worker);
+    std::printf("lftp cls -1:           %8.0f ms\n", lftp);
+    std::printf("ratio worker / lftp:   %8.2f (goal <= 2)\n", worker / lftp);
+    std::printf("longest UI-thread gap between %d ms heartbeats: %.1f ms (goal <= 100)\n",
+                kHeartbeatMs, longestGap);
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "core/settings/Messenger.h"
+#include "core/ftp/FtpWorkerContext.h"
+#include "core/ftp/WorkerHandlers.h"
+#include "core/ftp/WorkerSink.h"
+
+namespace {
+
+constexpr qint64 kReadBlockSize = 16 * 1024;
+
+int ClampToInt(qint64 value) {
+    return static_cast<int>(std::clamp<qint64>(value, 0, INT_MAX));
+}
+
+// Reports a failed server call the way its kind asks for.
+void ReportFailure(FtpWorkerContext& context, WorkerServices& services, const FtpError& error) {
+    switch (ClassifyFailure(context, error)) {
+        case FailureKind::Refused:
+        case FailureKind::Canceled:
+            break;
+        case FailureKind::LocalFile:
+            services.messenger.Warn(
+                QStringLiteral("Open file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
+                    .arg(QString::number(error.code), error.text));
+            break;
+        case FailureKind::Service:
+            services.messenger.Warn(StatusUpdateText(error));
+            break;
+    }
+}
+
+bool EnsureConnected(FtpWorkerContext& context, WorkerServices& services) {
+    if (!context.connected) {
+        services.connect();
+    }
+    return context.connected && context.connection != nullptr;
+}
+
+}  // namespace
+
+int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
+    if (context.server.isEmpty() || context.localPath.isEmpty() || context.hostName.isEmpty() ||
+        context.action.isEmpty()) {
+        return 1;
+    }
+    if (!EnsureConnected(context, services)) {
+        return 1;
+    }
+    // The host name is relative to the login folder; no further normalisation, so a
+    // login folder "/" gives "//name", which servers read as "/name".
+    context.hostName = context.connection->CurrentDirectory() + QLatin1Char('/') + context.hostName;
+    bool copied = false;
+    FtpError error;
+    if (!context.cancelRequested) {
+        ServerCallScope serverCall(context);
+        if (context.action == QLatin1String("Get")) {
+            copied = context.connection->GetFile(context.hostName, context.localPath, &error);
+        } else {
+            copied = context.connection->PutFile(context.localPath, context.hostName, &error);
+        }
+    }
+    if (!copied) {
+        ReportFailure(context, services, error);
+    }
+    // A transfer that ended in an error is marked too: its row must not stay in its
+    // running state for ever.
+    MarkQueueRow(context, services.sink, copied);
+    return 1;
+}
+
+int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
+    if (context.server.isEmpty() || context.sourceName.isEmpty()) {
+        return 1;
+    }
+    if (!EnsureConnected(context, services) || context.cancelRequested) {
+        return 1;
+    }
+    WorkerSink& sink = services.sink;
+    FtpError error;
+    std::unique_ptr<FtpTextReader> reader;
+    {
+        ServerCallScope serverCall(context);
+        reader = context.connection->OpenTextFile(context.sourceName, &error);
+    }
+    if (reader == nullptr) {
+        // A file the server will not give leaves the target as it was, silently.
+        if (ClassifyFailure(context, error) == FailureKind::Service) {
+            ReportFailure(context, services, error);
+        }
+        return 1;
+    }
+
+    ServerCallScope serverCall(context);
+    sink.SetProgressRange(0, ClampToInt(reader->Length()));
+    sink.SetProgressPosition(0);
+    QString text;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    std::array<char, kReadBlockSize> block{};
+    size_t nextPreview = 0;
+    bool failed = false;
+    for (;;) {
+        const qint64 count = reader->Read(block.data(), kReadBlockSize, &error);
+        if (count < 0) {
+            failed = true;
+            break;
+        }
+        if (count == 0) {
+            break;
+        }
+        const qsizetype before = text.size();
+        text += decoder.decode(QByteArrayView(block.data(), count));
+        // Blocks may carry the text past several preview lengths at once; the target
+        // still sees every preview, in order.
+        while (nextPreview < std::size(kReadPreviewLengths) &&
+               kReadPreviewLengths[nextPreview] <= text.size()) {
+            const int length = kReadPreviewLengths[nextPreview++];
+            if (length > before) {
+                sink.SetTargetText(context.targetId, text.left(length) + QStringLiteral("..."));
+            }
+        }
+        sink.SetProgressPosition(ClampToInt(text.size()));
+    }
+    if (failed) {
+        ReportFailure(context, services, error);
+    } else {
+        sink.SetTargetText(context.targetId, text);
+    }
+    reader->Close();
+    reader.reset();
+    sink.SetProgressRange(0, 100);
+    sink.SetProgressPosition(0);
+    return 1;
+}

@@ -1,0 +1,494 @@
+#include "core/ftp/FtpConnection.h"
+
+#include <functional>
+
+#include "core/ftp/FtpListParser.h"
+#include "core/ftp/FtpLocalFiles.h"
+#include "core/ftp/FtpStreamTextReader.h"
+#include "core/ftp/FtpTransport.h"
+
+namespace {
+
+bool HasLineBreakOrNul(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+           text.contains(QChar(u'\0'));
+}
+
+bool HasControlCharacter(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+FtpError Refusal(const QString& text) {
+    // CURLE_URL_MALFORMAT: the request could not be formed, nothing went out.
+    return FtpError{CURLE_URL_MALFORMAT, text, FtpErrorKind::Refused};
+}
+
+void Report(FtpError* target, FtpError error) {
+    if (target != nullptr) {
+        *target = std::move(error);
+    }
+}
+
+}  // namespace
+
+struct FtpConnection::Impl {
+    Impl(QString serverText, QString userName, QString password, Options options);
+
+    bool CheckName(const QString& path, FtpError* error) const;
+    bool Login(FtpError* error);
+    bool EnsureSession(FtpError* error);
+    bool Run(bool usesDataConnection, const std::function<CURLcode()>& attempt, FtpError* error);
+    bool LostConnection(CURLcode code) const;
+    bool ActiveDataConnectionFailed(CURLcode code) const;
+    bool Quote(QList<QByteArray> commands, FtpError* error);
+    void CloseReader();
+    void ResolveLinks(const QString& folder, FtpListing* entries);
+
+    QString serverText;
+    FtpEndpoint endpoint;
+    QString userName;
+    QString password;
+    Options options;
+    FtpTransport transport;
+    bool loggedIn = false;
+    QString loginFolder;
+    bool offersMlsd = false;
+    bool offersUtf8 = false;
+    FtpStreamTextReader* openReader = nullptr;
+};
+
+namespace {
+
+FtpTransport::Settings TransportSettings(const FtpEndpoint& endpoint, const QString& userName,
+                                         const QString& password,
+                                         const FtpConnection::Options& options) {
+    FtpTransport::Settings settings;
+    settings.host = endpoint.host;
+    settings.port = endpoint.port;
+    settings.user = userName.toUtf8();
+    settings.password = password.toUtf8();
+    settings.connectTimeoutSeconds = options.connectTimeoutSeconds;
+    settings.stallTimeoutSeconds = options.stallTimeoutSeconds;
+    settings.activeConnectTimeoutSeconds = options.activeConnectTimeoutSeconds;
+    return settings;
+}
+
+}  // namespace
+
+FtpConnection::Impl::Impl(QString serverText_, QString userName_, QString password_,
+                          Options options_)
+    : serverText(std::move(serverText_)),
+      endpoint(ParseServerText(serverText)),
+      userName(std::move(userName_)),
+      password(std::move(password_)),
+      options(options_),
+      transport(TransportSettings(endpoint, userName, password, options)) {
+    transport.SetPassive(options.passive);
+}
+
+bool FtpConnection::Impl::CheckName(const QString& path, FtpError* error) const {
+    if (HasLineBreakOrNul(path)) {
+        Report(error, Refusal(QStringLiteral(
+                          "The name contains a line break or NUL character and was not sent.")));
+        return false;
+    }
+    if (openReader != nullptr) {
+        Report(error,
+               FtpError{CURLE_FAILED_INIT, QStringLiteral("A host file is still open for reading."),
+                        FtpErrorKind::Refused});
+        return false;
+    }
+    return true;
+}
+
+// Logs in on a new control connection: the login itself, FEAT to learn whether the
+// server speaks MLSD and UTF-8, OPTS UTF8 ON where it does, and PWD (which libcurl sends
+// after every login) for the login folder.
+bool FtpConnection::Impl::Login(FtpError* error) {
+    loggedIn = false;
+    if (!endpoint.valid) {
+        // The server text is shown, cut short: it is what the user typed, not a secret.
+        Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
+                                             "host, host:port, [IPv6 address]:port or "
+                                             "ftp://host:port.")
+                                  .arg(serverText.left(200).simplified())));
+        return false;
+    }
+    if (HasLineBreakOrNul(userName) || HasLineBreakOrNul(password)) {
+        Report(error, Refusal(QStringLiteral("The user name or password contains a line break "
+                                             "or NUL character and was not sent.")));
+        return false;
+    }
+    FtpTransport::Request request;
+    request.noBody = true;
+    request.quote = {QByteArrayLiteral("*FEAT")};  // "*": a server without FEAT is fine
+    CURLcode code = transport.Perform(request);
+    if (code != CURLE_OK) {
+        Report(error, transport.ErrorFor(code));
+        return false;
+    }
+    offersMlsd = false;
+    offersUtf8 = false;
+    for (const FtpTransport::Reply& reply : transport.Replies()) {
+        if (reply.code != 211) {
+            continue;
+        }
+        for (const QString& line : reply.lines) {
+            const QString feature = line.trimmed().toUpper();
+            offersMlsd = offersMlsd || feature.startsWith(QLatin1String("MLST"));
+            offersUtf8 = offersUtf8 || feature == QLatin1String("UTF8");
+        }
+    }
+    if (offersUtf8) {
+        request.quote = {QByteArrayLiteral("*OPTS UTF8 ON")};
+        code = transport.Perform(request);
+        if (code != CURLE_OK) {
+            Report(error, transport.ErrorFor(code));
+            return false;
+        }
+    }
+    const QString folder = transport.EntryPath();
+    if (HasControlCharacter(folder)) {
+        transport.CloseConnections();
+        Report(error, FtpError{CURLE_WEIRD_SERVER_REPLY,
+                               QStringLiteral("The server named a login folder with control "
+                                              "characters; the connection was closed."),
+                               FtpErrorKind::Refused});
+        return false;
+    }
+    loginFolder = folder;
+    loggedIn = true;
+    return true;
+}
+
+bool FtpConnection::Impl::EnsureSession(FtpError* error) {
+    if (loggedIn && !transport.ControlConnectionLost()) {
+        return true;
+    }
+    // Never logged in, closed, or dropped by the server while idle (a 421 after its idle
+    // time, a closed socket): log in again before the operation.
+    return Login(error);
+}
+
+bool FtpConnection::Impl::LostConnection(CURLcode code) const {
+    if (transport.DataBytesMoved() > 0) {
+        return false;  // the transfer itself broke: not something to repeat silently
+    }
+    switch (code) {
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_COULDNT_CONNECT:
+            return true;
+        default:
+            return transport.LastReply().code == 421;
+    }
+}
+
+bool FtpConnection::Impl::ActiveDataConnectionFailed(CURLcode code) const {
+    switch (code) {
+        case CURLE_FTP_PORT_FAILED:     // PORT and EPRT refused
+        case CURLE_FTP_ACCEPT_FAILED:   // the server gave up connecting to us
+        case CURLE_FTP_ACCEPT_TIMEOUT:  // nothing came within the active connect time
+            return true;
+        default:
+            // "425 Can't open data connection." to RETR, STOR or LIST
+            return transport.LastReply().code == 425 && transport.DataBytesMoved() == 0;
+    }
+}
+
+// Runs one operation with the two recoveries users should never notice, each once: a
+// control connection that died just as the operation began is logged in again, and a
+// server that cannot open the active data connection (NAT, firewall) turns this
+// connection passive for good.
+bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLcode()>& attempt,
+                              FtpError* error) {
+    if (!EnsureSession(error)) {
+        return false;
+    }
+    CURLcode code = attempt();
+    if (code != CURLE_OK && !transport.CancelRequested() && LostConnection(code)) {
+        if (!Login(error)) {
+            return false;
+        }
+        code = attempt();
+    }
+    if (code != CURLE_OK && usesDataConnection && !transport.IsPassive() &&
+        !transport.CancelRequested() && ActiveDataConnectionFailed(code)) {
+        transport.SetPassive(true);
+        // The server may still wait for the data connection it was promised: start over.
+        transport.CloseConnections();
+        if (!Login(error)) {
+            return false;
+        }
+        code = attempt();
+    }
+    if (code != CURLE_OK) {
+        Report(error, transport.ErrorFor(code));
+        return false;
+    }
+    return true;
+}
+
+bool FtpConnection::Impl::Quote(QList<QByteArray> commands, FtpError* error) {
+    FtpTransport::Request request;
+    request.noBody = true;
+    request.quote = std::move(commands);
+    return Run(
+        false, [&] { return transport.Perform(request); }, error);
+}
+
+void FtpConnection::Impl::CloseReader() {
+    if (openReader != nullptr) {
+        openReader->Detach();  // clears openReader through its callback
+    }
+}
+
+// LIST shows a link as "name -> target" and leaves open whether the target is a folder,
+// yet a user expects to open a link to a folder like a folder. MDTM answers for files
+// only, so one round trip for all links of the listing tells them apart; a link whose
+// target is missing counts as a folder, which only yields an empty listing.
+void FtpConnection::Impl::ResolveLinks(const QString& folder, FtpListing* entries) {
+    constexpr size_t kMaxProbes = 64;
+    QString prefix = folder;
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/'))) {
+        prefix += QLatin1Char('/');
+    }
+    std::vector<FtpEntry*> links;
+    FtpTransport::Request request;
+    request.noBody = true;
+    for (FtpEntry& entry : *entries) {
+        if (entry.isLink && !entry.isDirectory && links.size() < kMaxProbes) {
+            links.push_back(&entry);
+            request.quote.append("*MDTM " + (prefix + entry.name).toUtf8());
+        }
+    }
+    if (links.empty() || transport.Perform(request) != CURLE_OK) {
+        return;
+    }
+    const std::vector<FtpTransport::Reply>& replies = transport.Replies();
+    if (replies.size() < links.size()) {
+        return;
+    }
+    // The probes are the last commands of the request, so theirs are the last replies.
+    const size_t first = replies.size() - links.size();
+    for (size_t i = 0; i < links.size(); ++i) {
+        links[i]->isDirectory = replies[first + i].code != 213;
+    }
+}
+
+FtpConnection::FtpConnection(QString serverText, QString userName, QString password,
+                             Options options)
+    : impl_(std::make_unique<Impl>(std::move(serverText), std::move(userName), std::move(password),
+                                   options)) {}
+
+FtpConnection::FtpConnection(QString serverText, QString userName, QString password)
+    : FtpConnection(std::move(serverText), std::move(userName), std::move(password), Options{}) {}
+
+FtpConnection::~FtpConnection() {
+    impl_->CloseReader();
+}
+
+bool FtpConnection::Login(FtpError* error) {
+    impl_->transport.ResetCancel();
+    impl_->CloseReader();
+    impl_->transport.CloseConnections();
+    return impl_->Login(error);
+}
+
+bool FtpConnection::IsLoggedIn() const {
+    return impl_->loggedIn;
+}
+
+QString FtpConnection::CurrentDirectory() const {
+    return impl_->loginFolder;
+}
+
+bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath, FtpError* error) {
+    impl_->transport.ResetCancel();
+    if (!impl_->CheckName(remotePath, error)) {
+        return false;
+    }
+    FtpDownloadFile file(localPath);
+    if (!file.Open(error)) {
+        return false;
+    }
+    FtpTransport& transport = impl_->transport;
+    FtpTransport::Request request;
+    request.path = remotePath.toUtf8();
+    request.sink = [&](const char* data, size_t size) -> size_t {
+        if (!file.Write(data, size)) {
+            transport.SetLocalError(file.ErrorCode(), file.ErrorText());
+            return 0;
+        }
+        return size;
+    };
+    const bool ok = impl_->Run(
+        true,
+        [&] {
+            if (!file.Rewind()) {
+                transport.SetLocalError(file.ErrorCode(), file.ErrorText());
+                return CURLE_WRITE_ERROR;
+            }
+            return transport.Perform(request);
+        },
+        error);
+    if (!ok) {
+        file.Discard();
+        return false;
+    }
+    return file.Commit(error);
+}
+
+bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, FtpError* error) {
+    impl_->transport.ResetCancel();
+    if (!impl_->CheckName(remotePath, error)) {
+        return false;
+    }
+    FtpUploadFile file(localPath);
+    if (!file.Open(error)) {
+        return false;
+    }
+    FtpTransport& transport = impl_->transport;
+    FtpTransport::Request request;
+    request.path = remotePath.toUtf8();
+    request.upload = true;
+    request.uploadSize = file.Size();
+    request.source = [&](char* buffer, size_t size) -> size_t {
+        const qint64 count = file.Read(buffer, size);
+        if (count < 0) {
+            transport.SetLocalError(file.ErrorCode(), file.ErrorText());
+            return CURL_READFUNC_ABORT;
+        }
+        return static_cast<size_t>(count);
+    };
+    return impl_->Run(
+        true,
+        [&] {
+            if (!file.Rewind()) {
+                transport.SetLocalError(file.ErrorCode(), file.ErrorText());
+                return CURLE_READ_ERROR;
+            }
+            return transport.Perform(request);
+        },
+        error);
+}
+
+std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remotePath,
+                                                           FtpError* error) {
+    impl_->transport.ResetCancel();
+    if (!impl_->CheckName(remotePath, error) || !impl_->EnsureSession(error)) {
+        return nullptr;
+    }
+    const QByteArray path = remotePath.toUtf8();
+    Impl* impl = impl_.get();
+    auto reader = std::make_unique<FtpStreamTextReader>(impl->transport,
+                                                        [impl] { impl->openReader = nullptr; });
+    // The size in bytes, for a progress range; ASCII mode can change it a little, and a
+    // server that will not tell leaves it 0.
+    FtpTransport::Request probe;
+    probe.path = path;
+    probe.noBody = true;
+    if (impl->transport.Perform(probe) == CURLE_OK) {
+        reader->SetLength(std::max<qint64>(0, impl->transport.ContentLength()));
+    }
+    if (!impl->Run(
+            true, [&] { return reader->Begin(path); }, error)) {
+        return nullptr;
+    }
+    impl->openReader = reader.get();
+    return reader;
+}
+
+bool FtpConnection::Remove(const QString& remotePath, FtpError* error) {
+    impl_->transport.ResetCancel();
+    return impl_->CheckName(remotePath, error) &&
+           impl_->Quote({"DELE " + remotePath.toUtf8()}, error);
+}
+
+bool FtpConnection::RemoveDirectory(const QString& remotePath, FtpError* error) {
+    impl_->transport.ResetCancel();
+    return impl_->CheckName(remotePath, error) &&
+           impl_->Quote({"RMD " + remotePath.toUtf8()}, error);
+}
+
+bool FtpConnection::CreateDirectory(const QString& remotePath, FtpError* error) {
+    impl_->transport.ResetCancel();
+    return impl_->CheckName(remotePath, error) &&
+           impl_->Quote({"MKD " + remotePath.toUtf8()}, error);
+}
+
+bool FtpConnection::Rename(const QString& fromPath, const QString& toPath, FtpError* error) {
+    impl_->transport.ResetCancel();
+    return impl_->CheckName(fromPath, error) && impl_->CheckName(toPath, error) &&
+           impl_->Quote({"RNFR " + fromPath.toUtf8(), "RNTO " + toPath.toUtf8()}, error);
+}
+
+bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpError* error) {
+    impl_->transport.ResetCancel();
+    if (!impl_->CheckName(remotePath, error)) {
+        return false;
+    }
+    QString folder = remotePath;
+    if (folder.endsWith(QLatin1Char('*'))) {
+        folder.chop(1);  // "dir/*": the pattern the finder was given
+    }
+    FtpTransport& transport = impl_->transport;
+    QByteArray raw;
+    FtpTransport::Request request;
+    request.path = folder.toUtf8();
+    request.directory = true;
+    request.sink = [&](const char* data, size_t size) -> size_t {
+        raw.append(data, static_cast<qsizetype>(size));
+        return size;
+    };
+    FtpListFormat format = FtpListFormat::List;
+    const bool ok = impl_->Run(
+        true,
+        [&] {
+            raw.clear();
+            format = impl_->offersMlsd ? FtpListFormat::Mlsd : FtpListFormat::List;
+            request.customRequest = impl_->offersMlsd ? QByteArrayLiteral("MLSD") : QByteArray();
+            CURLcode code = transport.Perform(request);
+            const int reply = transport.LastReply().code;
+            if (code != CURLE_OK && impl_->offersMlsd && reply >= 500 && reply <= 502) {
+                // FEAT promised MLSD but the server will not do it: use LIST from now on.
+                impl_->offersMlsd = false;
+                raw.clear();
+                format = FtpListFormat::List;
+                request.customRequest.clear();
+                code = transport.Perform(request);
+            }
+            return code;
+        },
+        error);
+    if (!ok) {
+        return false;
+    }
+    if (entries != nullptr) {
+        *entries = ParseFtpListing(raw, format);
+        if (format == FtpListFormat::List) {
+            impl_->ResolveLinks(folder, entries);
+        }
+    }
+    return true;
+}
+
+void FtpConnection::Cancel() {
+    impl_->transport.Cancel();
+}
+
+void FtpConnection::Close() {
+    impl_->CloseReader();
+    impl_->transport.CloseConnections();
+    impl_->loggedIn = false;
+}
+
+bool FtpConnection::IsPassive() const {
+    return impl_->transport.IsPassive();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+#include "core/ftp/FtpTypes.h"
+
+class FtpTextReader;
+
+// One logged-in FTP connection, Ostrel's FTP service (libcurl underneath).
+//
+// Threading: every call except Cancel() is synchronous and runs on the calling thread;
+// one thread at a time may use a connection (the worker owning it). Cancel() may be
+// called from any thread: the operation in progress stops within a second and fails
+// with a cancel error; later operations run normally.
+//
+// Paths: a path beginning with "/" is absolute on the server; any other path is
+// relative to the login folder. Names containing CR, LF or NUL are refused before
+// anything is sent.
+class FtpConnection {
+public:
+    struct Options {
+        // Active mode first; when the server cannot reach us for the data connection the
+        // connection turns passive for the rest of its life and retries once.
+        bool passive = false;
+        int connectTimeoutSeconds = 30;
+        // A transfer that moves no byte for this long fails as stalled.
+        int stallTimeoutSeconds = 60;
+        // How long an active-mode transfer waits for the server to connect to us before
+        // the connection turns passive and retries.
+        int activeConnectTimeoutSeconds = 10;
+    };
+
+    FtpConnection(QString serverText, QString userName, QString password, Options options);
+    FtpConnection(QString serverText, QString userName, QString password);
+    ~FtpConnection();
+    FtpConnection(const FtpConnection&) = delete;
+    FtpConnection& operator=(const FtpConnection&) = delete;
+
+    // Connects and logs in; on success the login folder is known.
+    bool Login(FtpError* error);
+    bool IsLoggedIn() const;
+
+    // The server's current directory for the login (PWD), e.g. "/" or "/home/u".
+    QString CurrentDirectory() const;
+
+    // Whole-file binary transfers. A download lands in a temporary file beside
+    // localPath and replaces it only when complete: on failure or cancel an existing
+    // local file is left as it was.
+    bool GetFile(const QString& remotePath, const QString& localPath, FtpError* error);
+    bool PutFile(const QString& localPath, const QString& remotePath, FtpError* error);
+
+    // Opens a host file for reading as text (ASCII mode). nullptr and error on failure.
+    // The file streams: the download runs on the calling thread, a piece at a time as
+    // Read asks for it, and pauses while a small buffer is full, so memory stays flat
+    // whatever the size. While the reader is open the connection does nothing else
+    // (other calls fail); closing the reader early drops the control connection, which
+    // the next operation logs in again. The reader must not outlive the connection's
+    // thread of use; destroying the connection first makes the reader fail cleanly.
+    std::unique_ptr<FtpTextReader> OpenTextFile(const QString& remotePath, FtpError* error);
+
+    bool Remove(const QString& remotePath, FtpError* error);
+    bool RemoveDirectory(const QString& remotePath, FtpError* error);
+    bool CreateDirectory(const QString& remotePath, FtpError* error);
+    bool Rename(const QString& fromPath, const QString& toPath, FtpError* error);
+
+    // Lists a folder ("" or "/" style paths; a trailing "*" pattern is accepted and
+    // ignored) without "." and "..".
+    bool List(const QString& remotePath, FtpListing* entries, FtpError* error);
+
+    // Thread-safe: stops the operation in progress (if any).
+    void Cancel();
+
+    // Closes the control connection; the object can Login again.
+    void Close();
+
+    bool IsPassive() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A host file being read as text. Read calls block until data arrives or the end.
+class FtpTextReader {
+public:
+    virtual ~FtpTextReader() = default;
+    // The byte count the server announced (SIZE or the 150 reply), 0 when unknown.
+    virtual qint64 Length() const = 0;
+    // Reads up to maxBytes into buffer; returns the count, 0 at the end, -1 on failure
+    // (then error is filled).
+    virtual qint64 Read(char* buffer, qint64 maxBytes, FtpError* error) = 0;
+    virtual void Close() = 0;
+};

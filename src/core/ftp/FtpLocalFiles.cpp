@@ -1,0 +1,206 @@
+#include "core/ftp/FtpLocalFiles.h"
+
+#include "core/ftp/FtpWriteBehind.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A name's byte length limit is 255; the temporary name adds a prefix and a suffix.
+constexpr qsizetype kMaxBaseNameBytes = 200;
+
+// 0666 less the process's umask. Reading the umask with umask() would change it for
+// a moment under every other thread; the kernel reports it in /proc instead.
+mode_t OrdinaryFileMode() {
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    mask = static_cast<mode_t>(value);
+                }
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+FtpError LocalFileError(int errnoValue, const QString& path) {
+    return FtpError{
+        errnoValue,
+        QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errnoValue))),
+        FtpErrorKind::LocalFile};
+}
+
+FtpDownloadFile::FtpDownloadFile(QString targetPath) : targetPath_(std::move(targetPath)) {}
+
+FtpDownloadFile::~FtpDownloadFile() {
+    Discard();
+}
+
+bool FtpDownloadFile::Open(FtpError* error) {
+    const QFileInfo target(targetPath_);
+    QByteArray base = QFile::encodeName(target.fileName());
+    if (base.size() > kMaxBaseNameBytes) {
+        base.truncate(kMaxBaseNameBytes);
+    }
+    // Hidden, and named after the target, so a left-over (after a crash) explains itself.
+    QByteArray pattern = QFile::encodeName(target.absolutePath()) + "/." + base + ".ostrel-XXXXXX";
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        errno_ = errno;
+        if (error != nullptr) {
+            *error = LocalFileError(errno_, targetPath_);
+        }
+        return false;
+    }
+    tempPath_ = pattern;
+    writer_ = std::make_unique<FtpWriteBehind>(fd_);
+    return true;
+}
+
+bool FtpDownloadFile::Write(const char* data, size_t size) {
+    if (!writer_->Append(data, size)) {
+        errno_ = writer_->ErrorCode();
+        return false;
+    }
+    written_ += static_cast<qint64>(size);
+    return true;
+}
+
+bool FtpDownloadFile::Drain() {
+    if (!writer_->Drain()) {
+        errno_ = writer_->ErrorCode();
+        return false;
+    }
+    return true;
+}
+
+bool FtpDownloadFile::Rewind() {
+    // Only a retry has something to throw away. Truncating an empty file is not free:
+    // ext4 takes a truncation to zero for a rewrite in place and then flushes the whole
+    // new content to disk on close, which made downloads twice as slow.
+    if (written_ == 0) {
+        return true;
+    }
+    if (!Drain()) {
+        return false;
+    }
+    if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) {
+        return Fail();
+    }
+    written_ = 0;
+    return true;
+}
+
+bool FtpDownloadFile::Commit(FtpError* error) {
+    bool ok = Drain();
+    writer_.reset();
+    // "Normal attributes": what a newly created file gets here.
+    if (ok && fchmod(fd_, OrdinaryFileMode()) != 0) {
+        ok = Fail();
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && ok) {
+        ok = Fail();
+    }
+    if (ok && ::rename(tempPath_.constData(), QFile::encodeName(targetPath_).constData()) != 0) {
+        ok = Fail();
+    }
+    if (!ok) {
+        if (error != nullptr) {
+            *error = LocalFileError(errno_, targetPath_);
+        }
+        Discard();
+        return false;
+    }
+    tempPath_.clear();
+    return true;
+}
+
+void FtpDownloadFile::Discard() {
+    writer_.reset();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.isEmpty()) {
+        ::unlink(tempPath_.constData());
+        tempPath_.clear();
+    }
+}
+
+QString FtpDownloadFile::ErrorText() const {
+    return LocalFileError(errno_, targetPath_).text;
+}
+
+bool FtpDownloadFile::Fail() {
+    errno_ = errno;
+    return false;
+}
+
+FtpUploadFile::FtpUploadFile(QString path) : path_(std::move(path)) {}
+
+FtpUploadFile::~FtpUploadFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool FtpUploadFile::Open(FtpError* error) {
+    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ < 0 || fstat(fd_, &info) != 0) {
+        errno_ = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        errno_ = EISDIR;
+    } else {
+        size_ = info.st_size;
+        posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        return true;
+    }
+    if (error != nullptr) {
+        *error = LocalFileError(errno_, path_);
+    }
+    return false;
+}
+
+qint64 FtpUploadFile::Read(char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t count = ::read(fd_, buffer, size);
+        if (count >= 0) {
+            return count;
+        }
+        if (errno != EINTR) {
+            errno_ = errno;
+            return -1;
+        }
+    }
+}
+
+bool FtpUploadFile::Rewind() {
+    if (lseek(fd_, 0, SEEK_SET) != 0) {
+        errno_ = errno;
+        return false;
+    }
+    return true;
+}
+
+QString FtpUploadFile::ErrorText() const {
+    return LocalFileError(errno_, path_).text;
+}

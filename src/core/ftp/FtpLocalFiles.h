@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include "core/ftp/FtpTypes.h"
+
+class FtpWriteBehind;
+
+// The local end of a download: a temporary file beside the target that replaces it only
+// once the whole file has arrived, so a failed or cancelled download leaves whatever was
+// there before untouched. Discarded in the destructor unless committed.
+class FtpDownloadFile {
+public:
+    explicit FtpDownloadFile(QString targetPath);
+    ~FtpDownloadFile();
+    FtpDownloadFile(const FtpDownloadFile&) = delete;
+    FtpDownloadFile& operator=(const FtpDownloadFile&) = delete;
+
+    bool Open(FtpError* error);
+    bool Write(const char* data, size_t size);
+    // Back to an empty file, for a retried transfer.
+    bool Rewind();
+    // Gives the file the ordinary permissions and moves it over the target.
+    bool Commit(FtpError* error);
+    void Discard();
+
+    int ErrorCode() const { return errno_; }
+    QString ErrorText() const;
+
+private:
+    bool Fail();
+
+    bool Drain();
+
+    QString targetPath_;
+    QByteArray tempPath_;
+    int fd_ = -1;
+    std::unique_ptr<FtpWriteBehind> writer_;
+    qint64 written_ = 0;
+    int errno_ = 0;
+};
+
+// The local end of an upload: the source file, read from the start for each attempt.
+class FtpUploadFile {
+public:
+    explicit FtpUploadFile(QString path);
+    ~FtpUploadFile();
+    FtpUploadFile(const FtpUploadFile&) = delete;
+    FtpUploadFile& operator=(const FtpUploadFile&) = delete;
+
+    bool Open(FtpError* error);
+    qint64 Size() const { return size_; }
+    // Count read, 0 at the end, -1 on failure.
+    qint64 Read(char* buffer, size_t size);
+    bool Rewind();
+
+    int ErrorCode() const { return errno_; }
+    QString ErrorText() const;
+
+private:
+    QString path_;
+    int fd_ = -1;
+    qint64 size_ = 0;
+    int errno_ = 0;
+};
+
+// "path: reason" for a local file failure, the reason from the system.
+FtpError LocalFileError(int errnoValue, const QString& path);

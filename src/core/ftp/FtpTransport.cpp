@@ -1,0 +1,398 @@
+#include "core/ftp/FtpTransport.h"
+
+#include <QUrl>
+
+#include <poll.h>
+
+#include <mutex>
+
+namespace {
+
+// A large receive buffer means fewer, larger hand-overs to the file writer. The send
+// buffer stays small enough to live in the processor's cache between the read from the
+// file and the send: larger ones measured no faster and only cost memory.
+constexpr long kReceiveBufferBytes = 512 * 1024;
+constexpr long kSendBufferBytes = 64 * 1024;
+// How often the pump looks at the cancel flag and the stall clock when nothing happens.
+constexpr int kPumpIntervalMs = 200;
+// How long closing waits for the reply to QUIT.
+constexpr long kQuitReplySeconds = 2;
+
+void InitCurlOnce() {
+    // The application initialises libcurl at start-up; tools and tests that use the FTP
+    // layer directly get the same here. curl_global_init counts its callers.
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
+}
+
+bool IsReplyLine(const QByteArray& line) {
+    return line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+           std::isdigit(static_cast<unsigned char>(line[1])) &&
+           std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
+}
+
+}  // namespace
+
+FtpTransport::FtpTransport(Settings settings) : settings_(std::move(settings)) {
+    InitCurlOnce();
+    easy_ = curl_easy_init();
+    ConfigureHandle();
+}
+
+FtpTransport::~FtpTransport() {
+    if (inRequest_) {
+        Finish();
+    }
+    CloseConnections();
+    if (easy_ != nullptr) {
+        curl_easy_cleanup(easy_);
+    }
+    curl_slist_free_all(quote_);
+}
+
+void FtpTransport::ConfigureHandle() {
+    if (easy_ == nullptr) {
+        return;
+    }
+    // Signals are off: time-outs must not raise SIGALRM in a multi-threaded program.
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy_, CURLOPT_USERNAME, settings_.user.constData());
+    curl_easy_setopt(easy_, CURLOPT_PASSWORD, settings_.password.constData());
+    // Paths go to the server whole ("RETR dir/file"): no CWD walk, so the server's
+    // current directory stays the login folder for the connection's whole life.
+    curl_easy_setopt(easy_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    // The data connection goes to the control connection's address, whatever a PASV
+    // reply names: a hostile server must not point us at a third host.
+    curl_easy_setopt(easy_, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FTP_USE_EPSV, 1L);
+    curl_easy_setopt(easy_, CURLOPT_FTP_CREATE_MISSING_DIRS, 0L);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(settings_.connectTimeoutSeconds));
+    curl_easy_setopt(easy_, CURLOPT_ACCEPTTIMEOUT_MS,
+                     static_cast<long>(settings_.activeConnectTimeoutSeconds) * 1000L);
+    curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>(settings_.stallTimeoutSeconds));
+    // A control connection that sits idle through a long transfer must survive NAT.
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPIDLE, 60L);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPINTVL, 30L);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, kSendBufferBytes);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &FtpTransport::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &FtpTransport::OnWrite);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &FtpTransport::OnRead);
+    curl_easy_setopt(easy_, CURLOPT_READDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &FtpTransport::OnProgress);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+}
+
+void FtpTransport::EnsureMulti() {
+    std::lock_guard lock(multiMutex_);
+    if (multi_ == nullptr) {
+        multi_ = curl_multi_init();
+    }
+}
+
+QByteArray FtpTransport::UrlFor(const QByteArray& path, bool directory) const {
+    QByteArray url = "ftp://";
+    const QByteArray host = settings_.host.toUtf8();
+    url += host.contains(':') ? "[" + host + "]" : host;
+    url += ':' + QByteArray::number(settings_.port) + '/';
+    // Every byte outside the unreserved set is escaped, "/" included: libcurl decodes the
+    // whole path and sends it as one argument, so ";type=", "#", "?" and "%" in a name
+    // stay part of the name.
+    QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(path));
+    if (directory && !path.isEmpty() && !path.endsWith('/')) {
+        encoded += '/';
+    }
+    return url + encoded;
+}
+
+void FtpTransport::Start(const Request& request) {
+    EnsureMulti();
+    replies_.clear();
+    partialReply_ = Reply{};
+    dataBytes_ = 0;
+    localErrno_ = 0;
+    localErrorText_.clear();
+    errorBuffer_[0] = '\0';
+    over_ = false;
+    result_ = CURLE_OK;
+    stalled_ = false;
+    cancelled_ = false;
+    sink_ = request.sink;
+    source_ = request.source;
+
+    curl_slist_free_all(quote_);
+    quote_ = nullptr;
+    for (const QByteArray& command : request.quote) {
+        quote_ = curl_slist_append(quote_, command.constData());
+    }
+
+    const QByteArray url = UrlFor(request.path, request.directory);
+    curl_easy_setopt(easy_, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy_, CURLOPT_NOBODY, request.noBody ? 1L : 0L);
+    curl_easy_setopt(easy_, CURLOPT_UPLOAD, request.upload ? 1L : 0L);
+    curl_easy_setopt(easy_, CURLOPT_TRANSFERTEXT, request.text ? 1L : 0L);
+    curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, request.uploadSize);
+    curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST,
+                     request.customRequest.isEmpty() ? nullptr : request.customRequest.constData());
+    curl_easy_setopt(easy_, CURLOPT_QUOTE, quote_);
+    // "-": listen on the address of the control connection's own end.
+    curl_easy_setopt(easy_, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
+
+    NoteProgress();
+    inRequest_ = true;
+    std::lock_guard lock(multiMutex_);
+    curl_multi_add_handle(multi_, easy_);
+}
+
+bool FtpTransport::Pump(const std::function<bool()>& stopWhen) {
+    const auto stallLimit = std::chrono::seconds(settings_.stallTimeoutSeconds);
+    while (!over_) {
+        int running = 0;
+        const CURLMcode code = curl_multi_perform(multi_, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+                over_ = true;
+                result_ = message->data.result;
+            }
+        }
+        if (over_) {
+            break;
+        }
+        if (code != CURLM_OK) {
+            over_ = true;
+            result_ = CURLE_FAILED_INIT;
+        } else if (cancel_) {
+            over_ = true;
+            cancelled_ = true;
+            result_ = CURLE_ABORTED_BY_CALLBACK;
+        } else if (std::chrono::steady_clock::now() - lastProgress_ > stallLimit) {
+            over_ = true;
+            stalled_ = true;
+            result_ = CURLE_OPERATION_TIMEDOUT;
+        } else if (stopWhen && stopWhen()) {
+            return false;
+        } else {
+            curl_multi_poll(multi_, nullptr, 0, kPumpIntervalMs, nullptr);
+        }
+    }
+    return true;
+}
+
+CURLcode FtpTransport::Finish() {
+    if (!inRequest_) {
+        return result_;
+    }
+    const bool endedEarly = !over_;
+    if (endedEarly) {
+        over_ = true;
+        cancelled_ = cancel_;
+        result_ = CURLE_ABORTED_BY_CALLBACK;
+    }
+    if (result_ == CURLE_ABORTED_BY_CALLBACK && cancel_) {
+        cancelled_ = true;
+    }
+    // The socket of the connection libcurl keeps for the next request (none when the
+    // request ended in a state that closed it); only readable while still added.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(easy_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK) {
+        socket = CURL_SOCKET_BAD;
+    }
+    {
+        std::lock_guard lock(multiMutex_);
+        curl_multi_remove_handle(multi_, easy_);
+    }
+    // A request removed before it ended leaves its connection closed.
+    controlSocket_ = (endedEarly || stalled_ || cancelled_) ? CURL_SOCKET_BAD : socket;
+    inRequest_ = false;
+    sink_ = nullptr;
+    source_ = nullptr;
+    return result_;
+}
+
+CURLcode FtpTransport::Perform(const Request& request) {
+    Start(request);
+    Pump();
+    return Finish();
+}
+
+void FtpTransport::Resume() {
+    // The time the reader spent not reading is not the server's stall.
+    NoteProgress();
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+}
+
+void FtpTransport::Cancel() {
+    cancel_ = true;
+    std::lock_guard lock(multiMutex_);
+    if (multi_ != nullptr) {
+        curl_multi_wakeup(multi_);
+    }
+}
+
+void FtpTransport::CloseConnections() {
+    CURLM* multi = nullptr;
+    {
+        std::lock_guard lock(multiMutex_);
+        multi = multi_;
+        multi_ = nullptr;
+    }
+    if (multi != nullptr) {
+        // Closing sends QUIT and waits for the reply with the time-outs the multi handle
+        // took from the easy handle when it was last added: hand it a short one first, so
+        // a server that never answers cannot hold Close (or the next Login) for a minute.
+        curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT, kQuitReplySeconds);
+        curl_multi_add_handle(multi, easy_);
+        curl_multi_remove_handle(multi, easy_);
+        curl_multi_cleanup(multi);
+        curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(settings_.stallTimeoutSeconds));
+    }
+    controlSocket_ = CURL_SOCKET_BAD;
+}
+
+bool FtpTransport::ControlConnectionLost() const {
+    if (controlSocket_ == CURL_SOCKET_BAD) {
+        return true;
+    }
+    // Between requests the server has nothing to say; anything readable is a 421 or the
+    // end of the connection.
+    pollfd fd{controlSocket_, POLLIN | POLLRDHUP, 0};
+    return poll(&fd, 1, 0) != 0;
+}
+
+QString FtpTransport::EntryPath() const {
+    char* path = nullptr;
+    if (curl_easy_getinfo(easy_, CURLINFO_FTP_ENTRY_PATH, &path) != CURLE_OK || path == nullptr) {
+        return QString();
+    }
+    return QString::fromUtf8(path);
+}
+
+qint64 FtpTransport::ContentLength() const {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+        return -1;
+    }
+    return length;
+}
+
+void FtpTransport::SetLocalError(int errnoValue, const QString& text) {
+    localErrno_ = errnoValue;
+    localErrorText_ = text;
+}
+
+QString FtpTransport::Scrub(QString text) const {
+    if (!settings_.password.isEmpty()) {
+        text.replace(QString::fromUtf8(settings_.password), QStringLiteral("********"));
+    }
+    return text;
+}
+
+FtpError FtpTransport::ErrorFor(CURLcode code) const {
+    FtpError error;
+    if (code == CURLE_OK) {
+        return error;
+    }
+    if (cancelled_) {
+        error.kind = FtpErrorKind::Cancelled;
+        error.code = CURLE_ABORTED_BY_CALLBACK;
+        error.text = QStringLiteral("The operation was cancelled.");
+        return error;
+    }
+    if (stalled_) {
+        error.kind = FtpErrorKind::Stalled;
+        error.code = CURLE_OPERATION_TIMEDOUT;
+        error.text = QStringLiteral("The transfer made no progress for %1 seconds and was stopped.")
+                         .arg(settings_.stallTimeoutSeconds);
+        return error;
+    }
+    if (localErrno_ != 0) {
+        error.kind = FtpErrorKind::LocalFile;
+        error.code = localErrno_;
+        error.text = localErrorText_;
+        return error;
+    }
+    const Reply last = LastReply();
+    if (last.code >= 400) {
+        error.kind = FtpErrorKind::ServerReply;
+        error.code = last.code;
+        error.text = Scrub(last.lines.join(QLatin1Char('\n')));
+        return error;
+    }
+    error.kind = FtpErrorKind::Transport;
+    error.code = code;
+    // libcurl's own words first; its detail (host, port, system error) after them.
+    error.text = QString::fromUtf8(curl_easy_strerror(code));
+    if (errorBuffer_[0] != '\0') {
+        error.text += QStringLiteral(" (%1)").arg(QString::fromUtf8(errorBuffer_).trimmed());
+    }
+    error.text = Scrub(error.text);
+    return error;
+}
+
+size_t FtpTransport::OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* transport = static_cast<FtpTransport*>(self);
+    const size_t length = size * count;
+    transport->NoteProgress();
+    QByteArray line(data, static_cast<qsizetype>(length));
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    Reply& partial = transport->partialReply_;
+    // "211-Features:" opens a reply that "211 End" closes; lines between belong to it.
+    // libcurl also passes made-up header lines for informational requests, which match
+    // neither and are dropped outside a reply.
+    if (IsReplyLine(line) && (partial.code == 0 || line.left(3).toInt() == partial.code)) {
+        partial.code = line.left(3).toInt();
+        partial.lines.append(QString::fromUtf8(line.mid(4)));
+        if (line[3] == ' ') {
+            transport->replies_.push_back(partial);
+            partial = Reply{};
+        }
+    } else if (partial.code != 0) {
+        partial.lines.append(QString::fromUtf8(line).trimmed());
+    }
+    return length;
+}
+
+size_t FtpTransport::OnWrite(char* data, size_t size, size_t count, void* self) {
+    auto* transport = static_cast<FtpTransport*>(self);
+    const size_t length = size * count;
+    transport->NoteProgress();
+    if (!transport->sink_) {
+        return length;
+    }
+    const size_t taken = transport->sink_(data, length);
+    if (taken == length) {
+        transport->dataBytes_ += static_cast<qint64>(length);
+    }
+    return taken;
+}
+
+size_t FtpTransport::OnRead(char* buffer, size_t size, size_t count, void* self) {
+    auto* transport = static_cast<FtpTransport*>(self);
+    transport->NoteProgress();
+    if (!transport->source_) {
+        return 0;
+    }
+    const size_t given = transport->source_(buffer, size * count);
+    if (given != CURL_READFUNC_ABORT && given != CURL_READFUNC_PAUSE) {
+        transport->dataBytes_ += static_cast<qint64>(given);
+    }
+    return given;
+}
+
+int FtpTransport::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    // libcurl calls this at least once a second, also while it blocks inside a request
+    // (waiting for the reply after a transfer), so a cancel is seen there too.
+    return static_cast<FtpTransport*>(self)->cancel_ ? 1 : 0;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "core/ftp/FtpTypes.h"
+
+// The libcurl side of an FtpConnection: one easy handle driven through a private multi
+// handle. The multi handle owns libcurl's connection cache, so the control connection
+// (and its login) survives from one request to the next; driving it ourselves lets the
+// caller cancel from another thread, notice a stalled transfer, and pump a download a
+// piece at a time for a streaming reader.
+//
+// Threading: one thread at a time calls everything except Cancel(), which any thread
+// may call while a request runs.
+class FtpTransport {
+public:
+    struct Settings {
+        QString host;  // as it goes into a URL (IPv6 literals without brackets)
+        int port = 21;
+        QByteArray user;
+        QByteArray password;
+        int connectTimeoutSeconds = 30;
+        int stallTimeoutSeconds = 60;
+        int activeConnectTimeoutSeconds = 10;
+    };
+
+    // Receives downloaded bytes: returns size when taken, CURL_WRITEFUNC_PAUSE to hold
+    // them, anything else to fail (after SetLocalError for a local file problem).
+    using Sink = std::function<size_t(const char* data, size_t size)>;
+    // Supplies upload bytes: returns the count, 0 at the end, CURL_READFUNC_ABORT to fail.
+    using Source = std::function<size_t(char* buffer, size_t size)>;
+
+    struct Request {
+        QByteArray path;  // server path, raw bytes; "" is the login folder
+        bool directory = false;
+        bool noBody = false;
+        bool upload = false;
+        bool text = false;  // ASCII mode
+        QByteArray customRequest;
+        QList<QByteArray> quote;  // sent verbatim before the transfer; "*" = may fail
+        curl_off_t uploadSize = -1;
+        Sink sink;
+        Source source;
+    };
+
+    // One complete server reply: its code and its lines without the code prefix.
+    struct Reply {
+        int code = 0;
+        QStringList lines;
+    };
+
+    explicit FtpTransport(Settings settings);
+    ~FtpTransport();
+    FtpTransport(const FtpTransport&) = delete;
+    FtpTransport& operator=(const FtpTransport&) = delete;
+
+    void SetPassive(bool passive) { passive_ = passive; }
+    bool IsPassive() const { return passive_; }
+
+    // A request in steps, for the streaming reader: Start, then Pump until it is over
+    // (true) or stopWhen holds (false), then Finish, which aborts a request not yet over.
+    void Start(const Request& request);
+    bool Pump(const std::function<bool()>& stopWhen = {});
+    CURLcode Finish();
+    CURLcode Perform(const Request& request);
+    bool InRequest() const { return inRequest_; }
+    void Resume();
+
+    // Cancel() is the one thread-safe member; ResetCancel starts a new operation.
+    void Cancel();
+    void ResetCancel() { cancel_ = false; }
+    bool CancelRequested() const { return cancel_; }
+
+    // Drops every cached connection (QUIT to a live server).
+    void CloseConnections();
+    // True when the idle control connection has been closed by the server or holds an
+    // unsolicited reply (421): the next request would find it gone.
+    bool ControlConnectionLost() const;
+
+    const std::vector<Reply>& Replies() const { return replies_; }
+    Reply LastReply() const { return replies_.empty() ? Reply{} : replies_.back(); }
+    qint64 DataBytesMoved() const { return dataBytes_; }
+    bool HasControlConnection() const { return controlSocket_ != CURL_SOCKET_BAD; }
+    QString EntryPath() const;
+    qint64 ContentLength() const;
+
+    void SetLocalError(int errnoValue, const QString& text);
+    // The failure of the last request as the caller should see it.
+    FtpError ErrorFor(CURLcode code) const;
+    QString Scrub(QString text) const;
+
+private:
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+    static size_t OnRead(char* buffer, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+    void ConfigureHandle();
+    void EnsureMulti();
+    void NoteProgress() { lastProgress_ = std::chrono::steady_clock::now(); }
+    QByteArray UrlFor(const QByteArray& path, bool directory) const;
+
+    Settings settings_;
+    bool passive_ = false;
+    CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
+    mutable std::mutex multiMutex_;  // guards multi_ against Cancel's wake-up
+    std::atomic<bool> cancel_{false};
+    curl_socket_t controlSocket_ = CURL_SOCKET_BAD;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+
+    // The request in progress.
+    bool inRequest_ = false;
+    bool over_ = false;
+    CURLcode result_ = CURLE_OK;
+    bool stalled_ = false;
+    bool cancelled_ = false;
+    curl_slist* quote_ = nullptr;
+    Sink sink_;
+    Source source_;
+    qint64 dataBytes_ = 0;
+    std::chrono::steady_clock::time_point lastProgress_;
+    std::vector<Reply> replies_;
+    Reply partialReply_;
+    int localErrno_ = 0;
+    QString localErrorText_;
+};

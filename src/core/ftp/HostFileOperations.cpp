@@ -1,0 +1,53 @@
+#include "core/ftp/FtpWorkerContext.h"
+#include "core/ftp/WorkerHandlers.h"
+#include "core/ftp/WorkerSink.h"
+
+// The host file operations report nothing but their queue mark: a refused call shows
+// as "Failed" and in the tree's next listing.
+
+void RemoveHostFile(FtpWorkerContext& context, WorkerServices& services) {
+    if (context.connection == nullptr || context.hostName.isEmpty()) {
+        return;
+    }
+    const QString directory = context.connection->CurrentDirectory();
+    context.hostName = NameAfterDirectory(directory, context.hostName);
+    FtpError error;
+    const bool removed = !context.cancelRequested &&
+                         context.connection->Remove(directory + context.hostName, &error);
+    MarkQueueRow(context, services.sink, removed);
+}
+
+void RemoveHostDirectory(FtpWorkerContext& context, WorkerServices& services) {
+    if (context.connection == nullptr || context.hostName.isEmpty()) {
+        return;
+    }
+    // Passed on unchanged: the server resolves it against the login folder.
+    FtpError error;
+    const bool removed =
+        !context.cancelRequested && context.connection->RemoveDirectory(context.hostName, &error);
+    MarkQueueRow(context, services.sink, removed);
+}
+
+void RenameHostFile(FtpWorkerContext& context, WorkerServices& services) {
+    if (context.connection == nullptr || context.sourceName.isEmpty() ||
+        context.hostName.isEmpty()) {
+        return;
+    }
+    FtpError error;
+    const bool renamed = !context.cancelRequested &&
+                         context.connection->Rename(context.sourceName, context.hostName, &error);
+    MarkQueueRow(context, services.sink, renamed);
+}
+
+void CreateHostDirectory(FtpWorkerContext& context, WorkerServices&) {
+    if (context.connection == nullptr || context.hostName.isEmpty()) {
+        return;
+    }
+    const QString directory = context.connection->CurrentDirectory();
+    context.hostName = NameAfterDirectory(directory, context.hostName);
+    // An existing name is refused by the server; that shows in the next listing only.
+    FtpError error;
+    if (!context.cancelRequested) {
+        context.connection->CreateDirectory(directory + context.hostName, &error);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+#include "core/settings/SettingsKeys.h"
+
+class QSettings;
+
+// The per-user settings store: sections of named text values in an INI file under the
+// user's configuration folder ("Corvane/Ostrel.ini"). Behaves like a registry: value and section
+// names match without regard to case, failures are silent (a failed read gives the default, a
+// failed write is dropped), and every write reaches the file at once. The file is kept readable by
+// its owner only.
+//
+// Thread safety: every member may be called from any thread; calls are serialised.
+class SettingsStore {
+public:
+    // The store of the current user (honours XDG_CONFIG_HOME).
+    SettingsStore();
+    // A store kept in the given file; used by tests and tools.
+    explicit SettingsStore(const QString& filePath);
+    ~SettingsStore();
+
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    QString ReadString(const QString& section, const QString& name,
+                       const QString& defaultValue) const;
+    void WriteString(const QString& section, const QString& name, const QString& value);
+    int ReadInt(const QString& section, const QString& name, int defaultValue) const;
+    void WriteInt(const QString& section, const QString& name, int value);
+
+    QString Read(const SettingDef& def) const;
+    void Write(const SettingDef& def, const QString& value);
+    // The value's text read as an integer (leading decimal digits, none gives 0).
+    int ReadNumber(const SettingDef& def) const;
+
+    // Adds text to the 100-slot history list of prefix ("SESSION", "SERVER", "USER") and
+    // returns the key it is listed under (prefix + slot). A text already listed, in any
+    // letter case, keeps its slot and nothing is written; otherwise the first empty slot
+    // takes it, or slot 0 when all slots are filled.
+    QString HistoryAdd(const QString& prefix, const QString& text);
+    // The non-empty history entries in slot order.
+    QStringList HistoryEntries(const QString& prefix) const;
+
+    QString FilePath() const;
+
+private:
+    QString FindKey(const QString& section, const QString& name) const;
+    void EnsurePrivateFile();
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<QSettings> settings_;
+    bool fileChecked_ = false;
+};
+
+// Reads an integer the way the C library's atoi does: optional white space and sign,
+// then leading decimal digits; no digits give 0. Out-of-range values are clamped.
+int ParseLeadingInt(const QString& text);

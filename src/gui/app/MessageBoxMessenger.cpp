@@ -1,0 +1,57 @@
+#include "gui/app/MessageBoxMessenger.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+int MessageBoxMessenger::Show(const QString& text, MessageButtons buttons, MessageIcon icon) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
+        return ShowOnUiThread(text, buttons, icon);
+    }
+    int result = kResultCancel;
+    QMetaObject::invokeMethod(
+        app, [&] { result = ShowOnUiThread(text, buttons, icon); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+int MessageBoxMessenger::ShowOnUiThread(const QString& text, MessageButtons buttons,
+                                        MessageIcon icon) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QStringLiteral("Ostrel"));
+    // The texts use Windows line ends; a CR would show as a stray glyph here.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box.setText(shown);
+    switch (icon) {
+        case MessageIcon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MessageIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageIcon::Stop:
+            box.setIcon(QMessageBox::Critical);
+            break;
+    }
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int answer = box.exec();
+    switch (answer) {
+        case QMessageBox::Yes:
+            return kResultYes;
+        case QMessageBox::No:
+            return kResultNo;
+        case QMessageBox::Ok:
+            return kResultOk;
+        default:
+            return buttons == MessageButtons::YesNo ? kResultNo : kResultOk;
+    }
+}

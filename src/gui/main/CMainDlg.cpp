@@ -1,0 +1,407 @@
+#include "gui/main/CMainDlg.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/app/WaitCursor.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "gui/main/IconLibrary.h"
+#include "gui/main/MainLayout.h"
+#include "gui/main/MainMenus.h"
+
+namespace {
+
+constexpr int kImageHostConnected = 5;
+constexpr int kImageHostDisconnected = 6;
+constexpr int kUpdatePeriodMs = 1000;
+
+const QString kIdleStatus = QStringLiteral("...");
+
+}  // namespace
+
+CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
+    : QDialog(parent),
+      store_(store),
+      messenger_(messenger),
+      workers_(store, messenger),
+      updateTimer_(this) {
+    setObjectName(QString::number(Ids::kMainDialog));
+    setWindowTitle(QStringLiteral("Ostrel"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+
+    const auto send = [this](int id) { OnCommand(id); };
+    menuBar_ = MainMenus::CreateMainMenu(this, send);
+    controls_.Create(this, send);
+    clientMenu_ = MainMenus::CreateContextMenu(Ids::kClientContextMenu, this, send);
+    hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
+    queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
+    ConnectContextMenus();
+
+    updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
+    updateTimer_.setInterval(kUpdatePeriodMs);
+    connect(&updateTimer_, &QTimer::timeout, this, &CMainDlg::OnUpdateTimer);
+
+    RegisterCommands();
+}
+
+CMainDlg::~CMainDlg() {
+    DestroyWindow();
+}
+
+// The commands this window carries out itself. The session, tree, queue and help commands
+// join the table when their parts are wired to the window; until then their ids do nothing
+// (as 4023, the queue menu's "Cancel Transfer", always does).
+void CMainDlg::RegisterCommands() {
+    commands_.Set(Ids::kConnectButton, [this] { OnConnectionSwitch(); });
+    commands_.Set(Ids::kDisconnectButton, [this] { OnConnectionSwitch(); });
+    commands_.Set(Ids::kSessionConnect, [this] { OnSessionConnect(); });
+    commands_.Set(Ids::kSessionDisconnect, [this] { OnSessionDisconnect(); });
+    commands_.Set(Ids::kEditSession, [this] { EditSession(); });
+    commands_.Set(Ids::kGetButton, [this] { OnDirectionSwitch(); });
+    commands_.Set(Ids::kSendButton, [this] { OnDirectionSwitch(); });
+    commands_.Set(Ids::kWorkerButton, [this] { WorkerVisibility(); });
+    commands_.Set(Ids::kExit, [this] { OnCancel(); });
+    commands_.Set(Ids::kSaveSession, [this] { OnSaveSession(); });
+}
+
+void CMainDlg::SetSplash(std::function<void()> runSplash) {
+    runSplash_ = std::move(runSplash);
+    if (runSplash_) {
+        commands_.Set(Ids::kAbout, [this] { runSplash_(); });
+    } else {
+        commands_.Remove(Ids::kAbout);
+    }
+}
+
+void CMainDlg::OnCommand(int id) {
+    commands_.Run(id);
+}
+
+void CMainDlg::ConnectContextMenus() {
+    // A right click first makes the item under the mouse the current one, so the menu's
+    // commands act where the user pointed.
+    auto hookTree = [this](QTreeWidget* tree, QMenu* menu) {
+        connect(tree, &QWidget::customContextMenuRequested, this, [tree, menu](QPoint pos) {
+            if (QTreeWidgetItem* item = tree->itemAt(pos)) {
+                tree->setCurrentItem(item);
+            }
+            menu->exec(tree->viewport()->mapToGlobal(pos));
+        });
+    };
+    hookTree(controls_.clientTree, clientMenu_);
+    hookTree(controls_.hostTree, hostMenu_);
+    QTreeWidget* queue = controls_.queueList;
+    connect(queue, &QWidget::customContextMenuRequested, this,
+            [this, queue](QPoint pos) { queueMenu_->exec(queue->viewport()->mapToGlobal(pos)); });
+}
+
+QMenu* CMainDlg::ContextMenu(int menuId) const {
+    switch (menuId) {
+        case Ids::kClientContextMenu:
+            return clientMenu_;
+        case Ids::kHostContextMenu:
+            return hostMenu_;
+        case Ids::kQueueContextMenu:
+            return queueMenu_;
+        default:
+            return nullptr;
+    }
+}
+
+void CMainDlg::setVisible(bool visible) {
+    if (visible && !initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CMainDlg::OnInitDialog() {
+    // The controls exist since construction and carry their tooltips; Qt shows tooltips
+    // without a relay. From here on the window lays itself out.
+    layoutReady_ = true;
+    // Pictures and the shared image list.
+    setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
+    controls_.LoadPictures();
+    imageList_ = IconLibrary::SharedImageList();
+    controls_.InsertQueueColumns();
+    // Direction switch: Send.
+    controls_.sendButton->setChecked(true);
+    controls_.getButton->setChecked(false);
+    controls_.directionLabel->setText(QStringLiteral("Send Files"));
+    updateTimer_.start();
+    RebuildWorkers(true);
+    LoadDriveList();
+    // The splash window, modal, while this window is still hidden.
+    if (runSplash_) {
+        runSplash_();
+    }
+    // Maximised from the moment it appears.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // The tip of the day and the session editor come once the window is on screen.
+    QMetaObject::invokeMethod(this, &CMainDlg::FinishStartUp, Qt::QueuedConnection);
+}
+
+void CMainDlg::FinishStartUp() {
+    if (destroyed_) {
+        return;
+    }
+    if (store_.ReadInt(QString::fromLatin1(Settings::TipStartUp.section),
+                       QString::fromLatin1(Settings::TipStartUp.name), 0) == 0 &&
+        showTipOfTheDay_) {
+        showTipOfTheDay_();
+    }
+    EditSession();
+}
+
+// The client tree's drive list is what its Refresh command (4002) loads.
+void CMainDlg::LoadDriveList() {
+    commands_.Run(Ids::kClientRefresh);
+}
+
+// Command 1490 and the Enter key: saving the session belongs to the session commands,
+// which replace this entry when they are wired to the window.
+void CMainDlg::OnSaveSession() {}
+
+// The exit path closes the session exactly as the Close command (1200) does, save
+// question included, once the session commands provide it.
+void CMainDlg::CloseSession() {
+    commands_.Run(Ids::kCloseSession);
+}
+
+void CMainDlg::reject() {
+    OnCancel();
+}
+
+void CMainDlg::OnCancel() {
+    if (messenger_.Show(QStringLiteral("Exit Ostrel now?"), MessageButtons::YesNo,
+                        MessageIcon::Exclamation) != kResultYes) {
+        return;
+    }
+    CloseSession();
+    done(Ids::kIdOk);
+}
+
+void CMainDlg::DestroyWindow() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    ShowDisconnected();
+    updateTimer_.stop();
+    layoutReady_ = false;
+    workers_.Release();
+}
+
+// --- Connection display -----------------------------------------------------------------
+
+bool CMainDlg::IsConnectPressed() const {
+    return controls_.connectButton->isChecked();
+}
+
+bool CMainDlg::IsGetDirection() const {
+    return controls_.getButton->isChecked();
+}
+
+QIcon CMainDlg::Image(int index) const {
+    return index >= 0 && index < static_cast<int>(imageList_.size()) ? imageList_[index] : QIcon();
+}
+
+void CMainDlg::SetConnectionSwitch(bool connected) {
+    controls_.connectButton->setChecked(connected);
+    controls_.disconnectButton->setChecked(!connected);
+    SetButtonPicture(controls_.connectButton,
+                     connected ? Ids::kIconConnectActive : Ids::kIconConnectIdle);
+    SetButtonPicture(controls_.disconnectButton,
+                     connected ? Ids::kIconDisconnectIdle : Ids::kIconDisconnectActive);
+}
+
+void CMainDlg::ShowHostRoot(const QString& text, int image) {
+    QTreeWidget* tree = controls_.hostTree;
+    tree->clear();
+    auto* root = new QTreeWidgetItem(QStringList{text});
+    root->setIcon(0, Image(image));
+    tree->addTopLevelItem(root);
+    tree->setCurrentItem(root);
+}
+
+void CMainDlg::ShowConnected() {
+    const QString section = QString::fromLatin1(Settings::LastServer.section);
+    const QString name = QString::fromLatin1(Settings::LastServer.name);
+    setWindowTitle(QStringLiteral("Ostrel - [Connected] - ") + store_.Read(Settings::LastServer));
+    {
+        WaitCursor wait;
+        ShowHostRoot(store_.ReadString(section, name, QStringLiteral("Host Computer")),
+                     kImageHostConnected);
+        SetConnectionSwitch(true);
+        // One worker logs in; the listing below goes to the next idle one.
+        if (workers_.Exists()) {
+            if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
+                worker->StartConnect();
+            }
+        }
+    }
+    ListHostFolder();
+}
+
+void CMainDlg::ShowDisconnected() {
+    setWindowTitle(QStringLiteral("Ostrel - [Disconnected]"));
+    SetConnectionSwitch(false);
+    ShowHostRoot(store_.Read(Settings::LastServer), kImageHostDisconnected);
+    controls_.statusLine->setText(kIdleStatus);
+    controls_.progressBar->setRange(0, 100);
+    controls_.progressBar->setValue(0);
+}
+
+void CMainDlg::ListHostFolder() {
+    QTreeWidget* tree = controls_.hostTree;
+    controls_.statusLine->setText(QStringLiteral("Searching for host files..."));
+    if (tree->currentItem() == nullptr && tree->topLevelItemCount() > 0) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+    }
+    if (workers_.Exists() && tree->currentItem() != nullptr) {
+        if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
+            worker->StartHostSearch(tree, tree->currentItem());
+        }
+    }
+    controls_.statusLine->setText(kIdleStatus);
+}
+
+// Buttons 1640 and 1650 form one radio group, so a click has already moved the switch;
+// the Host menus' "Connect" (also 1640) leaves it alone and re-applies its position.
+void CMainDlg::OnConnectionSwitch() {
+    if (IsConnectPressed()) {
+        ShowConnected();
+    } else {
+        ShowDisconnected();
+    }
+}
+
+void CMainDlg::OnSessionConnect() {
+    SetConnectionSwitch(true);
+    ShowConnected();
+}
+
+void CMainDlg::OnSessionDisconnect() {
+    SetConnectionSwitch(false);
+    ShowDisconnected();
+}
+
+void CMainDlg::OnDirectionSwitch() {
+    controls_.directionLabel->setText(IsGetDirection() ? QStringLiteral("Get Files")
+                                                       : QStringLiteral("Send Files"));
+}
+
+// --- Session editor and workers ---------------------------------------------------------
+
+void CMainDlg::EditSession() {
+    if (!runSessionEditor_) {
+        return;
+    }
+    ShowDisconnected();
+    const bool hadWorkers = workers_.Exists();
+    RebuildWorkers(false);
+    const int result = runSessionEditor_();
+    if (result == Ids::kIdOk) {
+        RebuildWorkers(true);
+        ShowConnected();
+    } else if (hadWorkers) {
+        // A cancelled edit changed no setting; leaving the window without workers would
+        // make every later Connect do nothing, so the workers come back as they were.
+        RebuildWorkers(true);
+    }
+}
+
+void CMainDlg::RebuildWorkers(bool build) {
+    // (The text editors will be released and built alongside the workers.)
+    workers_.Release();
+    // Every other part of the window needs at least one worker, and the layout divides
+    // by their number, so a "Members" of 0, below 0 or without digits means one.
+    workerCount_ = std::max(1, store_.ReadNumber(Settings::Members));
+    if (build) {
+        workers_.Build(workerCount_, this, [this](int id) { OnCommand(id); });
+    }
+    Layout();
+}
+
+void CMainDlg::WorkerVisibility() {
+    workers_.ApplyVisibility();
+}
+
+void CMainDlg::OnUpdateTimer() {
+    WorkerVisibility();
+    if (workers_.UpdatePictures()) {
+        controls_.progressBar->setValue(0);
+    }
+}
+
+// --- Layout -----------------------------------------------------------------------------
+
+void CMainDlg::PlaceMenuBar() {
+    int height = menuBar_->heightForWidth(width());
+    if (height <= 0) {
+        height = menuBar_->sizeHint().height();
+    }
+    menuBar_->setGeometry(0, 0, width(), height);
+}
+
+QRect CMainDlg::ClientRect() const {
+    const int top = menuBar_->geometry().bottom() + 1;
+    return QRect(0, top, width(), height() - top);
+}
+
+void CMainDlg::Layout() {
+    if (!layoutReady_) {
+        return;
+    }
+    PlaceMenuBar();
+    const MainLayout layout = MainLayout::Compute(ClientRect(), workers_.Count());
+    for (const auto& [id, rect] : layout.controls) {
+        QWidget* control = controls_.Control(id);
+        if (control == nullptr) {
+            continue;
+        }
+        QRect placed = rect;
+        if (control == controls_.sessionSelector) {
+            // The rectangle's height is the drop-down extent; Qt sizes the list itself,
+            // so the field keeps its own height.
+            placed.setHeight(controls_.sessionSelector->sizeHint().height());
+        }
+        control->setGeometry(placed);
+    }
+    for (int i = 0; i < static_cast<int>(layout.workerButtons.size()); ++i) {
+        workers_.Button(i)->setGeometry(layout.workerButtons[i]);
+    }
+    for (int column = 0; column < 4; ++column) {
+        controls_.queueList->setColumnWidth(column, layout.columnWidths[column]);
+    }
+    update();
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceMenuBar();
+    Layout();
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Layout();
+}
+
+void CMainDlg::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    Layout();
+}

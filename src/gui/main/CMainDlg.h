@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+#include "gui/main/CommandTable.h"
+#include "gui/main/MainControls.h"
+#include "gui/main/WorkerPool.h"
+
+class CFtpWorkerDlg;
+class Messenger;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class SettingsStore;
+
+// Ostrel's main window (template 1790): session toolbar, the client and host trees with
+// their command buttons, the transfer queue, the worker buttons, a status line and a
+// progress bar. It routes every command id through one CommandTable, shows the connected
+// or disconnected state, owns the workers and lays its controls out on every resize.
+//
+// Finding controls: every control of the template has its id in decimal as objectName
+// ("1490", "1690", ...). The worker buttons are all named "7009" and carry their index in
+// the property "workerIndex"; button pictures are recorded in the property "pictureId".
+// Menu entries are QActions named by their command id; the main menu bar is named
+// "2080" and the context menus "2060" (client), "2070" (host) and "2090" (queue).
+//
+// Start-up: the first time the window is made visible (exec() or show()) it runs its
+// initialisation, then shows itself maximised; the tip of the day and the session editor
+// follow once the window is on screen.
+class CMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    // The application's tip of the day, shown at start-up unless switched off.
+    void SetTipOfTheDay(std::function<void()> showTip) { showTipOfTheDay_ = std::move(showTip); }
+    // Runs the session editor modally and returns its result (1 for OK). Until one is
+    // given, EditSession (command 1230 and the last start-up step) does nothing.
+    void SetSessionEditor(std::function<int()> runEditor) {
+        runSessionEditor_ = std::move(runEditor);
+    }
+    // Runs the splash window modally. Once given, it shows during start-up and answers
+    // About (1090); until then 1090 has no handler.
+    void SetSplash(std::function<void()> runSplash);
+
+    // Every menu entry, button and context-menu entry arrives here with its id.
+    void OnCommand(int id);
+    CommandTable& Commands() { return commands_; }
+
+    // The connected display: title, host root, connection switch, then a connection and a
+    // host listing on idle workers.
+    void ShowConnected();
+    // The disconnected display; closes no connection (the workers own them).
+    void ShowDisconnected();
+    // Command 1230: the disconnected display, then the session editor without workers;
+    // OK builds the workers from the new settings and connects.
+    void EditSession();
+    // Releases the workers and their buttons and, when build is set, creates "Members"
+    // of them anew (at least one).
+    void RebuildWorkers(bool build);
+    // Places every control for the current client rectangle.
+    void Layout();
+    // Starts a host search for the host tree's current item (the root when none is).
+    void ListHostFolder();
+
+    // The area below the menu bar that the layout fills.
+    QRect ClientRect() const;
+
+    // What other parts of the window work with.
+    QWidget* Control(int id) const { return controls_.Control(id); }
+    QTreeWidget* ClientTree() const { return controls_.clientTree; }
+    QTreeWidget* HostTree() const { return controls_.hostTree; }
+    QTreeWidget* QueueList() const { return controls_.queueList; }
+    QLabel* DirectionLabel() const { return controls_.directionLabel; }
+    QLabel* StatusLine() const { return controls_.statusLine; }
+    QProgressBar* ProgressBar() const { return controls_.progressBar; }
+    bool IsGetDirection() const;
+    bool IsConnectPressed() const;
+    // The shared image list (16 pictures; empty before initialisation).
+    const std::vector<QIcon>& ImageList() const { return imageList_; }
+    QIcon Image(int index) const;
+    // Workers: Count() is 0 while the pool is absent.
+    const WorkerPool& Workers() const { return workers_; }
+    QMenu* ContextMenu(int menuId) const;
+    QMenuBar* MenuBar() const { return menuBar_; }
+
+    bool SessionModified() const { return sessionModified_; }
+    void SetSessionModified(bool modified) { sessionModified_ = modified; }
+
+    void setVisible(bool visible) override;
+    // Escape and the close box arrive here: the exit confirmation.
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void FinishStartUp();
+    void RegisterCommands();
+    void ConnectContextMenus();
+
+    void OnCancel();
+    void OnConnectionSwitch();
+    void OnSessionConnect();
+    void OnSessionDisconnect();
+    void OnDirectionSwitch();
+    void OnSaveSession();
+    void CloseSession();
+    void LoadDriveList();
+    void WorkerVisibility();
+    void OnUpdateTimer();
+    void DestroyWindow();
+
+    void SetConnectionSwitch(bool connected);
+    void ShowHostRoot(const QString& text, int image);
+    void PlaceMenuBar();
+
+    SettingsStore& store_;
+    Messenger& messenger_;
+    std::function<void()> showTipOfTheDay_;
+    std::function<int()> runSessionEditor_;
+    std::function<void()> runSplash_;
+
+    CommandTable commands_;
+    MainControls controls_;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* clientMenu_ = nullptr;
+    QMenu* hostMenu_ = nullptr;
+    QMenu* queueMenu_ = nullptr;
+    std::vector<QIcon> imageList_;
+    WorkerPool workers_;
+    QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
+
+    bool initialised_ = false;
+    bool destroyed_ = false;
+    bool layoutReady_ = false;
+    bool sessionModified_ = false;
+    int workerCount_ = 10;
+};

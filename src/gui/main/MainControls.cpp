@@ -1,0 +1,219 @@
+#include "gui/main/MainControls.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/settings/Ids.h"
+#include "gui/main/IconLibrary.h"
+
+namespace {
+
+const char* const kPictureProperty = "pictureId";
+constexpr int kButtonIconSize = 24;
+
+enum class Kind { Push, DefaultPush, SwitchFirst, SwitchNext };
+
+struct ButtonDef {
+    int id;
+    const char* caption;
+    const char* tooltip;
+    int picture;
+    Kind kind;
+};
+
+// Template order, which is also the keyboard focus order.
+const ButtonDef kToolbarButtons[] = {
+    {Ids::kOpenSession, "Open", "Open Saved Session File", Ids::kIconOpenSession, Kind::Push},
+    {Ids::kCloseSession, "Close", "Close Current Session File", Ids::kIconCloseSession, Kind::Push},
+    {Ids::kNewSession, "Add", "Create a New Session", Ids::kIconNewSession, Kind::Push},
+    {Ids::kEditSession, "Edit", "Edit FTP Session Settings", Ids::kIconEditSession, Kind::Push},
+    {Ids::kSaveSession, "Save", "Save Session to File", Ids::kIconSaveSession, Kind::DefaultPush},
+    {Ids::kConnectButton, "Connect", "Connect FTP Session", Ids::kIconConnectIdle,
+     Kind::SwitchFirst},
+    {Ids::kDisconnectButton, "Disconnect", "Disconnect FTP Session", Ids::kIconDisconnectActive,
+     Kind::SwitchNext},
+};
+
+const ButtonDef kMiddleButtons[] = {
+    {Ids::kGetButton, "Get", "Transfer to Local System (Get)", Ids::kIconGet, Kind::SwitchFirst},
+    {Ids::kSendButton, "Send", "Transfer to Remote System (Put)", Ids::kIconSend, Kind::SwitchNext},
+    {Ids::kClientOpen, "Open", "Open Local File", Ids::kIconClientOpen, Kind::Push},
+    {Ids::kClientRename, "Rename", "Rename Local File", Ids::kIconClientRename, Kind::Push},
+    {Ids::kClientDelete, "Delete", "Delete Local File", Ids::kIconClientDelete, Kind::Push},
+    {Ids::kClientQueue, "Q", "Add Selected Local Items to Queue", Ids::kIconClientQueue,
+     Kind::Push},
+    {Ids::kClientTransfer, "Q", "Transfer Queue", Ids::kIconClientTransfer, Kind::Push},
+    {Ids::kHostOpen, "Open", "Open Remote File", Ids::kIconHostOpen, Kind::Push},
+    {Ids::kHostRename, "Rename", "Rename Remote File", Ids::kIconHostRename, Kind::Push},
+    {Ids::kHostDelete, "Delete", "Delete Remote File", Ids::kIconHostDelete, Kind::Push},
+    {Ids::kHostQueue, "Q", "Add Selected Remote Items to Queue", Ids::kIconHostQueue, Kind::Push},
+    {Ids::kHostTransfer, "Q", "Transfer Queue", Ids::kIconHostTransfer, Kind::Push},
+};
+
+const ButtonDef kQueueButtons[] = {
+    {Ids::kQueueTransfer, "Transfer", "Transfer All Queued Items So Marked",
+     Ids::kIconQueueTransfer, Kind::Push},
+    {Ids::kQueueCancelTransfer, "Cancel Transfer", "Cancel Transfer of Queued Items",
+     Ids::kIconQueueCancel, Kind::Push},
+    {Ids::kQueueSelectAll, "Transfer", "Select All Queued Items", Ids::kIconQueueSelectAll,
+     Kind::Push},
+    {Ids::kQueueClear, "Transfer", "Clear All Contents From Queue", Ids::kIconQueueClear,
+     Kind::Push},
+};
+
+QString Text(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+void Name(QWidget* widget, int id) {
+    widget->setObjectName(QString::number(id));
+}
+
+QTreeWidget* CreateTree(QWidget* parent, int id, const char* tooltip) {
+    auto* tree = new QTreeWidget(parent);
+    Name(tree, id);
+    tree->setToolTip(Text(tooltip));
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setRootIsDecorated(true);
+    tree->setIconSize(QSize(16, 16));
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    return tree;
+}
+
+QLabel* CreateLabel(QWidget* parent, int id, const char* caption) {
+    auto* label = new QLabel(Text(caption), parent);
+    Name(label, id);
+    return label;
+}
+
+}  // namespace
+
+void SetButtonPicture(QAbstractButton* button, int iconId) {
+    button->setIcon(IconLibrary::Icon(iconId));
+    button->setProperty(kPictureProperty, iconId);
+}
+
+int ButtonPicture(const QAbstractButton* button) {
+    return button->property(kPictureProperty).toInt();
+}
+
+void MainControls::Create(QWidget* parent, const CommandSink& send) {
+    auto addButtons = [&](const auto& defs) {
+        for (const ButtonDef& def : defs) {
+            auto* button = new QPushButton(parent);
+            Name(button, def.id);
+            button->setAccessibleName(Text(def.caption));
+            button->setToolTip(Text(def.tooltip));
+            button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+            button->setProperty(kPictureProperty, 0);
+            if (def.kind == Kind::DefaultPush) {
+                button->setDefault(true);
+            }
+            if (def.kind == Kind::SwitchFirst || def.kind == Kind::SwitchNext) {
+                // Push-like radio buttons: they hold a position and never take over the
+                // Enter key from the default button.
+                button->setCheckable(true);
+                button->setAutoDefault(false);
+            }
+            const int id = def.id;
+            QObject::connect(button, &QPushButton::clicked, parent, [send, id] { send(id); });
+            byId[def.id] = button;
+        }
+    };
+
+    addButtons(kToolbarButtons);
+    QLabel* sessionLabel = CreateLabel(parent, Ids::kSessionLabel, "Session:");
+    sessionSelector = new QComboBox(parent);
+    Name(sessionSelector, Ids::kSessionSelector);
+    sessionSelector->setEditable(true);
+    // The list holds the session history, filled by the session commands; typing a name
+    // and pressing Enter must not add it (Enter saves the session).
+    sessionSelector->setInsertPolicy(QComboBox::NoInsert);
+    sessionSelector->setToolTip(Text("Saved Session Selector"));
+
+    QLabel* clientLabel = CreateLabel(parent, Ids::kClientLabel, "Client");
+    clientTree = CreateTree(parent, Ids::kClientTree, "Local File System Tree");
+    QLabel* hostLabel = CreateLabel(parent, Ids::kHostLabel, "Host");
+    hostTree = CreateTree(parent, Ids::kHostTree, "Remote File System Tree");
+
+    directionLabel = CreateLabel(parent, Ids::kDirectionLabel, "Send Files");
+    addButtons(kMiddleButtons);
+    addButtons(kQueueButtons);
+
+    queueList = new QTreeWidget(parent);
+    Name(queueList, Ids::kQueueList);
+    queueList->setToolTip(Text("Queued Items"));
+    queueList->setRootIsDecorated(false);
+    queueList->setUniformRowHeights(true);
+    queueList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    queueList->setIconSize(QSize(16, 16));
+    // Every column keeps the width the layout gives it.
+    queueList->header()->setStretchLastSection(false);
+    queueList->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    statusLine = CreateLabel(parent, Ids::kStatusLine, "...");
+    progressBar = new QProgressBar(parent);
+    Name(progressBar, Ids::kProgressBar);
+    progressBar->setToolTip(Text("Progress Indicator"));
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             sessionLabel, sessionSelector, clientLabel, clientTree, hostLabel, hostTree,
+             directionLabel, queueList, statusLine, progressBar}) {
+        byId[widget->objectName().toInt()] = widget;
+    }
+
+    connectButton = static_cast<QPushButton*>(byId.at(Ids::kConnectButton));
+    disconnectButton = static_cast<QPushButton*>(byId.at(Ids::kDisconnectButton));
+    getButton = static_cast<QPushButton*>(byId.at(Ids::kGetButton));
+    sendButton = static_cast<QPushButton*>(byId.at(Ids::kSendButton));
+    connectionSwitch = new QButtonGroup(parent);
+    connectionSwitch->addButton(connectButton);
+    connectionSwitch->addButton(disconnectButton);
+    directionSwitch = new QButtonGroup(parent);
+    directionSwitch->addButton(getButton);
+    directionSwitch->addButton(sendButton);
+}
+
+void MainControls::LoadPictures() {
+    auto load = [this](const auto& defs) {
+        for (const ButtonDef& def : defs) {
+            SetButtonPicture(Button(def.id), def.picture);
+        }
+    };
+    load(kToolbarButtons);
+    load(kMiddleButtons);
+    load(kQueueButtons);
+}
+
+void MainControls::InsertQueueColumns() {
+    queueList->setColumnCount(4);
+    queueList->setHeaderLabels(
+        {Text("Status"), Text("Action"), Text("Client File Name"), Text("Host File Name")});
+    const int widths[4] = {50, 50, 100, 100};
+    for (int column = 0; column < 4; ++column) {
+        queueList->setColumnWidth(column, widths[column]);
+        queueList->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    QPalette palette = queueList->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    queueList->setPalette(palette);
+}
+
+QWidget* MainControls::Control(int id) const {
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+}
+
+QAbstractButton* MainControls::Button(int id) const {
+    return qobject_cast<QAbstractButton*>(Control(id));
+}

@@ -1,0 +1,103 @@
+#include "gui/main/WorkerPool.h"
+
+#include <QPushButton>
+
+#include "core/settings/Ids.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "gui/main/MainControls.h"
+
+WorkerPool::WorkerPool(SettingsStore& store, Messenger& messenger)
+    : store_(store), messenger_(messenger) {}
+
+WorkerPool::~WorkerPool() {
+    Release();
+}
+
+void WorkerPool::Build(int count, QWidget* owner, const std::function<void(int id)>& send) {
+    Release();
+    buttons_.reserve(count);
+    workers_.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto button = std::make_unique<QPushButton>(owner);
+        button->setObjectName(QString::number(Ids::kWorkerButton));
+        button->setProperty("workerIndex", i);
+        button->setAccessibleName(QStringLiteral("Update"));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setGeometry(0, 0, 32, 32);
+        button->setIconSize(QSize(24, 24));
+        SetButtonPicture(button.get(), Ids::kIconWorkerIdle);
+        QObject::connect(button.get(), &QPushButton::clicked, owner,
+                         [send] { send(Ids::kWorkerButton); });
+        button->show();
+        buttons_.push_back(std::move(button));
+    }
+    for (int i = 0; i < count; ++i) {
+        auto worker = std::make_unique<CFtpWorkerDlg>(store_, messenger_, owner);
+        worker->setObjectName(QString::number(Ids::kWorkerDialog));
+        worker->SetWorkerIndex(i);
+        workers_.push_back(std::move(worker));
+    }
+}
+
+void WorkerPool::Release() {
+    buttons_.clear();
+    // A worker's thread must be finished with its context before the window goes.
+    for (auto& worker : workers_) {
+        worker->DestroyWindow();
+        worker.reset();
+    }
+    workers_.clear();
+}
+
+CFtpWorkerDlg* WorkerPool::Worker(int index) const {
+    return index >= 0 && index < Count() ? workers_[index].get() : nullptr;
+}
+
+QPushButton* WorkerPool::Button(int index) const {
+    return index >= 0 && index < static_cast<int>(buttons_.size()) ? buttons_[index].get()
+                                                                   : nullptr;
+}
+
+int WorkerPool::FirstIdle() const {
+    for (int i = 0; i < Count(); ++i) {
+        if (!workers_[i]->IsBusy()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void WorkerPool::ApplyVisibility() {
+    if (buttons_.empty() || workers_.empty()) {
+        return;
+    }
+    for (int i = 0; i < Count(); ++i) {
+        const bool pressed = buttons_[i]->isChecked();
+        store_.WriteString(QString::fromLatin1(Settings::kSettingsSection),
+                           QString::fromLatin1(Settings::kWorkerButtonFormat).arg(i),
+                           pressed ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        workers_[i]->setVisible(pressed);
+    }
+}
+
+bool WorkerPool::UpdatePictures() {
+    bool wentIdle = false;
+    for (int i = 0; i < Count(); ++i) {
+        const CFtpWorkerDlg& worker = *workers_[i];
+        int wanted = Ids::kIconWorkerIdle;
+        if (worker.IsInServerCall()) {
+            wanted = Ids::kIconWorkerInServerCall;
+        } else if (worker.IsBusy()) {
+            wanted = Ids::kIconWorkerBusy;
+        }
+        QPushButton* button = buttons_[i].get();
+        if (ButtonPicture(button) != wanted) {
+            SetButtonPicture(button, wanted);
+            wentIdle = wentIdle || wanted == Ids::kIconWorkerIdle;
+        }
+    }
+    return wentIdle;
+}

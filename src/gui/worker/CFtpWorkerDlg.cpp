@@ -1,0 +1,504 @@
+#include "gui/worker/CFtpWorkerDlg.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
+#include "core/settings/SettingsStore.h"
+#include "core/ftp/FtpWorker.h"
+#include "gui/worker/HostTreeItems.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "gui/worker/WorkerAnimation.h"
+#include "core/ftp/WorkerHandlers.h"
+#include "gui/main/IconLibrary.h"
+
+namespace {
+
+constexpr int kIconPeriodMs = 250;
+constexpr int kUpdatePeriodMs = 1000;
+constexpr int kFramePixels = 32;
+
+// Template 1840 in dialog units: 250 x 67.
+constexpr int kTemplateWidth = 250;
+constexpr int kTemplateHeight = 67;
+
+QString IdName(int id) {
+    return QString::number(id);
+}
+
+}  // namespace
+
+CFtpWorkerDlg::CFtpWorkerDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint),
+      store_(store),
+      messenger_(messenger),
+      worker_(std::make_unique<FtpWorker>(store, messenger, static_cast<WorkerSink&>(*this))),
+      frames_(WorkerAnimation::Frames()),
+      images_(IconLibrary::SharedImageList()) {
+    setObjectName(IdName(Ids::kWorkerDialog));
+    BuildControls();
+    // Children, so that they are found by their ids.
+    iconTimer_.setParent(this);
+    updateTimer_.setParent(this);
+    iconTimer_.setObjectName(IdName(Ids::kIconTimer));
+    updateTimer_.setObjectName(IdName(Ids::kUpdateTimer));
+    connect(&iconTimer_, &QTimer::timeout, this, [this] { OnTimer(Ids::kIconTimer); });
+    connect(&updateTimer_, &QTimer::timeout, this, [this] { OnTimer(Ids::kUpdateTimer); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { OnCommand(Ids::kWorkerCancel); });
+}
+
+CFtpWorkerDlg::~CFtpWorkerDlg() {
+    DestroyWindow();
+}
+
+void CFtpWorkerDlg::BuildControls() {
+    // Dialog units from the font, as the template's layout was measured in them.
+    const QFontMetrics metrics(font());
+    const double unitX = metrics.averageCharWidth() / 4.0;
+    const double unitY = metrics.height() / 8.0;
+    auto place = [&](QWidget* widget, int x, int y, int width, int height) {
+        widget->setGeometry(qRound(x * unitX), qRound(y * unitY), qRound(width * unitX),
+                            qRound(height * unitY));
+    };
+    setFixedSize(qRound(kTemplateWidth * unitX), qRound(kTemplateHeight * unitY));
+    setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
+
+    cancelButton_ = new QPushButton(this);
+    cancelButton_->setObjectName(IdName(Ids::kWorkerCancel));
+    cancelButton_->setIcon(WorkerAnimation::CancelIcon());
+    cancelButton_->setToolTip(QStringLiteral("Cancel"));
+    cancelButton_->setAutoDefault(false);
+    place(cancelButton_, 5, 5, 20, 20);
+
+    statusLine_ = new QPlainTextEdit(this);
+    statusLine_->setObjectName(IdName(Ids::kWorkerStatus));
+    statusLine_->setReadOnly(true);
+    statusLine_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    place(statusLine_, 35, 5, 210, 30);
+
+    animation_ = new QLabel(this);
+    animation_->setObjectName(IdName(Ids::kWorkerAnimation));
+    animation_->setPixmap(frames_[0].pixmap(kFramePixels));
+    place(animation_, 5, 40, 20, 20);
+
+    elapsedLine_ = new QLabel(QStringLiteral("..."), this);
+    elapsedLine_->setObjectName(IdName(Ids::kWorkerElapsed));
+    place(elapsedLine_, 35, 40, 210, 10);
+
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(IdName(Ids::kWorkerProgress));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    place(progressBar_, 35, 50, 210, 10);
+}
+
+void CFtpWorkerDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!placed_) {
+        // Shown over the main window; several workers step aside so each stays visible.
+        placed_ = true;
+        constexpr int kCascade = 24;
+        move(pos() + QPoint(kCascade * workerIndex_, kCascade * workerIndex_));
+    }
+}
+
+const FtpWorkerContext& CFtpWorkerDlg::Context() const {
+    return worker_->Context();
+}
+
+bool CFtpWorkerDlg::IsBusy() const {
+    return busy_;
+}
+
+bool CFtpWorkerDlg::IsInServerCall() const {
+    return worker_->Context().inServerCall;
+}
+
+// ---------------------------------------------------------------------------- starters
+
+void CFtpWorkerDlg::StartConnect() {
+    if (busy_) {
+        return;
+    }
+    worker_->Context().operation = Ids::kOpConnectOnly;
+    statusLine_->setPlainText(QStringLiteral("Connecting..."));
+    StartOperation();
+}
+
+void CFtpWorkerDlg::StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item) {
+    if (busy_) {
+        return;
+    }
+    FtpWorkerContext& context = worker_->Context();
+    hostTree_ = hostTree;
+    context.hostTree = hostTree != nullptr;
+    if (hostTree == nullptr) {
+        return;
+    }
+    // The item is described now, on this thread; the search only names it.
+    QTreeWidgetItem* searched = item != nullptr ? item : hostTree->topLevelItem(0);
+    context.hostItem = searched != nullptr;
+    context.hostItemIsFolder = false;
+    context.hostItemPath.clear();
+    hostItem_ = QPersistentModelIndex();
+    if (searched != nullptr) {
+        hostItem_ = HostTreeItems::IndexOf(hostTree, searched);
+        const bool isRoot = searched->parent() == nullptr;
+        context.hostItemIsFolder = isRoot || IsHostFolderText(searched->text(0));
+        if (!isRoot) {
+            context.hostItemPath = BuildHostPath(HostTreeItems::TextsBelowRoot(searched));
+        }
+    }
+    context.operation = Ids::kOpTreeHost;
+    context.queueRow = -1;
+    statusLine_->setPlainText(QStringLiteral("Searching for host files..."));
+    StartOperation();
+}
+
+void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPath,
+                                  const QString& hostName) {
+    if (busy_ || action.isEmpty() || localPath.isEmpty() || hostName.isEmpty()) {
+        return;
+    }
+    FtpWorkerContext& context = worker_->Context();
+    context.action = action;
+    context.localPath = localPath;
+    context.hostName = hostName;
+    context.operation = Ids::kOpFileTransfer;
+    // During a transfer the bar shows the watchdog's seconds against the time-out.
+    progressBar_->setRange(0, store_.ReadNumber(Settings::TimeoutInWorker) * 60);
+    progressBar_->setValue(0);
+    statusLine_->setPlainText(QStringLiteral("Transfering ") + localPath + QStringLiteral(" x ") +
+                              hostName + QStringLiteral("..."));
+    StartOperation();
+}
+
+void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& localPath,
+                                       const QString& hostName, int queueRow,
+                                       QAbstractItemView* queueList) {
+    if (busy_ || action.isEmpty() || localPath.isEmpty() || hostName.isEmpty() || queueRow < 0 ||
+        queueList == nullptr) {
+        return;
+    }
+    queueList_ = queueList;
+    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    worker_->Context().queueRow = queueRow;
+    StartTransfer(action, localPath, hostName);
+}
+
+void CFtpWorkerDlg::StartOpenHostFile(const QString& hostName, QWidget* textTarget, int queueRow) {
+    if (busy_ || hostName.isEmpty() || textTarget == nullptr) {
+        return;
+    }
+    FtpWorkerContext& context = worker_->Context();
+    context.sourceName = hostName;
+    textTarget_ = textTarget;
+    context.queueRow = queueRow;
+    context.operation = Ids::kOpOpenFile;
+    statusLine_->setPlainText(QStringLiteral("Opening ") + hostName + QStringLiteral("..."));
+    StartOperation();
+}
+
+void CFtpWorkerDlg::StartRemoveHostFile(const QString& name, int queueRow,
+                                        QAbstractItemView* queueList) {
+    StartRemove(Ids::kOpRemoveHostFile, name, queueRow, queueList);
+}
+
+void CFtpWorkerDlg::StartRemoveHostDirectory(const QString& name, int queueRow,
+                                             QAbstractItemView* queueList) {
+    StartRemove(Ids::kOpRemoveHostDirectory, name, queueRow, queueList);
+}
+
+void CFtpWorkerDlg::StartRemove(int operation, const QString& name, int queueRow,
+                                QAbstractItemView* queueList) {
+    if (busy_) {
+        return;
+    }
+    ResetContext();
+    FtpWorkerContext& context = worker_->Context();
+    context.operation = operation;
+    context.hostName = name;
+    context.queueRow = queueRow;
+    queueList_ = queueList;
+    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    statusLine_->setPlainText(QStringLiteral("Removing ") + name + QStringLiteral("..."));
+    StartOperation();
+}
+
+void CFtpWorkerDlg::StartRenameHostFile(const QString& oldName, const QString& newName,
+                                        int queueRow, QAbstractItemView* queueList) {
+    if (busy_) {
+        return;
+    }
+    ResetContext();
+    FtpWorkerContext& context = worker_->Context();
+    context.operation = Ids::kOpRenameHostFile;
+    context.sourceName = oldName;
+    context.hostName = newName;
+    context.queueRow = queueRow;
+    queueList_ = queueList;
+    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    statusLine_->setPlainText(QStringLiteral("Renaming ") + oldName + QStringLiteral(" to ") +
+                              newName + QStringLiteral("..."));
+    StartOperation();
+}
+
+void CFtpWorkerDlg::StartNewHostDirectory(const QString& name) {
+    if (busy_) {
+        return;
+    }
+    ResetContext();
+    FtpWorkerContext& context = worker_->Context();
+    context.operation = Ids::kOpNewHostDirectory;
+    context.hostName = name;
+    context.queueRow = -1;
+    statusLine_->setPlainText(QStringLiteral("Creating new host directory ") + name +
+                              QStringLiteral("..."));
+    StartOperation();
+}
+
+// ------------------------------------------------------------------- operation frame
+
+void CFtpWorkerDlg::StartOperation() {
+    FtpWorkerContext& context = worker_->Context();
+    if (!context.connected) {
+        // The worker thread logs in before it runs the operation.
+        context.server = store_.Read(Settings::LastServer);
+        context.userName = store_.Read(Settings::LastUser);
+        context.password = PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass));
+    }
+    const QString button = QString::fromLatin1(Settings::kWorkerButtonFormat).arg(workerIndex_);
+    if (store_.ReadString(QString::fromLatin1(Settings::kSettingsSection), button,
+                          QString::fromLatin1(Settings::kWorkerButtonDefault)) ==
+        QLatin1String("ON")) {
+        show();
+        repaint();
+    }
+    iconFrame_ = 0;
+    timeoutMinutes_ = store_.ReadNumber(Settings::TimeoutInWorker);
+    busy_ = true;
+    iconTimer_.start(kIconPeriodMs);
+    updateTimer_.start(kUpdatePeriodMs);
+    currentTarget_ = ++targetSerial_;
+    context.targetId = currentTarget_;
+    worker_->Start();
+}
+
+void CFtpWorkerDlg::FinishOperation() {
+    const FtpWorkerContext& context = worker_->Context();
+    // Until the handler has returned the thread owns the context.
+    if (context.inServerCall || (busy_ && context.operation != Ids::kOpFinished)) {
+        return;
+    }
+    hide();
+    updateTimer_.stop();
+    iconTimer_.stop();
+    elapsedSeconds_ = 0;
+    iconFrame_ = 0;
+    timeoutMinutes_ = 0;
+    busy_ = false;
+    elapsedLine_->setText(QStringLiteral("..."));
+    statusLine_->setPlainText(QString());
+    animation_->setPixmap(frames_[0].pixmap(kFramePixels));
+    ResetContext();
+}
+
+void CFtpWorkerDlg::ResetContext() {
+    FtpWorkerContext& context = worker_->Context();
+    context.sourceName.clear();
+    context.localPath.clear();
+    context.hostName.clear();
+    context.action.clear();
+    context.hostTree = false;
+    context.hostItem = false;
+    context.hostItemIsFolder = false;
+    context.hostItemPath.clear();
+    hostTree_ = nullptr;
+    hostItem_ = QPersistentModelIndex();
+    queueList_ = nullptr;
+    queueRowIndex_ = QPersistentModelIndex();
+    textTarget_ = nullptr;
+    if (!context.connected) {
+        context.server.clear();
+        context.userName.clear();
+        context.password.clear();
+        CloseAll(context);
+        context.inServerCall = false;
+    }
+}
+
+void CFtpWorkerDlg::RequestCancel() {
+    if (busy_) {
+        worker_->Cancel();
+    }
+}
+
+void CFtpWorkerDlg::OnCommand(int commandId) {
+    switch (commandId) {
+        case Ids::kWorkerCancel:
+            // Cancel stops the server call; the operation then ends as a failure and
+            // its completion finishes the window.
+            RequestCancel();
+            break;
+        case Ids::kOpFileTransferComplete:
+            FinishOperation();
+            break;
+        default:
+            break;
+    }
+}
+
+void CFtpWorkerDlg::OnTimer(int timerId) {
+    if (timerId == Ids::kIconTimer) {
+        OnIconTimer();
+    } else if (timerId == Ids::kUpdateTimer) {
+        OnUpdateTimer();
+    }
+}
+
+void CFtpWorkerDlg::OnIconTimer() {
+    iconFrame_ = iconFrame_ + 1 < WorkerAnimation::kFrameCount ? iconFrame_ + 1 : 0;
+    animation_->setPixmap(frames_[iconFrame_].pixmap(kFramePixels));
+    worker_->RepeatCancel();
+}
+
+void CFtpWorkerDlg::OnUpdateTimer() {
+    ++elapsedSeconds_;
+    elapsedLine_->setText(QStringLiteral("%1:%2 - Timeout at %3:00 (m)")
+                              .arg(elapsedSeconds_ / 60)
+                              .arg(elapsedSeconds_ % 60)
+                              .arg(timeoutMinutes_));
+    progressBar_->setValue(elapsedSeconds_);
+    if (elapsedSeconds_ >= timeoutMinutes_ * 60) {
+        updateTimer_.stop();
+        const bool cancel = messenger_.AskYesNo(
+            QStringLiteral("Transfer time has reached the timeout limit of '%1' minutes.  The "
+                           "file remains currently in transit.\r\n\r\nCancel transfer now?")
+                .arg(timeoutMinutes_));
+        if (!busy_) {
+            return;  // the operation ended while the question was open
+        }
+        if (cancel) {
+            RequestCancel();
+        } else {
+            elapsedSeconds_ = 0;
+            updateTimer_.start(kUpdatePeriodMs);
+        }
+    }
+}
+
+void CFtpWorkerDlg::DestroyWindow() {
+    iconTimer_.stop();
+    updateTimer_.stop();
+    if (worker_->HasThread()) {
+        worker_->RequestStop();
+        // The thread may be waiting for the answer to a question, which this thread
+        // has to show: keep events flowing until it has left.
+        const bool canProcessEvents =
+            QCoreApplication::instance() != nullptr && QThread::currentThread() == thread();
+        while (!worker_->WaitStopped(std::chrono::milliseconds(20))) {
+            if (canProcessEvents) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            }
+        }
+        worker_->Join();
+    }
+    hide();
+}
+
+// ------------------------------------------------------------- results of the thread
+
+void CFtpWorkerDlg::Post(std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+QTreeWidgetItem* CFtpWorkerDlg::HostTargetItem(quint64 target) {
+    if (target != currentTarget_ || hostTree_.isNull()) {
+        return nullptr;
+    }
+    QTreeWidgetItem* item = HostTreeItems::ItemAt(hostTree_, hostItem_);
+    if (item == nullptr && busy_) {
+        // The tree was rebuilt under the search: stop listing into nothing.
+        worker_->Cancel();
+    }
+    return item;
+}
+
+void CFtpWorkerDlg::SetProgressRange(int minimum, int maximum) {
+    Post([this, minimum, maximum] { progressBar_->setRange(minimum, maximum); });
+}
+
+void CFtpWorkerDlg::SetProgressPosition(int position) {
+    Post([this, position] { progressBar_->setValue(position); });
+}
+
+void CFtpWorkerDlg::ClearHostItem(quint64 target) {
+    Post([this, target] {
+        if (QTreeWidgetItem* item = HostTargetItem(target)) {
+            qDeleteAll(item->takeChildren());
+        }
+    });
+}
+
+void CFtpWorkerDlg::AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) {
+    Post([this, target, entries] {
+        if (QTreeWidgetItem* item = HostTargetItem(target)) {
+            QList<QTreeWidgetItem*> children;
+            children.reserve(entries.size());
+            for (const HostTreeEntry& entry : entries) {
+                children.append(HostTreeItems::NewItem(entry.text, entry.image, images_));
+            }
+            item->addChildren(children);
+        }
+    });
+}
+
+void CFtpWorkerDlg::ExpandHostItem(quint64 target) {
+    Post([this, target] {
+        if (QTreeWidgetItem* item = HostTargetItem(target)) {
+            item->setExpanded(true);
+        }
+    });
+}
+
+void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
+    Post([this, target, queueRow, success] {
+        // The row is the one handed over; its persistent index follows it when rows
+        // above it come or go, and a deleted row is not marked.
+        if (target != currentTarget_ || queueList_.isNull() || !queueRowIndex_.isValid() ||
+            queueRow < 0) {
+            return;
+        }
+        QAbstractItemModel* model = queueList_->model();
+        model->setData(queueRowIndex_,
+                       success ? QStringLiteral("Success") : QStringLiteral("Failed"));
+    });
+}
+
+void CFtpWorkerDlg::SetTargetText(quint64 target, const QString& text) {
+    Post([this, target, text] {
+        if (target != currentTarget_ || textTarget_.isNull()) {
+            return;
+        }
+        QWidget* widget = textTarget_;
+        const char* property =
+            widget->metaObject()->indexOfProperty("plainText") >= 0 ? "plainText" : "text";
+        widget->setProperty(property, text);
+    });
+}
+
+void CFtpWorkerDlg::OperationFinished(quint64 target) {
+    Post([this, target] {
+        if (target == currentTarget_) {
+            OnCommand(Ids::kOpFileTransferComplete);
+        }
+    });
+}

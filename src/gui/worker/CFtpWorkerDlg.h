@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/ftp/WorkerSink.h"
+
+class FtpWorker;
+class Messenger;
+class QAbstractItemView;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SettingsStore;
+struct FtpWorkerContext;
+
+// A worker: a small progress window (template 1840) that owns one FTP connection and
+// the thread that runs its server operations (FtpWorker).
+//
+// Threading contract: every member is called on the user-interface thread. A starter
+// fills the context and hands the operation to the thread; the thread's results
+// arrive here as queued calls (the WorkerSink side) and are applied only while their
+// target still exists: the host tree item, queue row and text window named at the
+// start are held as persistent model indexes and guarded pointers, never handed to
+// the thread. The thread owns the context from the start until command 4007 arrives;
+// FinishOperation resets it only then. Cancel (1110) and Yes to the time-out question
+// cancel the running server call (a login too); the operation then ends as a failure
+// and finishes as any other. DestroyWindow cancels what runs and ends the thread,
+// processing events while it waits, so a question the thread is asking is still
+// answered.
+class CFtpWorkerDlg : public QDialog, private WorkerSink {
+    Q_OBJECT
+public:
+    CFtpWorkerDlg(SettingsStore& store, Messenger& messenger, QWidget* parent = nullptr);
+    ~CFtpWorkerDlg() override;
+
+    void SetWorkerIndex(int index) { workerIndex_ = index; }
+    int WorkerIndex() const { return workerIndex_; }
+    bool IsBusy() const;
+    bool IsInServerCall() const;
+
+    // The pictures, by image index, of the host items a search inserts; the shared
+    // image list of the main window unless set.
+    void SetImageList(std::vector<QIcon> images) { images_ = std::move(images); }
+
+    // Starters. Each writes its status line and starts the operation; none does
+    // anything while the worker is busy.
+    void StartConnect();
+    void StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item);
+    void StartTransfer(const QString& action, const QString& localPath, const QString& hostName);
+    void StartQueueTransfer(const QString& action, const QString& localPath,
+                            const QString& hostName, int queueRow, QAbstractItemView* queueList);
+    // textTarget gets the text through its "plainText" property (or "text").
+    void StartOpenHostFile(const QString& hostName, QWidget* textTarget, int queueRow);
+    void StartRemoveHostFile(const QString& name, int queueRow, QAbstractItemView* queueList);
+    void StartRemoveHostDirectory(const QString& name, int queueRow, QAbstractItemView* queueList);
+    void StartRenameHostFile(const QString& oldName, const QString& newName, int queueRow,
+                             QAbstractItemView* queueList);
+    void StartNewHostDirectory(const QString& name);
+
+    // The window's timers (2320, 2350) and commands (1110 Cancel, 4007 finished) end
+    // here; callers and tests may deliver them directly.
+    void OnTimer(int timerId);
+    void OnCommand(int commandId);
+
+    // Returns only when no thread of this window can touch its context any more.
+    void DestroyWindow();
+
+    const FtpWorkerContext& Context() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void StartRemove(int operation, const QString& name, int queueRow,
+                     QAbstractItemView* queueList);
+    void StartOperation();
+    void FinishOperation();
+    void ResetContext();
+    void RequestCancel();
+    void OnIconTimer();
+    void OnUpdateTimer();
+    QTreeWidgetItem* HostTargetItem(quint64 target);
+
+    // WorkerSink: called on the worker thread, carried over as queued calls.
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
+    void ClearHostItem(quint64 target) override;
+    void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) override;
+    void ExpandHostItem(quint64 target) override;
+    void MarkQueueRow(quint64 target, int queueRow, bool success) override;
+    void SetTargetText(quint64 target, const QString& text) override;
+    void OperationFinished(quint64 target) override;
+    void Post(std::function<void()> call);
+
+    SettingsStore& store_;
+    Messenger& messenger_;
+    std::unique_ptr<FtpWorker> worker_;
+    int workerIndex_ = 0;
+    bool busy_ = false;
+    int iconFrame_ = 0;
+    int elapsedSeconds_ = 0;
+    int timeoutMinutes_ = 2;
+    bool placed_ = false;
+
+    std::vector<QIcon> frames_;
+    std::vector<QIcon> images_;
+    QPushButton* cancelButton_ = nullptr;
+    QPlainTextEdit* statusLine_ = nullptr;
+    QLabel* animation_ = nullptr;
+    QLabel* elapsedLine_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QTimer iconTimer_;
+    QTimer updateTimer_;
+
+    // Targets of the running operation, named to the thread by targetId.
+    quint64 targetSerial_ = 0;
+    quint64 currentTarget_ = 0;
+    QPointer<QTreeWidget> hostTree_;
+    QPersistentModelIndex hostItem_;
+    QPointer<QAbstractItemView> queueList_;
+    QPersistentModelIndex queueRowIndex_;
+    QPointer<QWidget> textTarget_;
+};

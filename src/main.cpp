@@ -1,0 +1,17 @@
+#include <QApplication>
+
+#include "gui/app/CTransferApp.h"
+#include "gui/app/MessageBoxMessenger.h"
+#include "core/settings/SettingsStore.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ostrel"));
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+
+    SettingsStore store;
+    MessageBoxMessenger messenger;
+    CTransferApp app(store, messenger);
+    app.InitInstance();
+    return 0;
+}

@@ -1,0 +1,500 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+#include <tuple>
+
+#include "core/ftp/FtpConnection.h"
+#include "support/FtpTestServer.h"
+#include "support/LocalFiles.h"
+
+namespace {
+
+using Kind = FtpTestServer::Kind;
+using Fault = FtpTestServer::Fault;
+
+QByteArray RandomBytes(qsizetype size) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(20240517);
+    generator.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
+    return data;
+}
+
+// Starts a server, or skips the test when vsftpd cannot run here (not root); any other
+// failure to start is a failure of the test.
+std::unique_ptr<FtpTestServer> StartOrSkip(const FtpTestServer::Config& config, bool* skip) {
+    QString whyNot;
+    auto server = FtpTestServer::Start(config, &whyNot);
+    *skip = !server && config.kind == Kind::Vsftpd && ::geteuid() != 0;
+    if (!server && !*skip) {
+        ADD_FAILURE() << FtpTestServer::KindName(config.kind) << ": " << whyNot.toStdString();
+    }
+    return server;
+}
+
+#define START_SERVER(config)                                              \
+    do {                                                                  \
+        bool skip_ = false;                                               \
+        server_ = StartOrSkip(config, &skip_);                            \
+        if (skip_) {                                                      \
+            GTEST_SKIP() << "vsftpd needs root (it logs in through PAM)"; \
+        }                                                                 \
+        ASSERT_TRUE(server_);                                             \
+    } while (false)
+
+class FtpConnectionTest : public ::testing::Test {
+protected:
+    std::unique_ptr<FtpConnection> LoggedIn(FtpConnection::Options options = {}) {
+        auto connection = std::make_unique<FtpConnection>(server_->ServerText(), server_->User(),
+                                                          server_->Password(), options);
+        FtpError error;
+        EXPECT_TRUE(connection->Login(&error)) << error.code << " " << error.text.toStdString();
+        return connection;
+    }
+    QString Local(const QString& name) const { return local_.filePath(name); }
+    QStringList LocalNames() const {
+        return QDir(local_.path()).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    std::unique_ptr<FtpTestServer> server_;
+    QTemporaryDir local_;
+};
+
+// The same table of cases against every kind of server.
+class FtpServerTest : public FtpConnectionTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    void SetUp() override {
+        FtpTestServer::Config config;
+        config.kind = GetParam();
+        START_SERVER(config);
+    }
+};
+
+TEST_P(FtpServerTest, LogsInAndReportsTheLoginFolder) {
+    auto connection = LoggedIn();
+    EXPECT_TRUE(connection->IsLoggedIn());
+    EXPECT_EQ(connection->CurrentDirectory(), server_->LoginFolder());
+    EXPECT_FALSE(connection->IsPassive());
+}
+
+TEST_P(FtpServerTest, RoundTripsTenMebibytesByteForByte) {
+    const QByteArray data = RandomBytes(10 * 1024 * 1024);
+    ASSERT_TRUE(WriteLocal(Local("up.bin"), data));
+    auto connection = LoggedIn();
+    FtpError error;
+    ASSERT_TRUE(connection->PutFile(Local("up.bin"), "big.bin", &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(server_->ReadFile("big.bin") == data);
+    ASSERT_TRUE(connection->GetFile("big.bin", Local("down.bin"), &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(Local("down.bin")) == data);
+    EXPECT_EQ(LocalNames(), QStringList({"down.bin", "up.bin"})) << "no temporary file is left";
+}
+
+TEST_P(FtpServerTest, RefusedPasswordCarriesTheServerReply) {
+    const QString wrong = QStringLiteral("not-the-password");
+    FtpConnection connection(server_->ServerText(), server_->User(), wrong);
+    FtpError error;
+    EXPECT_FALSE(connection.Login(&error));
+    EXPECT_FALSE(connection.IsLoggedIn());
+    EXPECT_EQ(error.kind, FtpErrorKind::ServerReply);
+    EXPECT_EQ(error.code, 530);
+    EXPECT_FALSE(error.text.isEmpty());
+    EXPECT_FALSE(error.text.contains(wrong));
+}
+
+TEST_P(FtpServerTest, ListsSpacesUtf8SpecialCharactersAndLinks) {
+    ASSERT_TRUE(server_->MakeDirectory("dir with  spaces"));
+    ASSERT_TRUE(server_->WriteFile("file with spaces.txt", "x"));
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("Grüße 日本.txt"), "x"));
+    ASSERT_TRUE(server_->WriteFile("a;type=a#b?c%41.txt", "x"));
+    ASSERT_TRUE(server_->MakeDirectory("sub"));
+    ASSERT_TRUE(server_->WriteFile("sub/inner.txt", "x"));
+    ASSERT_TRUE(server_->MakeSymlink("link to file", "file with spaces.txt"));
+    ASSERT_TRUE(server_->MakeSymlink("link to dir", "sub"));
+    auto connection = LoggedIn();
+    FtpListing entries;
+    FtpError error;
+    ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+    std::sort(entries.begin(), entries.end(),
+              [](const FtpEntry& a, const FtpEntry& b) { return a.name < b.name; });
+    std::vector<std::pair<QString, bool>> seen;
+    for (const FtpEntry& entry : entries) {
+        seen.emplace_back(entry.name, entry.isDirectory);
+        // pyftpdlib lists with MLSD, which follows links; vsftpd's LIST shows them.
+        EXPECT_EQ(entry.isLink, GetParam() == Kind::Vsftpd && entry.name.startsWith("link"))
+            << entry.name.toStdString();
+    }
+    const std::vector<std::pair<QString, bool>> expected = {
+        {QStringLiteral("Grüße 日本.txt"), false},
+        {"a;type=a#b?c%41.txt", false},
+        {"dir with  spaces", true},
+        {"file with spaces.txt", false},
+        {"link to dir", true},
+        {"link to file", false},
+        {"sub", true},
+    };
+    EXPECT_EQ(seen, expected);
+
+    for (const QString& folder : {QStringLiteral("sub"), QStringLiteral("sub/"),
+                                  QStringLiteral("sub/*"), server_->LoginFolder() + "/sub"}) {
+        ASSERT_TRUE(connection->List(folder, &entries, &error)) << error.text.toStdString();
+        ASSERT_EQ(entries.size(), 1u) << folder.toStdString();
+        EXPECT_EQ(entries[0].name, QStringLiteral("inner.txt"));
+    }
+}
+
+// Every operation once as it should work and once as the server refuses it; the
+// refusal carries the server's reply code and text.
+TEST_P(FtpServerTest, OperationsSucceedOrCarryTheServersRefusal) {
+    ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
+    ASSERT_TRUE(server_->WriteFile("b.txt", "b"));
+    ASSERT_TRUE(server_->WriteFile("abs.txt", "abs"));
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("ü %;#?.txt"), "u"));
+    ASSERT_TRUE(server_->MakeDirectory("full"));
+    ASSERT_TRUE(server_->WriteFile("full/x.txt", "x"));
+    ASSERT_TRUE(server_->MakeDirectory("empty"));
+    ASSERT_TRUE(server_->MakeDirectory("existing"));
+    ASSERT_TRUE(WriteLocal(Local("local.txt"), "local"));
+    // The worker's rule: login folder + "/" + name, "//abs.txt" when the folder is "/".
+    const QString absolute = server_->LoginFolder() + "/abs.txt";
+
+    struct Case {
+        const char* what;
+        std::function<bool(FtpConnection&, FtpError*)> run;
+        bool succeeds;
+        std::function<bool()> effect;
+    };
+    FtpTestServer& s = *server_;
+    const QString local = Local("got.txt");
+    const Case cases[] = {
+        {"remove a file", [](auto& c, auto* e) { return c.Remove("a.txt", e); }, true,
+         [&] { return !s.Exists("a.txt"); }},
+        {"remove by absolute path", [&](auto& c, auto* e) { return c.Remove(absolute, e); }, true,
+         [&] { return !s.Exists("abs.txt"); }},
+        {"remove a missing file", [](auto& c, auto* e) { return c.Remove("missing.txt", e); },
+         false, [] { return true; }},
+        {"remove an empty directory",
+         [](auto& c, auto* e) { return c.RemoveDirectory("empty", e); }, true,
+         [&] { return !s.Exists("empty"); }},
+        {"remove a directory with entries",
+         [](auto& c, auto* e) { return c.RemoveDirectory("full", e); }, false,
+         [&] { return s.Exists("full/x.txt"); }},
+        {"create a directory", [](auto& c, auto* e) { return c.CreateDirectory("new dir", e); },
+         true, [&] { return QFileInfo(s.LocalPath("new dir")).isDir(); }},
+        {"create an existing directory",
+         [](auto& c, auto* e) { return c.CreateDirectory("existing", e); }, false,
+         [] { return true; }},
+        {"rename", [](auto& c, auto* e) { return c.Rename("b.txt", "c d.txt", e); }, true,
+         [&] { return !s.Exists("b.txt") && s.ReadFile("c d.txt") == "b"; }},
+        {"rename a missing file",
+         [](auto& c, auto* e) { return c.Rename("missing.txt", "x.txt", e); }, false,
+         [&] { return !s.Exists("x.txt"); }},
+        {"get a name with URL characters",
+         [&](auto& c, auto* e) { return c.GetFile(QStringLiteral("ü %;#?.txt"), local, e); }, true,
+         [&] { return ReadLocal(local) == "u"; }},
+        {"get a missing file",
+         [&](auto& c, auto* e) { return c.GetFile("missing.txt", Local("none.txt"), e); }, false,
+         [&] { return !QFile::exists(Local("none.txt")); }},
+        {"put into a missing folder",
+         [&](auto& c, auto* e) { return c.PutFile(Local("local.txt"), "no/such/x.txt", e); }, false,
+         [] { return true; }},
+    };
+    auto connection = LoggedIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpError error;
+        EXPECT_EQ(c.run(*connection, &error), c.succeeds) << error.text.toStdString();
+        EXPECT_TRUE(c.effect());
+        if (!c.succeeds) {
+            EXPECT_EQ(error.kind, FtpErrorKind::ServerReply);
+            EXPECT_GE(error.code, 500);
+            EXPECT_LE(error.code, 553);
+            EXPECT_FALSE(error.text.isEmpty());
+        }
+    }
+}
+
+TEST_P(FtpServerTest, NamesWithLineBreaksOrNulAreRefusedBeforeSending) {
+    ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
+    auto connection = LoggedIn();
+    ASSERT_TRUE(WriteLocal(Local("local.txt"), "x"));
+    const QString bad[] = {"a.txt\r\nDELE a.txt", "x\ny", QStringLiteral("nul") + QChar(u'\0')};
+    for (const QString& name : bad) {
+        const std::function<bool(FtpError*)> operations[] = {
+            [&](FtpError* e) { return connection->Remove(name, e); },
+            [&](FtpError* e) { return connection->RemoveDirectory(name, e); },
+            [&](FtpError* e) { return connection->CreateDirectory(name, e); },
+            [&](FtpError* e) { return connection->Rename("a.txt", name, e); },
+            [&](FtpError* e) { return connection->Rename(name, "b.txt", e); },
+            [&](FtpError* e) { return connection->GetFile(name, Local("got.txt"), e); },
+            [&](FtpError* e) { return connection->PutFile(Local("local.txt"), name, e); },
+            [&](FtpError* e) { return connection->List(name, nullptr, e); },
+            [&](FtpError* e) { return connection->OpenTextFile(name, e) != nullptr; },
+        };
+        for (const auto& operation : operations) {
+            FtpError error;
+            EXPECT_FALSE(operation(&error));
+            EXPECT_EQ(error.kind, FtpErrorKind::Refused) << error.text.toStdString();
+        }
+    }
+    EXPECT_EQ(server_->ReadFile("a.txt"), QByteArray("a"));
+    EXPECT_FALSE(QFile::exists(Local("got.txt")));
+    FtpListing entries;
+    EXPECT_TRUE(connection->List("", &entries, nullptr)) << "the connection still works";
+    EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST_P(FtpServerTest, ReadsAHostFileAsTextWhileItArrives) {
+    // Larger than the reader's buffer, so the download pauses and resumes.
+    QByteArray text;
+    for (int i = 0; text.size() < 700 * 1024; ++i) {
+        text += "line " + QByteArray::number(i) + " of a text file\n";
+    }
+    ASSERT_TRUE(server_->WriteFile("notes.txt", text));
+    ASSERT_TRUE(server_->WriteFile("empty.txt", ""));
+    auto connection = LoggedIn();
+    FtpError error;
+    std::unique_ptr<FtpTextReader> reader = connection->OpenTextFile("notes.txt", &error);
+    ASSERT_TRUE(reader) << error.text.toStdString();
+    EXPECT_EQ(reader->Length(), text.size());
+    QByteArray got;
+    char buffer[1000];
+    qint64 count = 0;
+    while ((count = reader->Read(buffer, sizeof buffer, &error)) > 0) {
+        got.append(buffer, count);
+    }
+    EXPECT_EQ(count, 0) << error.text.toStdString();
+    EXPECT_TRUE(got == text) << "lines end in LF as they do on the host's disk";
+    reader->Close();
+
+    reader = connection->OpenTextFile("empty.txt", &error);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->Read(buffer, sizeof buffer, &error), 0);
+    reader.reset();
+
+    EXPECT_FALSE(connection->OpenTextFile("missing.txt", &error));
+    EXPECT_EQ(error.code, 550);
+
+    // A reader closed half-way leaves the connection usable.
+    reader = connection->OpenTextFile("notes.txt", &error);
+    ASSERT_TRUE(reader);
+    EXPECT_GT(reader->Read(buffer, sizeof buffer, &error), 0);
+    reader.reset();
+    ASSERT_TRUE(connection->GetFile("notes.txt", Local("notes.txt"), &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(Local("notes.txt")) == text);
+}
+
+TEST_P(FtpServerTest, TheServerMayBeNamedInEveryUsualForm) {
+    const QString port = QString::number(server_->Port());
+    for (const QString& text : {"127.0.0.1:" + port, "ftp://127.0.0.1:" + port,
+                                "FTP://127.0.0.1:" + port + "/some/path", "localhost:" + port}) {
+        FtpConnection connection(text, server_->User(), server_->Password());
+        FtpError error;
+        EXPECT_TRUE(connection.Login(&error))
+            << text.toStdString() << ": " << error.text.toStdString();
+    }
+    // Refused before anything is sent: a bad server text, a line break in the login.
+    const std::tuple<QString, QString, QString> refused[] = {
+        {"127.0.0.1:99999", server_->User(), server_->Password()},
+        {"127.0.0.1:" + port + "\r\nQUIT", server_->User(), server_->Password()},
+        {"127.0.0.1:" + port, server_->User() + "\r\nDELE x", server_->Password()},
+        {"127.0.0.1:" + port, server_->User(), server_->Password() + "\nSITE x"},
+    };
+    for (const auto& [text, user, password] : refused) {
+        FtpConnection bad(text, user, password);
+        FtpError error;
+        EXPECT_FALSE(bad.Login(&error));
+        EXPECT_EQ(error.kind, FtpErrorKind::Refused) << error.text.toStdString();
+        EXPECT_FALSE(error.text.contains(QLatin1Char('\n'))) << error.text.toStdString();
+        FtpListing entries;
+        EXPECT_FALSE(bad.List("", &entries, &error)) << "no way around the check";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return std::string(FtpTestServer::KindName(info.param));
+                         });
+
+TEST_F(FtpConnectionTest, WorksOverIpv6) {
+    FtpTestServer::Config config;
+    config.host = QStringLiteral("::1");
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("six.txt", "6"));
+    for (const bool passive : {false, true}) {
+        FtpConnection::Options options;
+        options.passive = passive;
+        auto connection = LoggedIn(options);
+        FtpError error;
+        ASSERT_TRUE(connection->GetFile("six.txt", Local("six.txt"), &error))
+            << error.text.toStdString();
+        EXPECT_EQ(ReadLocal(Local("six.txt")), QByteArray("6"));
+        EXPECT_EQ(connection->IsPassive(), passive);
+    }
+}
+
+// A server that cannot open the active data connection, because it refuses PORT and
+// EPRT or because its connection never arrives (NAT): the connection turns passive for
+// the rest of its life and the operation is retried once, without an error.
+class ActiveFallbackTest : public FtpConnectionTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(ActiveFallbackTest, TurnsPassiveAndRetries) {
+    FtpTestServer::Config config;
+    config.fault = GetParam();
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("a.txt", "content"));
+    ASSERT_TRUE(server_->MakeDirectory("sub"));
+    FtpConnection::Options options;
+    options.activeConnectTimeoutSeconds = 1;
+    auto connection = LoggedIn(options);
+    FtpError error;
+    ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("content"));
+    EXPECT_TRUE(connection->IsPassive());
+    EXPECT_TRUE(server_->WaitForEvent(GetParam() == Fault::RefuseActive ? "refused-active"
+                                                                        : "ignored-active"));
+    FtpListing entries;
+    ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+    EXPECT_EQ(entries.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ActiveFallbackTest,
+                         ::testing::Values(Fault::RefuseActive, Fault::IgnoreActive));
+
+TEST_F(FtpConnectionTest, APassiveReplyNamingAnotherHostIsNotFollowed) {
+    FtpTestServer::Config config;
+    config.fault = Fault::PasvElsewhere;
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("a.txt", "here"));
+    FtpConnection::Options options;
+    options.passive = true;
+    options.connectTimeoutSeconds = 5;  // a followed reply would wait this long and fail
+    auto connection = LoggedIn(options);
+    FtpError error;
+    ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("here"));
+    EXPECT_TRUE(server_->WaitForEvent("pasv-elsewhere"));
+}
+
+TEST_F(FtpConnectionTest, ALoginFolderWithControlCharactersIsRefused) {
+    FtpTestServer::Config config;
+    config.fault = Fault::BadLoginFolder;
+    START_SERVER(config);
+    FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
+    FtpError error;
+    EXPECT_FALSE(connection.Login(&error));
+    EXPECT_FALSE(connection.IsLoggedIn());
+    EXPECT_EQ(error.kind, FtpErrorKind::Refused);
+    EXPECT_FALSE(error.text.contains(QChar(0x1b)));
+}
+
+TEST_F(FtpConnectionTest, APasswordQuotedByTheServerIsNotPassedOn) {
+    FtpTestServer::Config config;
+    config.fault = Fault::EchoPassword;
+    START_SERVER(config);
+    FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
+    FtpError error;
+    EXPECT_FALSE(connection.Login(&error));
+    EXPECT_EQ(error.code, 530);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("is wrong"))) << error.text.toStdString();
+    EXPECT_FALSE(error.text.contains(server_->Password())) << error.text.toStdString();
+}
+
+TEST_F(FtpConnectionTest, LocalFileFailuresCarryTheSystemError) {
+    START_SERVER(FtpTestServer::Config{});
+    ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
+    auto connection = LoggedIn();
+    FtpError error;
+    EXPECT_FALSE(connection->GetFile("a.txt", Local("no/such/folder/a.txt"), &error));
+    EXPECT_EQ(error.kind, FtpErrorKind::LocalFile);
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("no/such/folder/a.txt")));
+    EXPECT_FALSE(connection->PutFile(Local("missing.txt"), "b.txt", &error));
+    EXPECT_EQ(error.kind, FtpErrorKind::LocalFile);
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_FALSE(server_->Exists("b.txt"));
+}
+
+TEST_F(FtpConnectionTest, AConnectionClosedWhileIdleLogsInAgainTransparently) {
+    FtpTestServer::Config config;
+    config.fault = Fault::IdleClose;
+    config.idleSeconds = 0.3;
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
+    auto connection = LoggedIn();
+    ASSERT_TRUE(server_->WaitForEvent("disconnected"));  // after its 421
+    FtpListing entries;
+    FtpError error;
+    ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(connection->CurrentDirectory(), QStringLiteral("/"));
+    EXPECT_TRUE(connection->IsLoggedIn());
+}
+
+// Downloads that break off: the local file that was there stays as it was, and no
+// temporary file is left beside it.
+struct BrokenDownload {
+    const char* name;
+    Fault fault;
+    int stallSeconds;
+    bool cancel;
+    FtpErrorKind expected;
+};
+
+class BrokenDownloadTest : public FtpConnectionTest,
+                           public ::testing::WithParamInterface<BrokenDownload> {};
+
+TEST_P(BrokenDownloadTest, LeavesTheOldLocalFileIntact) {
+    FtpTestServer::Config config;
+    config.fault = GetParam().fault;
+    config.afterBytes = 256 * 1024;
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("big.bin", RandomBytes(4 * 1024 * 1024)));
+    ASSERT_TRUE(WriteLocal(Local("big.bin"), "the old file"));
+    FtpConnection::Options options;
+    options.stallTimeoutSeconds = GetParam().stallSeconds;
+    auto connection = LoggedIn(options);
+
+    FtpError error;
+    bool ok = true;
+    std::thread download([&] { ok = connection->GetFile("big.bin", Local("big.bin"), &error); });
+    if (GetParam().cancel) {
+        EXPECT_TRUE(server_->WaitForEvent("stalled"));
+        connection->Cancel();
+    }
+    download.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error.kind, GetParam().expected) << error.code << " " << error.text.toStdString();
+    EXPECT_FALSE(error.text.isEmpty());
+    EXPECT_EQ(ReadLocal(Local("big.bin")), QByteArray("the old file"));
+    EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
+
+    // Later operations run normally.
+    ASSERT_TRUE(server_->WriteFile("small.txt", "small"));
+    FtpListing entries;
+    EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+    EXPECT_EQ(entries.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenDownloadTest,
+    ::testing::Values(
+        BrokenDownload{"cancelled", Fault::StallData, 60, true, FtpErrorKind::Cancelled},
+        BrokenDownload{"stalled", Fault::StallData, 1, false, FtpErrorKind::Stalled},
+        BrokenDownload{"dropped", Fault::DropData, 60, false, FtpErrorKind::Transport}),
+    [](const ::testing::TestParamInfo<BrokenDownload>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/settings/SettingsStore.h"
+#include "support/TempSettings.h"
+
+namespace {
+
+TEST(SettingsStoreTest, FreshStoreGivesTheDefaults) {
+    TempSettings temp;
+    SettingsStore& store = temp.Store();
+    EXPECT_EQ(store.Read(Settings::LastServer), QString());
+    EXPECT_EQ(store.Read(Settings::LastUser), QString());
+    EXPECT_EQ(store.Read(Settings::LastPass), QString());
+    EXPECT_EQ(store.Read(Settings::FtpHomeDir), QString());
+    EXPECT_EQ(store.ReadNumber(Settings::Members), 10);
+    EXPECT_EQ(store.ReadNumber(Settings::TimeoutInEditor), 5);
+    EXPECT_EQ(store.ReadNumber(Settings::TimeoutInWorker), 2);
+    EXPECT_EQ(store.Read(Settings::PassiveMode), QStringLiteral("OFF"));
+    EXPECT_EQ(store.ReadInt("Tip", "StartUp", 0), 0);
+    EXPECT_FALSE(QFile::exists(temp.Path())) << "reading must not create the file";
+}
+
+TEST(SettingsStoreTest, NamesMatchWithoutRegardToCase) {
+    TempSettings temp;
+    SettingsStore& store = temp.Store();
+    store.WriteString("Settings", "LastServer", "ftp.example.org");
+    EXPECT_EQ(store.ReadString("settings", "LASTSERVER", "x"), QStringLiteral("ftp.example.org"));
+    store.WriteString("SETTINGS", "lastserver", "other");
+    EXPECT_EQ(store.Read(Settings::LastServer), QStringLiteral("other"));
+    QSettings raw(temp.Path(), QSettings::IniFormat);
+    EXPECT_EQ(raw.allKeys(), QStringList{QStringLiteral("Settings/LastServer")});
+}
+
+TEST(SettingsStoreTest, IntegersReadFromLeadingDigits) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"12", 12},
+                 {"7abc", 7},
+                 {"abc", 0},
+                 {"", 0},
+                 {" 42", 42},
+                 {"-3", -3},
+                 {"99999999999", 2147483647}};
+    TempSettings temp;
+    for (const auto& c : cases) {
+        temp.Store().WriteString("Settings", "Members", c.text);
+        EXPECT_EQ(temp.Store().ReadNumber(Settings::Members), c.value) << c.text;
+        EXPECT_EQ(temp.Store().ReadInt("Settings", "Members", 5), c.value) << c.text;
+    }
+}
+
+TEST(SettingsStoreTest, FileIsPrivateFromTheFirstWrite) {
+    TempSettings temp;
+    temp.Store().Write(Settings::LastPass, "scrambled");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(temp.Path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    temp.Store().Write(Settings::LastUser, "someone");
+    ASSERT_EQ(::stat(QFile::encodeName(temp.Path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(SettingsStoreTest, WritesReachTheFileAtOnce) {
+    TempSettings temp;
+    temp.Store().Write(Settings::Members, "3");
+    SettingsStore second(temp.Path());
+    EXPECT_EQ(second.ReadNumber(Settings::Members), 3);
+}
+
+TEST(SettingsStoreTest, UnwritableStoreIsSilent) {
+    SettingsStore store("/proc/ostrel-cannot-exist/Ostrel.conf");
+    store.Write(Settings::LastServer, "x");
+    EXPECT_EQ(store.ReadString("Settings", "Nothing", "fallback"), QStringLiteral("fallback"));
+}
+
+// History add: slots are "SERVER0".."SERVER99" in section "SERVERS".
+class HistoryAddTest : public ::testing::Test {
+protected:
+    void Fill(int from, int to, const QString& stem = "host") {
+        for (int k = from; k <= to; ++k) {
+            temp.Store().WriteString("SESSIONS", QString("SESSION%1").arg(k),
+                                     QString("%1%2").arg(stem).arg(k));
+        }
+    }
+    QString Slot(int k) {
+        return temp.Store().ReadString("SESSIONS", QString("SESSION%1").arg(k), "");
+    }
+    TempSettings temp;
+};
+
+TEST_F(HistoryAddTest, CaseInsensitiveMatchKeepsItsSlotAndWritesNothing) {
+    Fill(0, 6);
+    EXPECT_EQ(temp.Store().HistoryAdd("SESSION", "HOST4"), QStringLiteral("SESSION4"));
+    EXPECT_EQ(Slot(4), QStringLiteral("host4"));
+    EXPECT_EQ(Slot(7), QString());
+}
+
+TEST_F(HistoryAddTest, NewTextTakesTheFirstEmptySlotWhateverFollows) {
+    Fill(0, 6);
+    Fill(8, 99, "later");
+    EXPECT_EQ(temp.Store().HistoryAdd("SESSION", "new"), QStringLiteral("SESSION7"));
+    EXPECT_EQ(Slot(7), QStringLiteral("new"));
+}
+
+TEST_F(HistoryAddTest, ListedTextBehindAnEmptySlotIsFound) {
+    Fill(0, 1);
+    Fill(3, 9);
+    EXPECT_EQ(temp.Store().HistoryAdd("SESSION", "host9"), QStringLiteral("SESSION9"));
+    EXPECT_EQ(Slot(2), QString());
+}
+
+TEST_F(HistoryAddTest, FullListReplacesSlotZero) {
+    Fill(0, 99);
+    EXPECT_EQ(temp.Store().HistoryAdd("SESSION", "newest"), QStringLiteral("SESSION0"));
+    EXPECT_EQ(Slot(0), QStringLiteral("newest"));
+    EXPECT_EQ(Slot(1), QStringLiteral("host1"));
+    EXPECT_EQ(temp.Store().HistoryEntries("SESSION").size(), 100);
+}
+
+}  // namespace

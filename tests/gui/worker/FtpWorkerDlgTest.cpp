@@ -1,0 +1,702 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "core/settings/Ids.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SyncEvent.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "core/ftp/FtpWorkerContext.h"
+#include "gui/worker/HostTreeItems.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "core/ftp/WorkerHandlers.h"
+#include "support/EventWait.h"
+#include "support/FtpTestServer.h"
+#include "support/LocalFiles.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
+#include "gui/main/CMainDlg.h"
+#include "gui/main/MainControls.h"
+
+// The worker window against real servers: every starter, its marks and texts, the
+// watchdog, cancel and destruction while busy.
+
+namespace {
+
+using Kind = FtpTestServer::Kind;
+using Fault = FtpTestServer::Fault;
+
+// The text window of an open-host-file operation, keeping every text it was given.
+class RecordingText : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString plainText READ plainText WRITE setPlainText)
+public:
+    QString plainText() const { return texts.isEmpty() ? QString() : texts.back(); }
+    void setPlainText(const QString& text) { texts << text; }
+    QStringList texts;
+};
+
+// "text:image" of each child, in tree order.
+QStringList Children(const QTreeWidgetItem* item) {
+    QStringList children;
+    for (int i = 0; i < item->childCount(); ++i) {
+        children << QStringLiteral("%1:%2")
+                        .arg(item->child(i)->text(0))
+                        .arg(HostTreeItems::Image(item->child(i)));
+    }
+    return children;
+}
+
+std::unique_ptr<FtpTestServer> StartServer(const FtpTestServer::Config& config, bool* skip) {
+    QString whyNot;
+    auto server = FtpTestServer::Start(config, &whyNot);
+    *skip = !server && config.kind == Kind::Vsftpd && ::geteuid() != 0;
+    if (!server && !*skip) {
+        ADD_FAILURE() << FtpTestServer::KindName(config.kind) << ": " << whyNot.toStdString();
+    }
+    return server;
+}
+
+class WorkerWindowTestBase : public ::testing::Test {
+protected:
+    void UseServer(const FtpTestServer& server, const QString& password) {
+        SettingsStore& store = settings_.Store();
+        store.Write(Settings::LastServer, server.ServerText());
+        store.Write(Settings::LastUser, server.User());
+        store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(password));
+    }
+
+    std::unique_ptr<CFtpWorkerDlg> NewWorker() {
+        return std::make_unique<CFtpWorkerDlg>(settings_.Store(), messenger_);
+    }
+
+    static bool WaitIdle(const CFtpWorkerDlg& worker) {
+        return WaitUntil([&worker] { return !worker.IsBusy(); });
+    }
+
+    // A queue row with its running status, as the queue execution leaves it.
+    int AddRow(const QString& status, const QString& action, const QString& client,
+               const QString& host) {
+        queue_.setColumnCount(4);
+        queue_.addTopLevelItem(new QTreeWidgetItem(QStringList{status, action, client, host}));
+        return queue_.topLevelItemCount() - 1;
+    }
+    QString Status(int row) const { return queue_.topLevelItem(row)->text(0); }
+
+    QString Local(const QString& name) const { return local_.filePath(name); }
+
+    TempSettings settings_;
+    ScriptedMessenger messenger_;
+    QTemporaryDir local_;
+    QTreeWidget queue_;
+};
+
+// The same cases against pyftpdlib (login folder "/") and vsftpd (an absolute home).
+class WorkerWindowTest : public WorkerWindowTestBase, public ::testing::WithParamInterface<Kind> {
+protected:
+    static void TearDownTestSuite() { servers_.clear(); }
+
+    void SetUp() override {
+        auto& server = servers_[GetParam()];
+        if (!server) {
+            bool skip = false;
+            FtpTestServer::Config config;
+            config.kind = GetParam();
+            server = StartServer(config, &skip);
+            if (skip) {
+                GTEST_SKIP() << "vsftpd needs root (it logs in through PAM)";
+            }
+        }
+        ASSERT_TRUE(server);
+        server_ = server.get();
+        folder_ = QStringLiteral("t%1").arg(++folderCount_);
+        ASSERT_TRUE(server_->MakeDirectory(folder_));
+        UseServer(*server_, server_->Password());
+    }
+
+    QString Host(const QString& name) const { return folder_ + "/" + name; }
+
+    // The server's own listing of a folder, in its order.
+    FtpListing ServerListing(const QString& folder) const {
+        FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
+        FtpError error;
+        FtpListing entries;
+        EXPECT_TRUE(connection.Login(&error)) << error.text.toStdString();
+        EXPECT_TRUE(connection.List(folder, &entries, &error)) << error.text.toStdString();
+        return entries;
+    }
+
+    static std::map<Kind, std::unique_ptr<FtpTestServer>> servers_;
+    static int folderCount_;
+    FtpTestServer* server_ = nullptr;
+    QString folder_;
+};
+
+std::map<Kind, std::unique_ptr<FtpTestServer>> WorkerWindowTest::servers_;
+int WorkerWindowTest::folderCount_ = 0;
+
+}  // namespace
+
+// The road of a Connect: one worker logs in, the next lists the login folder into the
+// host root, folders first, each group in the server's order, with their images; the
+// worker buttons show the workers busy, then idle.
+TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
+    for (const char* name : {"REPORT.TXT", "page.html", "README"}) {
+        ASSERT_TRUE(server_->WriteFile(QString::fromLatin1(name), "x"));
+    }
+    settings_.Store().Write(Settings::Members, "2");
+    CMainDlg dlg(settings_.Store(), messenger_);
+    dlg.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dlg.Workers().Count(), 2);
+
+    dlg.ShowConnected();
+    QTimer* updateTimer = dlg.findChild<QTimer*>(QString::number(Ids::kUpdateTimer));
+    ASSERT_NE(updateTimer, nullptr);
+    QMetaObject::invokeMethod(updateTimer, "timeout");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(ButtonPicture(dlg.Workers().Button(i)), Ids::kIconWorkerIdle) << i;
+    }
+    ASSERT_TRUE(WaitUntil([&dlg] {
+        return !dlg.Workers().Worker(0)->IsBusy() && !dlg.Workers().Worker(1)->IsBusy();
+    }));
+    QMetaObject::invokeMethod(updateTimer, "timeout");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ButtonPicture(dlg.Workers().Button(i)), Ids::kIconWorkerIdle) << i;
+        EXPECT_TRUE(dlg.Workers().Worker(i)->Context().connected) << i;
+    }
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+
+    QStringList folders;
+    QStringList files;
+    for (const FtpEntry& entry : ServerListing(QString())) {
+        if (entry.isDirectory) {
+            folders << entry.name + "/:2";
+        } else {
+            files << entry.name + ":" + QString::number(ImageForFileName(entry.name));
+        }
+    }
+    const QTreeWidgetItem* root = dlg.HostTree()->topLevelItem(0);
+    const QStringList children = Children(root);
+    EXPECT_EQ(children, folders + files);
+    EXPECT_TRUE(children.contains(folder_ + "/:2"));
+    EXPECT_TRUE(children.contains("REPORT.TXT:7"));
+    EXPECT_TRUE(children.contains("page.html:8"));
+    EXPECT_TRUE(children.contains("README:3"));
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(root->child(0)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(root->child(0)->icon(0).isNull());
+}
+
+// A folder item is listed by its path below the root, two levels deep too; a file item
+// is only expanded.
+TEST_P(WorkerWindowTest, ListsASubfolderByItsItem) {
+    ASSERT_TRUE(server_->MakeDirectory(Host("inner")));
+    ASSERT_TRUE(server_->WriteFile(Host("inner/deep.mp3"), "x"));
+    ASSERT_TRUE(server_->WriteFile(Host("notes.txt"), "x"));
+    ASSERT_TRUE(server_->WriteFile(Host("letter.doc"), "x"));
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(QStringList{"server"});
+    tree.addTopLevelItem(root);
+    auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
+    root->addChild(folder);
+    folder->addChild(new QTreeWidgetItem(QStringList{"stale.txt"}));
+    auto worker = NewWorker();
+
+    worker->StartHostSearch(&tree, folder);
+    EXPECT_TRUE(worker->IsBusy());
+    ASSERT_TRUE(WaitIdle(*worker));
+    QStringList expectedFiles;
+    for (const FtpEntry& entry : ServerListing(folder_)) {
+        if (!entry.isDirectory) {
+            expectedFiles << entry.name + ":" + (entry.name.endsWith(".txt") ? "7" : "11");
+        }
+    }
+    EXPECT_EQ(Children(folder), QStringList{"inner/:2"} + expectedFiles);
+    EXPECT_TRUE(folder->isExpanded());
+
+    QTreeWidgetItem* inner = folder->child(0);
+    worker->StartHostSearch(&tree, inner);
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_EQ(Children(inner), QStringList{"deep.mp3:14"});
+
+    QTreeWidgetItem* file = inner->child(0);
+    worker->StartHostSearch(&tree, file);
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_EQ(file->childCount(), 0);
+    EXPECT_TRUE(messenger_.Texts().isEmpty());
+}
+
+// A get and a put mark their rows "Success"; a download replaces the local file; a
+// missing host file marks "Failed" and shows nothing; "get" in lower case uploads.
+TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
+    const QByteArray hostData(300 * 1024, 'h');
+    ASSERT_TRUE(server_->WriteFile(Host("down.bin"), hostData));
+    ASSERT_TRUE(WriteLocal(Local("down.bin"), "old local"));
+    ASSERT_TRUE(WriteLocal(Local("up.bin"), "sent up"));
+    // Worker 3 works with its window shown, as its "BUTTON3" setting asks.
+    settings_.Store().WriteString("Settings", "BUTTON3", "ON");
+    auto worker = NewWorker();
+    worker->SetWorkerIndex(3);
+    const struct {
+        const char* action;
+        const char* local;
+        const char* host;
+        const char* mark;
+    } cases[] = {
+        {"Get", "down.bin", "down.bin", "Success"},
+        {"Send", "up.bin", "up.bin", "Success"},
+        {"Get", "missing.bin", "missing.bin", "Failed"},
+        {"get", "up.bin", "lower.bin", "Success"},
+    };
+    for (const auto& c : cases) {
+        const int row = AddRow("Transfer of Files...", c.action, Local(c.local), Host(c.host));
+        worker->StartQueueTransfer(c.action, Local(c.local), Host(c.host), row, &queue_);
+        ASSERT_TRUE(worker->IsBusy()) << c.host;
+        EXPECT_TRUE(worker->isVisible());
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_FALSE(worker->isVisible());
+        EXPECT_EQ(Status(row), QString::fromLatin1(c.mark)) << c.action << " " << c.host;
+    }
+    EXPECT_EQ(ReadLocal(Local("down.bin")), hostData);
+    EXPECT_EQ(server_->ReadFile(Host("up.bin")), "sent up");
+    EXPECT_EQ(server_->ReadFile(Host("lower.bin")), "sent up");
+    EXPECT_FALSE(QFile::exists(Local("missing.bin")));
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+
+    // An empty name starts nothing.
+    worker->StartQueueTransfer("Get", Local("x"), QString(), 0, &queue_);
+    EXPECT_FALSE(worker->IsBusy());
+}
+
+// The text target sees the previews at 2000, 4000, 10000 and 20000 characters, each
+// followed by "...", then the whole text; a missing file leaves it untouched.
+TEST_P(WorkerWindowTest, ReadsAHostTextWithItsPreviews) {
+    auto text = [](int length) {
+        QByteArray data(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) {
+            data[i] = static_cast<char>('a' + i % 26);
+        }
+        return data;
+    };
+    const struct {
+        const char* name;
+        int length;
+        QList<int> previews;
+    } cases[] = {
+        {"small.txt", 1999, {}},
+        {"exact.txt", 4000, {2000, 4000}},
+        {"large.txt", 25000, {2000, 4000, 10000, 20000}},
+        {"empty.txt", 0, {}},
+    };
+    auto worker = NewWorker();
+    for (const auto& c : cases) {
+        const QByteArray data = text(c.length);
+        ASSERT_TRUE(server_->WriteFile(Host(c.name), data));
+        RecordingText target;
+        worker->StartOpenHostFile(Host(c.name), &target, -1);
+        ASSERT_TRUE(WaitIdle(*worker));
+        QStringList expected;
+        for (int preview : c.previews) {
+            expected << QString::fromLatin1(data.left(preview)) + "...";
+        }
+        expected << QString::fromLatin1(data);
+        EXPECT_EQ(target.texts, expected) << c.name;
+    }
+    RecordingText target;
+    worker->StartOpenHostFile(Host("missing.txt"), &target, -1);
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_TRUE(target.texts.isEmpty());
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
+// Remove, remove directory, rename and create directory: their marks, and their path
+// rules (a removed name beginning with "/" still lies below the login folder).
+TEST_P(WorkerWindowTest, HostFileOperationsMarkRowsAndFollowThePathRules) {
+    for (const char* name : {"notes.txt", "abs.txt", "old.txt", "full/keep.txt"}) {
+        if (QString::fromLatin1(name).startsWith("full/")) {
+            ASSERT_TRUE(server_->MakeDirectory(Host("full")));
+        }
+        ASSERT_TRUE(server_->WriteFile(Host(QString::fromLatin1(name)), "x"));
+    }
+    ASSERT_TRUE(server_->MakeDirectory(Host("empty")));
+    auto worker = NewWorker();
+    auto run = [&](const std::function<void(int row)>& start, const char* status) {
+        const int row = AddRow(status, QString(), QString(), QString());
+        start(row);
+        EXPECT_TRUE(WaitIdle(*worker));
+        return Status(row);
+    };
+    CFtpWorkerDlg* w = worker.get();
+    auto remove = [&](const QString& name) {
+        return run([&](int row) { w->StartRemoveHostFile(name, row, &queue_); }, "Remove File...");
+    };
+    auto removeDirectory = [&](const QString& name) {
+        return run([&](int row) { w->StartRemoveHostDirectory(name, row, &queue_); },
+                   "Remove Directory...");
+    };
+    auto rename = [&](const QString& from, const QString& to) {
+        return run([&](int row) { w->StartRenameHostFile(from, to, row, &queue_); },
+                   "Rename File...");
+    };
+
+    EXPECT_EQ(remove(Host("notes.txt")), "Success");
+    EXPECT_FALSE(server_->Exists(Host("notes.txt")));
+    EXPECT_EQ(remove("/" + Host("abs.txt")), "Success");
+    EXPECT_FALSE(server_->Exists(Host("abs.txt")));
+    EXPECT_EQ(remove(Host("missing.txt")), "Failed");
+
+    EXPECT_EQ(removeDirectory(Host("full/")), "Failed");
+    EXPECT_TRUE(server_->Exists(Host("full/keep.txt")));
+    EXPECT_EQ(removeDirectory(Host("empty/")), "Success");
+    EXPECT_FALSE(server_->Exists(Host("empty")));
+
+    EXPECT_EQ(rename(Host("old.txt"), Host("new.txt")), "Success");
+    EXPECT_TRUE(server_->Exists(Host("new.txt")));
+    EXPECT_FALSE(server_->Exists(Host("old.txt")));
+    EXPECT_EQ(rename(Host("new.txt"), QString()), "Rename File...");
+    EXPECT_EQ(rename(Host("gone.txt"), Host("other.txt")), "Failed");
+
+    worker->StartNewHostDirectory(Host("made"));
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_TRUE(server_->Exists(Host("made")));
+    worker->StartNewHostDirectory(Host("made"));
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
+// A refused login is reported with the server's code and text; the operation does not
+// run and its row does not stay in its running state.
+TEST_P(WorkerWindowTest, RefusedLoginIsReportedAndTheOperationDoesNotRun) {
+    UseServer(*server_, server_->Password() + "wrong");
+    ASSERT_TRUE(WriteLocal(Local("up.bin"), "data"));
+    auto worker = NewWorker();
+    const int row = AddRow("Transfer of Files...", "Send", Local("up.bin"), Host("up.bin"));
+    worker->StartQueueTransfer("Send", Local("up.bin"), Host("up.bin"), row, &queue_);
+    EXPECT_TRUE(worker->IsBusy());
+    ASSERT_TRUE(WaitIdle(*worker));
+
+    const auto shown = messenger_.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith("Status Update:\r\n\r\nCode:  530\r\n\r\n"))
+        << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(shown[0].text.contains(server_->Password()));
+    EXPECT_EQ(Status(row), "Failed");
+    EXPECT_FALSE(server_->Exists(Host("up.bin")));
+    EXPECT_FALSE(worker->Context().connected);
+    EXPECT_TRUE(worker->Context().server.isEmpty()) << "a closed context is reset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WorkerWindowTest,
+                         ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd), [](const auto& info) {
+                             return std::string(FtpTestServer::KindName(info.param));
+                         });
+
+namespace {
+
+// A worker kept busy by a pyftpdlib server that stops sending a download after 64 KiB
+// and keeps the connection open, over a local file that is already there.
+class StalledDownloadTest : public WorkerWindowTestBase {
+protected:
+    void SetUp() override {
+        FtpTestServer::Config config;
+        config.fault = Fault::StallData;
+        bool skip = false;
+        server_ = StartServer(config, &skip);
+        ASSERT_TRUE(server_);
+        UseServer(*server_, server_->Password());
+        ASSERT_TRUE(server_->WriteFile("big.bin", QByteArray(4 * 1024 * 1024, 'n')));
+        ASSERT_TRUE(WriteLocal(Local("big.bin"), "the old local file"));
+        worker_ = NewWorker();
+        row_ = AddRow("Transfer of Files...", "Get", Local("big.bin"), "big.bin");
+        worker_->StartQueueTransfer("Get", Local("big.bin"), "big.bin", row_, &queue_);
+        ASSERT_TRUE(server_->WaitForEvent("stalled"));
+        ASSERT_TRUE(worker_->IsBusy());
+    }
+
+    // The watchdog ticks from here on only when the test fires them.
+    void StopRealTimers() {
+        for (QTimer* timer : {Timer(Ids::kUpdateTimer), Timer(Ids::kIconTimer)}) {
+            timer->stop();
+        }
+    }
+    QTimer* Timer(int id) const {
+        for (QTimer* timer : worker_->findChildren<QTimer*>()) {
+            if (timer->objectName() == QString::number(id)) {
+                return timer;
+            }
+        }
+        return nullptr;
+    }
+    QString ElapsedLine() const {
+        return worker_->findChild<QLabel*>(QString::number(Ids::kWorkerElapsed))->text();
+    }
+    void Tick(int times) {
+        for (int i = 0; i < times; ++i) {
+            worker_->OnTimer(Ids::kUpdateTimer);
+        }
+    }
+    void ExpectCancelled() {
+        ASSERT_TRUE(WaitIdle(*worker_));
+        EXPECT_EQ(Status(row_), "Failed");
+        EXPECT_EQ(ReadLocal(Local("big.bin")), "the old local file");
+        EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"})
+            << "the partial download is discarded";
+    }
+
+    std::unique_ptr<FtpTestServer> server_;
+    std::unique_ptr<CFtpWorkerDlg> worker_;
+    int row_ = -1;
+};
+
+const QString kTimeoutQuestion = QStringLiteral(
+    "Transfer time has reached the timeout limit of '%1' minutes.  The file remains "
+    "currently in transit.\r\n\r\nCancel transfer now?");
+
+}  // namespace
+
+// Cancel (1110) stops a running download: the row is "Failed", the partial file is gone
+// and the local file that was there stays as it was.
+TEST_F(StalledDownloadTest, CancelStopsADownloadAndKeepsTheOldLocalFile) {
+    EXPECT_EQ(
+        worker_->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText(),
+        "Transfering " + Local("big.bin") + " x big.bin...");
+    EXPECT_FALSE(worker_->isVisible()) << "worker 0 without a BUTTON0 setting works hidden";
+    QTest::mouseClick(worker_->findChild<QPushButton*>(QString::number(Ids::kWorkerCancel)),
+                      Qt::LeftButton);
+    ExpectCancelled();
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+    EXPECT_EQ(ElapsedLine(), "...");
+    EXPECT_EQ(
+        worker_->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText(),
+        "");
+    EXPECT_TRUE(worker_->Context().connected) << "the connection survives a cancel";
+}
+
+// The watchdog counts seconds against the "Timeout" setting (default 2 minutes) and
+// asks at the limit; No counts again from zero, Yes cancels the transfer.
+TEST_F(StalledDownloadTest, WatchdogAsksAtTheLimitAndYesCancels) {
+    StopRealTimers();
+    Tick(65);
+    EXPECT_EQ(ElapsedLine(), "1:5 - Timeout at 2:00 (m)");
+    EXPECT_EQ(worker_->findChild<QProgressBar*>(QString::number(Ids::kWorkerProgress))->value(),
+              65);
+    messenger_.Script({kResultNo, kResultYes});
+    Tick(54);
+    EXPECT_TRUE(messenger_.Texts().isEmpty());
+    Tick(1);
+    ASSERT_EQ(messenger_.Texts(), QStringList{kTimeoutQuestion.arg(2)});
+    EXPECT_EQ(messenger_.Messages()[0].icon, MessageIcon::Question);
+    EXPECT_EQ(messenger_.Messages()[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(Timer(Ids::kUpdateTimer)->isActive()) << "No restarts the watchdog";
+    StopRealTimers();
+    Tick(1);
+    EXPECT_EQ(ElapsedLine(), "0:1 - Timeout at 2:00 (m)");
+    Tick(119);
+    EXPECT_EQ(messenger_.Texts().size(), 2);
+    ExpectCancelled();
+}
+
+// A time-out of 0 (or one that is no number) asks at the first tick.
+TEST_F(StalledDownloadTest, ZeroTimeoutAsksAtTheFirstTick) {
+    worker_->OnCommand(Ids::kWorkerCancel);
+    ExpectCancelled();
+    settings_.Store().Write(Settings::TimeoutInWorker, "none");
+    messenger_.Script({kResultYes});
+    ASSERT_TRUE(server_->WriteFile("big2.bin", QByteArray(4 * 1024 * 1024, 'n')));
+    const int row = AddRow("Transfer of Files...", "Get", Local("big2.bin"), "big2.bin");
+    worker_->StartQueueTransfer("Get", Local("big2.bin"), "big2.bin", row, &queue_);
+    ASSERT_TRUE(server_->WaitForEvent("stalled"));
+    StopRealTimers();
+    Tick(1);
+    EXPECT_EQ(messenger_.Texts(), QStringList{kTimeoutQuestion.arg(0)});
+    ASSERT_TRUE(WaitIdle(*worker_));
+    EXPECT_EQ(Status(row), "Failed");
+    EXPECT_FALSE(QFile::exists(Local("big2.bin")));
+}
+
+// Destroying a busy worker ends its transfer and its thread before it returns.
+TEST_F(StalledDownloadTest, DestroyingABusyWorkerWaitsForItsThread) {
+    worker_->DestroyWindow();
+    EXPECT_EQ(ReadLocal(Local("big.bin")), "the old local file");
+    worker_.reset();
+}
+
+namespace {
+
+// Asks on the user-interface thread, the way message boxes are shown: a worker thread
+// blocks until that thread has answered. asked is set just before the hand-over.
+class UiThreadMessenger : public Messenger {
+public:
+    int Show(const QString& text, MessageButtons, MessageIcon) override {
+        if (QThread::currentThread() != qApp->thread()) {
+            asked.Set();
+            int answer = 0;
+            QMetaObject::invokeMethod(
+                qApp, [&] { answer = Answer(text); }, Qt::BlockingQueuedConnection);
+            return answer;
+        }
+        return Answer(text);
+    }
+    int Answer(const QString& text) {
+        texts << text;
+        return kResultYes;
+    }
+    SyncEvent asked{SyncEvent::Mode::ManualReset};
+    QStringList texts;  // user-interface thread only
+};
+
+// Holds the worker thread inside its first question until the test lets it go.
+class GateMessenger : public ScriptedMessenger {
+public:
+    int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override {
+        if (!asked.IsSet()) {
+            asked.Set();
+            release.Wait();
+        }
+        return ScriptedMessenger::Show(text, buttons, icon);
+    }
+    SyncEvent asked{SyncEvent::Mode::ManualReset};
+    SyncEvent release{SyncEvent::Mode::ManualReset};
+};
+
+class SearchUnderWayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString whyNot;
+        server_ = FtpTestServer::Start({}, &whyNot);
+        ASSERT_TRUE(server_) << whyNot.toStdString();
+        // Folders, so that the first question comes after 1000 of them were listed.
+        for (int i = 0; i < 1500; ++i) {
+            ASSERT_TRUE(server_->MakeDirectory(QStringLiteral("d%1").arg(i)));
+        }
+        SettingsStore& store = settings_.Store();
+        store.Write(Settings::LastServer, server_->ServerText());
+        store.Write(Settings::LastUser, server_->User());
+        store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server_->Password()));
+        tree_.addTopLevelItem(new QTreeWidgetItem(QStringList{"server"}));
+    }
+
+    std::unique_ptr<FtpTestServer> server_;
+    TempSettings settings_;
+    QTreeWidget tree_;
+};
+
+}  // namespace
+
+// The worker thread waits for an answer that only the user-interface thread can give,
+// while that thread destroys the worker: the wait keeps events flowing, so both finish.
+TEST_F(SearchUnderWayTest, DestroyingAWorkerThatAsksAQuestionDoesNotDeadlock) {
+    UiThreadMessenger messenger;
+    auto worker = std::make_unique<CFtpWorkerDlg>(settings_.Store(), messenger);
+    worker->StartHostSearch(&tree_, nullptr);
+    ASSERT_TRUE(messenger.asked.WaitFor(std::chrono::seconds(60)));
+    worker->DestroyWindow();
+    EXPECT_EQ(messenger.texts, QStringList{QString::fromLatin1(kSearchCycleQuestion)});
+    worker.reset();
+}
+
+// A search whose tree was rebuilt meanwhile (a disconnect, a new connect) drops what it
+// still lists instead of writing into deleted items.
+TEST_F(SearchUnderWayTest, TreeRebuiltUnderARunningSearchIsNotWrittenTo) {
+    GateMessenger messenger;
+    CFtpWorkerDlg worker(settings_.Store(), messenger);
+    // Opens the gate however the test ends, before the worker waits for its thread.
+    struct Opener {
+        GateMessenger& messenger;
+        ~Opener() { messenger.release.Set(); }
+    } opener{messenger};
+    worker.StartHostSearch(&tree_, tree_.topLevelItem(0));
+    ASSERT_TRUE(messenger.asked.WaitFor(std::chrono::seconds(60)));
+    // What was listed before the question reaches the tree first.
+    ASSERT_TRUE(WaitUntil([this] { return tree_.topLevelItem(0)->childCount() == 1000; }));
+
+    tree_.clear();
+    auto* root = new QTreeWidgetItem(QStringList{"server again"});
+    tree_.addTopLevelItem(root);
+    messenger.release.Set();
+    ASSERT_TRUE(WaitUntil([&worker] { return !worker.IsBusy(); }));
+    EXPECT_EQ(tree_.topLevelItemCount(), 1);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_FALSE(root->isExpanded());
+}
+
+namespace {
+
+// A server that takes connections (the kernel completes them) and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(socket_, 8) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SilentServer() {
+        if (socket_ >= 0) {
+            ::close(socket_);
+        }
+    }
+    int Port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace
+
+// A server that never answers holds up neither the window (the login runs on the worker
+// thread) nor a Cancel or the worker's end, and the cancelled login reports nothing.
+TEST(DeadServerTest, ALoginThatHangsCanBeCancelledAndDoesNotHoldUpTheEnd) {
+    SilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    TempSettings settings;
+    settings.Store().Write(Settings::LastServer, QStringLiteral("127.0.0.1:%1").arg(silent.Port()));
+    settings.Store().Write(Settings::LastUser, "user");
+    ScriptedMessenger messenger;
+    auto worker = std::make_unique<CFtpWorkerDlg>(settings.Store(), messenger);
+
+    worker->StartConnect();
+    EXPECT_TRUE(worker->IsBusy());
+    ASSERT_TRUE(WaitUntil([&] { return worker->IsInServerCall(); }));
+    worker->OnCommand(Ids::kWorkerCancel);
+    ASSERT_TRUE(WaitUntil([&] { return !worker->IsBusy(); }));
+    EXPECT_FALSE(worker->Context().connected);
+
+    worker->StartHostSearch(nullptr, nullptr);
+    EXPECT_FALSE(worker->IsBusy()) << "a search without a tree starts nothing";
+    QTreeWidget tree;
+    tree.addTopLevelItem(new QTreeWidgetItem(QStringList{"server"}));
+    worker->StartHostSearch(&tree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return worker->IsInServerCall(); }));
+    worker->DestroyWindow();
+    worker.reset();
+    EXPECT_TRUE(messenger.Texts().isEmpty()) << messenger.Texts().join("|").toStdString();
+    EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);
+}
+
+#include "FtpWorkerDlgTest.moc"

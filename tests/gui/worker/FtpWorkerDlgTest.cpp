@@ -23,7 +23,7 @@
 #include "core/settings/SyncEvent.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "core/ftp/FtpWorkerContext.h"
-#include "gui/worker/HostTreeItems.h"
+#include "gui/trees/TreeItems.h"
 #include "core/ftp/PasswordScrambler.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "support/EventWait.h"
@@ -58,7 +58,7 @@ QStringList Children(const QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
         children << QStringLiteral("%1:%2")
                         .arg(item->child(i)->text(0))
-                        .arg(HostTreeItems::Image(item->child(i)));
+                        .arg(TreeItems::Image(item->child(i)));
     }
     return children;
 }

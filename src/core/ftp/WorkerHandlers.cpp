@@ -1,9 +1,9 @@
 #include "core/ftp/WorkerHandlers.h"
 
-#include "core/settings/Ids.h"
-#include "core/settings/Messenger.h"
 #include "core/ftp/FtpWorkerContext.h"
 #include "core/ftp/WorkerSink.h"
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
 
 bool IsOperationCode(int operation) {
     switch (operation) {

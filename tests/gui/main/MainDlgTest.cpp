@@ -69,6 +69,16 @@ TEST_F(MainDlgTest, FiftyWorkersGetSevenPixelButtons) {
     }
 }
 
+// A "Members" above the editor's range (a hand-edited store, a session file) builds the
+// most the editor allows, not one worker per unit.
+TEST_F(MainDlgTest, MembersAboveTheRangeGiveFiftyWorkers) {
+    for (const char* members : {"51", "100000"}) {
+        Open(QString::fromLatin1(members));
+        ASSERT_EQ(dlg_->Workers().Count(), 50) << members;
+        dlg_.reset();
+    }
+}
+
 TEST_F(MainDlgTest, MembersWithoutAUsableNumberGiveOneWorker) {
     for (const char* members : {"0", "abc", "-4", ""}) {
         Open(QString::fromLatin1(members));

@@ -23,6 +23,8 @@
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
 #include "gui/queue/QueueCommands.h"
+#include "gui/trees/TreeCommands.h"
+#include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 
 namespace {
@@ -56,6 +58,8 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
     ConnectContextMenus();
+    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, messenger_, commands_,
+                                            this);
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);
@@ -241,8 +245,7 @@ void CMainDlg::SetConnectionSwitch(bool connected) {
 void CMainDlg::ShowHostRoot(const QString& text, int image) {
     QTreeWidget* tree = controls_.hostTree;
     tree->clear();
-    auto* root = new QTreeWidgetItem(QStringList{text});
-    root->setIcon(0, Image(image));
+    QTreeWidgetItem* root = TreeItems::NewItem(text, image, imageList_);
     tree->addTopLevelItem(root);
     tree->setCurrentItem(root);
 }
@@ -276,17 +279,7 @@ void CMainDlg::ShowDisconnected() {
 }
 
 void CMainDlg::ListHostFolder() {
-    QTreeWidget* tree = controls_.hostTree;
-    controls_.statusLine->setText(QStringLiteral("Searching for host files..."));
-    if (tree->currentItem() == nullptr && tree->topLevelItemCount() > 0) {
-        tree->setCurrentItem(tree->topLevelItem(0));
-    }
-    if (workers_.Exists() && tree->currentItem() != nullptr) {
-        if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
-            worker->StartHostSearch(tree, tree->currentItem());
-        }
-    }
-    controls_.statusLine->setText(kIdleStatus);
+    trees_->Host().ListHostFolder();
 }
 
 // Buttons 1640 and 1650 form one radio group, so a click has already moved the switch;

@@ -4,13 +4,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "MainDlgFixture.h"
-#include "gui/worker/CFtpWorkerDlg.h"
-#include "support/EventWait.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/MainLayout.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "support/EventWait.h"
 
 namespace {
 
@@ -65,6 +66,16 @@ TEST_F(MainDlgTest, FiftyWorkersGetSevenPixelButtons) {
     ASSERT_EQ(dlg_->Workers().Count(), 50);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(dlg_->Workers().Button(i)->width(), 7);
+    }
+}
+
+// A "Members" above the editor's range (a hand-edited store, a session file) builds the
+// most the editor allows, not one worker per unit.
+TEST_F(MainDlgTest, MembersAboveTheRangeGiveFiftyWorkers) {
+    for (const char* members : {"51", "100000"}) {
+        Open(QString::fromLatin1(members));
+        ASSERT_EQ(dlg_->Workers().Count(), 50) << members;
+        dlg_.reset();
     }
 }
 
@@ -440,11 +451,11 @@ TEST_F(MainDlgTest, ControlsCarryTheirCaptionsTooltipsAndPictures) {
     }
     EXPECT_FALSE(dlg_->windowIcon().isNull());
 
-    QTreeWidget* queue = dlg_->QueueList();
-    ASSERT_EQ(queue->columnCount(), 4);
+    QTreeView* queue = dlg_->QueueList();
+    ASSERT_EQ(queue->model()->columnCount(), 4);
     const QStringList headers{"Status", "Action", "Client File Name", "Host File Name"};
     for (int column = 0; column < 4; ++column) {
-        EXPECT_EQ(queue->headerItem()->text(column), headers[column]);
+        EXPECT_EQ(queue->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
     }
     EXPECT_EQ(queue->selectionMode(), QAbstractItemView::ExtendedSelection);
     ASSERT_EQ(dlg_->ImageList().size(), 16u);

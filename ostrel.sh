@@ -15,8 +15,8 @@ sanitize=0
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libcurl4-openssl-dev libgtest-dev
-    python3 python3-pyftpdlib vsftpd curl lftp
+    qt6-base-dev libgl-dev libcurl4-openssl-dev libssl-dev libgtest-dev
+    python3 python3-pyftpdlib python3-openssl openssl vsftpd curl lftp
     adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xvfb xauth
 )
 

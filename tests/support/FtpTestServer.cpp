@@ -168,8 +168,9 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QStrin
     } else {
         server->rootPath_ = server->base_.filePath(QStringLiteral("root"));
         QDir().mkpath(server->rootPath_);
-        const bool started = config.kind == Kind::Pyftpdlib ? server->StartPyftpdlib(&reason)
-                                                            : server->StartVsftpd(&reason);
+        const bool started = server->MakeCertificate(&reason) &&
+                             (config.kind == Kind::Pyftpdlib ? server->StartPyftpdlib(&reason)
+                                                             : server->StartVsftpd(&reason));
         if (started) {
             return server;
         }
@@ -180,12 +181,54 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QStrin
     return nullptr;
 }
 
+bool FtpTestServer::MakeCertificate(QString* whyNot) {
+    if (config_.tls == Tls::None) {
+        return true;
+    }
+    certificatePath_ = base_.filePath(QStringLiteral("certificate.pem"));
+    keyPath_ = base_.filePath(QStringLiteral("key.pem"));
+    const QString name = config_.certificateName;
+    const bool isAddress =
+        !name.isEmpty() && (name.contains(QLatin1Char(':')) || name.at(name.size() - 1).isDigit());
+    QProcess openssl;
+    // An elliptic-curve key: made in a moment, unlike RSA.
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), keyPath_, QStringLiteral("-out"), certificatePath_,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=%1/O=Ostrel tests").arg(name), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=%1:%2")
+                       .arg(isAddress ? QStringLiteral("IP") : QStringLiteral("DNS"), name)});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+        *whyNot = QStringLiteral("openssl could not make a certificate: %1")
+                      .arg(QString::fromLocal8Bit(openssl.readAllStandardError()));
+        return false;
+    }
+    QFile::setPermissions(keyPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    openssl.start(
+        QStringLiteral("openssl"),
+        {QStringLiteral("x509"), QStringLiteral("-in"), certificatePath_, QStringLiteral("-noout"),
+         QStringLiteral("-fingerprint"), QStringLiteral("-sha256")});
+    openssl.waitForFinished(60000);
+    // "sha256 Fingerprint=AB:CD:..."
+    const QByteArray line = openssl.readAllStandardOutput().trimmed();
+    certificateDigest_ = QByteArray::fromHex(line.mid(line.indexOf('=') + 1).replace(':', ""));
+    if (certificateDigest_.size() != 32) {
+        *whyNot = QStringLiteral("openssl gave no fingerprint");
+        return false;
+    }
+    return true;
+}
+
 bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
     static const char* const kFaults[] = {"none",           "idle-close",      "drop-data",
                                           "refuse-active",  "ignore-active",   "stall-data",
                                           "pasv-elsewhere", "bad-pwd",         "echo-pass",
                                           "fixed-listing",  "endless-listing", "endless-line",
                                           "short-size"};
+    static const char* const kTlsModes[] = {"none", "offered", "required", "implicit", "broken"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
     const QString passwordFile = base_.filePath(QStringLiteral("password"));
@@ -201,15 +244,30 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
     process_ = std::make_unique<QProcess>();
     process_->setStandardErrorFile(base_.filePath(QStringLiteral("server.log")));
     process_->setChildProcessModifier([] { ::setsid(); });
-    process_->start(
-        QString::fromLatin1(kPython),
-        {QStringLiteral(OSTREL_FTP_SERVER_SCRIPT), QStringLiteral("--root"), rootPath_,
-         QStringLiteral("--user"), user_, QStringLiteral("--password-file"), passwordFile,
-         QStringLiteral("--host"), config_.host, QStringLiteral("--fault"),
-         QString::fromLatin1(kFaults[static_cast<int>(config_.fault)]),
-         QStringLiteral("--idle-seconds"), QString::number(config_.idleSeconds),
-         QStringLiteral("--after-bytes"), QString::number(config_.afterBytes),
-         QStringLiteral("--listing"), listingFile});
+    process_->start(QString::fromLatin1(kPython),
+                    {QStringLiteral(OSTREL_FTP_SERVER_SCRIPT),
+                     QStringLiteral("--root"),
+                     rootPath_,
+                     QStringLiteral("--user"),
+                     user_,
+                     QStringLiteral("--password-file"),
+                     passwordFile,
+                     QStringLiteral("--host"),
+                     config_.host,
+                     QStringLiteral("--fault"),
+                     QString::fromLatin1(kFaults[static_cast<int>(config_.fault)]),
+                     QStringLiteral("--idle-seconds"),
+                     QString::number(config_.idleSeconds),
+                     QStringLiteral("--after-bytes"),
+                     QString::number(config_.afterBytes),
+                     QStringLiteral("--listing"),
+                     listingFile,
+                     QStringLiteral("--tls"),
+                     QString::fromLatin1(kTlsModes[static_cast<int>(config_.tls)]),
+                     QStringLiteral("--cert"),
+                     certificatePath_,
+                     QStringLiteral("--key"),
+                     keyPath_});
     if (!process_->waitForStarted()) {
         *whyNot = QStringLiteral("cannot start %1").arg(QString::fromLatin1(kPython));
         return false;
@@ -228,7 +286,25 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
     return true;
 }
 
+QString FtpTestServer::VsftpdTlsLines() const {
+    if (config_.tls == Tls::None) {
+        return QString();
+    }
+    // vsftpd never logs in in clear once TLS is on, and by default requires data
+    // connections to resume the control connection's session.
+    return QStringLiteral(
+               "ssl_enable=YES\nrsa_cert_file=%1\nrsa_private_key_file=%2\n"
+               "ssl_ciphers=HIGH\nforce_local_logins_ssl=YES\n"
+               "force_local_data_ssl=YES\nrequire_ssl_reuse=YES\nimplicit_ssl=%3\n")
+        .arg(certificatePath_, keyPath_,
+             config_.tls == Tls::Implicit ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
+
 bool FtpTestServer::StartVsftpd(QString* whyNot) {
+    if (config_.tls == Tls::Broken) {
+        *whyNot = QStringLiteral("only pyftpdlib can break a handshake on purpose");
+        return false;
+    }
     if (::geteuid() != 0) {
         *whyNot = QStringLiteral("vsftpd logs in system accounts through PAM and needs root");
         return false;
@@ -267,7 +343,8 @@ bool FtpTestServer::StartVsftpd(QString* whyNot) {
                                    "delay_failed_login=0\nxferlog_enable=NO\n"
                                    "dirmessage_enable=NO\nuserlist_enable=NO\n")
                                    .arg(port_)
-                                   .arg(rootPath_);
+                                   .arg(rootPath_) +
+                               VsftpdTlsLines();
         // vsftpd reads a configuration only when root owns it; nobody else may write it.
         if (!WritePrivateFile(configPath, config.toUtf8())) {
             *whyNot = QStringLiteral("cannot write %1").arg(configPath);
@@ -331,6 +408,16 @@ bool FtpTestServer::WaitForEvent(const QString& event, int capMs) {
             pendingEvents_.append(line.mid(6));
         }
     }
+}
+
+bool FtpTestServer::HasPrinted(const QString& event) {
+    QString line;
+    while (ReadLine(&line, 1)) {
+        if (line.startsWith(QLatin1String("EVENT "))) {
+            pendingEvents_.append(line.mid(6));
+        }
+    }
+    return pendingEvents_.contains(event);
 }
 
 void FtpTestServer::Stop() {

@@ -36,8 +36,19 @@ public:
         EndlessLine,     // every LIST and MLSD sends one line that never ends
         ShortSize,       // SIZE and the 150 reply announce a byte less than is sent
     };
+    // FTP over TLS, with a key and a self-signed certificate made when the server starts.
+    enum class Tls {
+        None,
+        Offered,   // AUTH TLS offered; pyftpdlib also logs in in clear, vsftpd does not
+        Required,  // login and data only over TLS
+        Implicit,  // TLS from the first byte
+        Broken,    // pyftpdlib only: AUTH TLS accepted, then closed instead of a handshake
+    };
     struct Config {
         Kind kind = Kind::Pyftpdlib;
+        Tls tls = Tls::None;
+        // The name the certificate is issued for (an IP address or a DNS name).
+        QString certificateName = QStringLiteral("127.0.0.1");
         Fault fault = Fault::None;  // pyftpdlib only
         double idleSeconds = 1.0;
         qint64 afterBytes = 64 * 1024;
@@ -59,6 +70,12 @@ public:
     int Port() const { return port_; }
     // What a user would type: "127.0.0.1:2121" or "[::1]:2121".
     QString ServerText() const;
+    // The certificate's SHA-256 digest (32 bytes); empty without TLS.
+    QByteArray CertificateDigest() const { return certificateDigest_; }
+    QString CertificatePath() const { return certificatePath_; }
+    // Whether the pyftpdlib server has printed "EVENT <event>" by now, without waiting for
+    // it: for what must not have happened once a call has returned.
+    bool HasPrinted(const QString& event);
     QString User() const { return user_; }
     QString Password() const { return password_; }
     // The folder the server reports after login (PWD).
@@ -82,6 +99,8 @@ private:
     explicit FtpTestServer(const Config& config);
     bool StartPyftpdlib(QString* whyNot);
     bool StartVsftpd(QString* whyNot);
+    bool MakeCertificate(QString* whyNot);
+    QString VsftpdTlsLines() const;
     bool WaitUntilAccepting(int capMs);
     bool ReadLine(QString* line, int capMs);
     void Own(const QString& path) const;
@@ -93,6 +112,9 @@ private:
     QString user_;
     QString password_;
     int port_ = 0;
+    QString certificatePath_;
+    QString keyPath_;
+    QByteArray certificateDigest_;
     int ownerUid_ = -1;
     int ownerGid_ = -1;
     std::unique_ptr<QProcess> process_;

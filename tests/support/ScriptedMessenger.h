@@ -34,6 +34,17 @@ public:
         return buttons == MessageButtons::YesNo ? kResultYes : kResultOk;
     }
 
+    // Certificate questions are kept apart from the other messages: their answers come
+    // from their own script, and with it empty the answer is No.
+    void ScriptTrust(std::initializer_list<TrustAnswer> answers) {
+        std::lock_guard lock(mutex_);
+        trustAnswers_.insert(trustAnswers_.end(), answers);
+    }
+    QStringList TrustQuestions() const {
+        std::lock_guard lock(mutex_);
+        return trustQuestions_;
+    }
+
     void Script(std::initializer_list<int> answers) {
         std::lock_guard lock(mutex_);
         answers_.insert(answers_.end(), answers);
@@ -59,8 +70,22 @@ public:
         shown_.clear();
     }
 
+protected:
+    TrustAnswer ShowTrustQuestion(const QString& question) override {
+        std::lock_guard lock(mutex_);
+        trustQuestions_ << question;
+        if (trustAnswers_.empty()) {
+            return TrustAnswer::No;
+        }
+        const TrustAnswer answer = trustAnswers_.front();
+        trustAnswers_.pop_front();
+        return answer;
+    }
+
 private:
     mutable std::mutex mutex_;
+    QStringList trustQuestions_;
+    std::deque<TrustAnswer> trustAnswers_;
     std::vector<Shown> shown_;
     std::deque<int> answers_;
     int defaultAnswer_ = 0;

@@ -17,6 +17,13 @@ Faults:
   endless-listing  answer LIST and MLSD with entry lines that never end
   endless-line  answer LIST and MLSD with one line that never ends
   short-size    announce one byte less than a download sends, in SIZE and in the 150 reply
+
+TLS (--tls, with --cert and --key):
+  offered       AUTH TLS offered, plain FTP allowed
+  required      login and data connections only over TLS
+  implicit      TLS from the first byte, login and data only over TLS
+  broken        AUTH TLS answered 234, then the connection is closed instead of a handshake
+A USER that arrives in clear on a TLS server prints "EVENT clear-login".
 """
 
 import argparse
@@ -162,6 +169,46 @@ def make_handler(args):
     return Handler
 
 
+def make_tls_handler(handler, args):
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    class TlsDTPHandler(TLS_DTPHandler):
+        def readable(self):
+            # A client that begins the data connection's handshake before sending the
+            # transfer command is not a client that went away: pyftpdlib would close
+            # the connection here.
+            if self._ssl_accepting:
+                return True
+            return super().readable()
+
+    class TlsHandler(TLS_FTPHandler, handler):
+        dtp_handler = TlsDTPHandler
+        certfile = args.cert
+        keyfile = args.key
+        tls_control_required = args.tls in ("required", "implicit")
+        tls_data_required = args.tls in ("required", "implicit")
+
+        def handle(self):
+            if args.tls == "implicit":
+                self.secure_connection(self.ssl_context)
+            return super().handle()
+
+        def ftp_AUTH(self, line):
+            if args.tls == "broken":
+                event("broken-handshake")
+                self.respond("234 AUTH %s successful." % line.upper())
+                self.close_when_done()
+                return None
+            return super().ftp_AUTH(line)
+
+        def ftp_USER(self, line):
+            if not self._ssl_established:
+                event("clear-login")
+            return super().ftp_USER(line)
+
+    return TlsHandler
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -176,6 +223,10 @@ def main():
     parser.add_argument("--listing", default="")
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)
+    parser.add_argument("--tls", default="none",
+                        choices=["none", "offered", "required", "implicit", "broken"])
+    parser.add_argument("--cert", default="")
+    parser.add_argument("--key", default="")
     args = parser.parse_args()
 
     with open(args.password_file, encoding="utf-8") as f:
@@ -184,6 +235,8 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, password, args.root, perm="elradfmwMT")
     handler = make_handler(args)
+    if args.tls != "none":
+        handler = make_tls_handler(handler, args)
     handler.authorizer = authorizer
     handler.banner = "Ostrel test server ready."
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/ftp/FtpConnection.h"
+#include "core/ftp/FtpTls.h"
 #include "support/FtpTestServer.h"
 
 extern char** environ;
@@ -32,6 +33,9 @@ extern char** environ;
 namespace {
 
 constexpr char kPasswordVariable[] = "OSTREL_BENCH_PASSWORD";
+// Over TLS: the SHA-256 digest (hexadecimal) of the server's certificate, which the child
+// trusts as a user answering "trust once" would, and nothing else.
+constexpr char kDigestVariable[] = "OSTREL_BENCH_CERTIFICATE";
 
 struct Run {
     double seconds = 0;
@@ -97,6 +101,13 @@ int ChildMain(int argc, char** argv) {
     const char* password = std::getenv(kPasswordVariable);
     FtpConnection::Options options;
     options.passive = std::strcmp(argv[7], "passive") == 0;
+    const char* digest = std::getenv(kDigestVariable);
+    if (digest != nullptr) {
+        const QByteArray trusted = QByteArray::fromHex(digest);
+        options.trustCertificate = [trusted](const ServerCertificate& certificate) {
+            return certificate.sha256 == trusted;
+        };
+    }
     FtpConnection connection(QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
                              QString::fromUtf8(password != nullptr ? password : ""), options);
     FtpError error;
@@ -116,7 +127,7 @@ int ChildMain(int argc, char** argv) {
 void Usage() {
     std::fprintf(stderr,
                  "usage: ostrel_ftp_bench [--size-mib N] [--rounds N] [--server vsftpd|pyftpdlib]\n"
-                 "                        [--passive]\n");
+                 "                        [--passive] [--tls]\n");
 }
 
 }  // namespace
@@ -128,6 +139,7 @@ int main(int argc, char** argv) {
     qint64 sizeMiB = 1024;
     int rounds = 5;
     bool passive = false;
+    bool tls = false;
     FtpTestServer::Kind kind =
         geteuid() == 0 ? FtpTestServer::Kind::Vsftpd : FtpTestServer::Kind::Pyftpdlib;
     for (int i = 1; i < argc; ++i) {
@@ -141,6 +153,8 @@ int main(int argc, char** argv) {
                                                          : FtpTestServer::Kind::Vsftpd;
         } else if (option == "--passive") {
             passive = true;
+        } else if (option == "--tls") {
+            tls = true;
         } else {
             Usage();
             return 2;
@@ -150,6 +164,8 @@ int main(int argc, char** argv) {
 
     FtpTestServer::Config config;
     config.kind = kind;
+    // Both kinds then refuse a login or a data connection in clear.
+    config.tls = tls ? FtpTestServer::Tls::Required : FtpTestServer::Tls::None;
     QString whyNot;
     auto server = FtpTestServer::Start(config, &whyNot);
     if (!server) {
@@ -159,9 +175,10 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir local;
     const qint64 bytes = sizeMiB * 1024 * 1024;
-    std::printf("server %s on %s, file %lld MiB, %d rounds, %s mode\n",
+    std::printf("server %s on %s, file %lld MiB, %d rounds, %s mode%s\n",
                 FtpTestServer::KindName(kind), qPrintable(server->ServerText()),
-                static_cast<long long>(sizeMiB), rounds, passive ? "passive" : "active");
+                static_cast<long long>(sizeMiB), rounds, passive ? "passive" : "active",
+                tls ? ", TLS (Ostrel ftpes://, curl --ssl-reqd)" : "");
     std::fflush(stdout);
     if (!WriteBigFile(server->LocalPath("down.bin"), bytes) ||
         !WriteBigFile(local.filePath("up.bin"), bytes)) {
@@ -179,9 +196,13 @@ int main(int argc, char** argv) {
                        .toUtf8());
     }
     setenv(kPasswordVariable, server->Password().toUtf8().constData(), 1);
+    if (tls) {
+        setenv(kDigestVariable, server->CertificateDigest().toHex().constData(), 1);
+    }
 
     const std::string self = "/proc/self/exe";
-    const std::string serverText = server->ServerText().toStdString();
+    const std::string serverText =
+        ((tls ? QStringLiteral("ftpes://") : QString()) + server->ServerText()).toStdString();
     const std::string url = QStringLiteral("ftp://%1/").arg(server->ServerText()).toStdString();
     const std::string mode = passive ? "passive" : "active";
     const std::string localDown = local.filePath("down.bin").toStdString();
@@ -190,6 +211,17 @@ int main(int argc, char** argv) {
     if (!passive) {
         curlMode.insert(curlMode.end(), {"-P", "-"});
     }
+    if (tls) {
+        // curl checks the certificate against the one the server was given.
+        curlMode.insert(curlMode.end(),
+                        {"--ssl-reqd", "--cacert", server->CertificatePath().toStdString()});
+    }
+    // What moved must be the whole file, byte for byte, before its time counts.
+    const auto same = [](const std::string& a, const std::string& b) {
+        return Spawn({"cmp", "-s", a, b}).status == 0;
+    };
+    const std::string serverDown = server->LocalPath("down.bin").toStdString();
+    const std::string serverUp = server->LocalPath("up.bin").toStdString();
 
     std::vector<double> getRatios, putRatios;
     long ostrelPeak = 0, curlPeak = 0;
@@ -207,6 +239,9 @@ int main(int argc, char** argv) {
                 command.insert(command.end(), {"-o", localDown, url + "down.bin"});
                 get[1] = Spawn(command);
             }
+            if (!same(localDown, serverDown)) {
+                get[who].status = -2;
+            }
         }
         for (int turn = 0; turn < 2; ++turn) {
             const int who = (round + turn) % 2;
@@ -218,6 +253,9 @@ int main(int argc, char** argv) {
                 std::vector<std::string> command = curlMode;
                 command.insert(command.end(), {"-T", localUp, url + "up.bin"});
                 put[1] = Spawn(command);
+            }
+            if (!same(localUp, serverUp)) {
+                put[who].status = -2;
             }
         }
         for (const Run& run : {get[0], get[1], put[0], put[1]}) {

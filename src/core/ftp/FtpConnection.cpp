@@ -5,6 +5,7 @@
 #include "core/ftp/FtpListParser.h"
 #include "core/ftp/FtpLocalFiles.h"
 #include "core/ftp/FtpStreamTextReader.h"
+#include "core/ftp/FtpTls.h"
 #include "core/ftp/FtpTransport.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct FtpConnection::Impl {
 
     bool CheckName(const QString& path, FtpError* error) const;
     bool Login(FtpError* error);
+    CURLcode PerformFirst(const FtpTransport::Request& request, bool* declined);
     bool EnsureSession(FtpError* error);
     bool Run(bool usesDataConnection, const std::function<CURLcode()>& attempt, FtpError* error);
     bool LostConnection(CURLcode code) const;
@@ -70,6 +72,7 @@ FtpTransport::Settings TransportSettings(const FtpEndpoint& endpoint, const QStr
     FtpTransport::Settings settings;
     settings.host = endpoint.host;
     settings.port = endpoint.port;
+    settings.security = endpoint.security;
     settings.user = userName.toUtf8();
     settings.password = password.toUtf8();
     settings.connectTimeoutSeconds = options.connectTimeoutSeconds;
@@ -114,8 +117,9 @@ bool FtpConnection::Impl::Login(FtpError* error) {
     if (!endpoint.valid) {
         // The server text is shown, cut short: it is what the user typed, not a secret.
         Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
-                                             "host, host:port, [IPv6 address]:port or "
-                                             "ftp://host:port.")
+                                             "host, host:port, [IPv6 address]:port, "
+                                             "ftp://host:port, ftpes://host:port or "
+                                             "ftps://host:port.")
                                   .arg(serverText.left(200).simplified())));
         return false;
     }
@@ -127,10 +131,28 @@ bool FtpConnection::Impl::Login(FtpError* error) {
     FtpTransport::Request request;
     request.noBody = true;
     request.quote = {QByteArrayLiteral("*FEAT")};  // "*": a server without FEAT is fine
-    CURLcode code = transport.Perform(request);
+    bool declined = false;
+    CURLcode code = PerformFirst(request, &declined);
+    if (declined) {
+        Report(error, FtpError{CURLE_PEER_FAILED_VERIFICATION,
+                               QStringLiteral("The server's certificate was not trusted, so "
+                                              "the login was not sent."),
+                               FtpErrorKind::Transport});
+        return false;
+    }
     if (code != CURLE_OK) {
         Report(error, transport.ErrorFor(code));
         return false;
+    }
+    // Over TLS the data connections are passive: libcurl before 8.0 cannot put TLS on an
+    // active data connection (the transfer hangs), and NAT routers, which cannot read a
+    // protected PORT command, would not let the server's connection in anyway.
+    bool tls = endpoint.security == FtpSecurity::Implicit;
+    for (const FtpTransport::Reply& reply : transport.Replies()) {
+        tls = tls || reply.code == 234;  // AUTH TLS accepted
+    }
+    if (tls) {
+        transport.SetPassive(true);
     }
     offersMlsd = false;
     offersUtf8 = false;
@@ -164,6 +186,25 @@ bool FtpConnection::Impl::Login(FtpError* error) {
     loginFolder = folder;
     loggedIn = true;
     return true;
+}
+
+// The request that opens the control connection. A certificate the system does not vouch
+// for fails the handshake before anything of the login is sent; it is then put to the
+// owner, and the request is made again, accepting that one certificate, only when the
+// owner trusts it.
+CURLcode FtpConnection::Impl::PerformFirst(const FtpTransport::Request& request, bool* declined) {
+    CURLcode code = transport.Perform(request);
+    ServerCertificate certificate;
+    if (code != CURLE_PEER_FAILED_VERIFICATION || transport.CancelRequested() ||
+        !transport.SeenCertificate(&certificate) || certificate.sha256.isEmpty()) {
+        return code;
+    }
+    if (!options.trustCertificate || !options.trustCertificate(certificate)) {
+        *declined = true;
+        return code;
+    }
+    transport.TrustCertificate(certificate.sha256);
+    return transport.Perform(request);
 }
 
 bool FtpConnection::Impl::EnsureSession(FtpError* error) {

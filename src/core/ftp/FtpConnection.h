@@ -3,11 +3,13 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "core/ftp/FtpTypes.h"
 
 class FtpTextReader;
+struct ServerCertificate;
 
 // One logged-in FTP connection, Ostrel's FTP service (libcurl underneath).
 //
@@ -15,6 +17,9 @@ class FtpTextReader;
 // one thread at a time may use a connection (the worker owning it). Cancel() may be
 // called from any thread: the operation in progress stops within a second and fails
 // with a cancel error; later operations run normally.
+//
+// TLS: the server text chooses it (see FtpSecurity). The data connections are protected
+// as well (PROT P) and resume the control connection's TLS session.
 //
 // Paths: a path beginning with "/" is absolute on the server; any other path is
 // relative to the login folder. Names containing CR, LF or NUL are refused before
@@ -31,6 +36,10 @@ public:
         // How long an active-mode transfer waits for the server to connect to us before
         // the connection turns passive and retries.
         int activeConnectTimeoutSeconds = 10;
+        // Asked, on the connection's thread, about a server certificate that the system
+        // does not vouch for (self-signed, expired, another name); true goes on with
+        // exactly that certificate. Without it such a server cannot be logged in to.
+        std::function<bool(const ServerCertificate&)> trustCertificate;
     };
 
     FtpConnection(QString serverText, QString userName, QString password, Options options);

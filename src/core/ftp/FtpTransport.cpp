@@ -56,7 +56,6 @@ void FtpTransport::ConfigureHandle() {
     }
     // Signals are off: time-outs must not raise SIGALRM in a multi-threaded program.
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy_, CURLOPT_USERNAME, settings_.user.constData());
     curl_easy_setopt(easy_, CURLOPT_PASSWORD, settings_.password.constData());
     // Paths go to the server whole ("RETR dir/file"): no CWD walk, so the server's
@@ -89,6 +88,7 @@ void FtpTransport::ConfigureHandle() {
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &FtpTransport::OnProgress);
     curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    tls_.Apply(easy_, settings_.host, settings_.port, settings_.security);
 }
 
 void FtpTransport::EnsureMulti() {
@@ -99,7 +99,7 @@ void FtpTransport::EnsureMulti() {
 }
 
 QByteArray FtpTransport::UrlFor(const QByteArray& path, bool directory) const {
-    QByteArray url = "ftp://";
+    QByteArray url = settings_.security == FtpSecurity::Implicit ? "ftps://" : "ftp://";
     const QByteArray host = settings_.host.toUtf8();
     url += host.contains(':') ? "[" + host + "]" : host;
     url += ':' + QByteArray::number(settings_.port) + '/';
@@ -121,6 +121,7 @@ void FtpTransport::Start(const Request& request) {
     localErrno_ = 0;
     localErrorText_.clear();
     errorBuffer_[0] = '\0';
+    tls_.Forget();
     over_ = false;
     result_ = CURLE_OK;
     stalled_ = false;
@@ -319,6 +320,15 @@ FtpError FtpTransport::ErrorFor(CURLcode code) const {
         error.kind = FtpErrorKind::LocalFile;
         error.code = localErrno_;
         error.text = localErrorText_;
+        return error;
+    }
+    if (code == CURLE_USE_SSL_FAILED) {
+        // The server's refusal of AUTH would read like a failed command; say what it means.
+        error.kind = FtpErrorKind::Transport;
+        error.code = code;
+        error.text = QStringLiteral(
+            "The server does not offer TLS, which the server name "
+            "(ftpes://) asks for; the login was not sent.");
         return error;
     }
     const Reply last = LastReply();

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/ftp/FtpTls.h"
 #include "core/ftp/FtpTypes.h"
 
 // The libcurl side of an FtpConnection: one easy handle driven through a private multi
@@ -28,6 +29,7 @@ public:
     struct Settings {
         QString host;  // as it goes into a URL (IPv6 literals without brackets)
         int port = 21;
+        FtpSecurity security = FtpSecurity::WhenOffered;
         QByteArray user;
         QByteArray password;
         int connectTimeoutSeconds = 30;
@@ -88,6 +90,13 @@ public:
     // unsolicited reply (421): the next request would find it gone.
     bool ControlConnectionLost() const;
 
+    // The certificate the server presented in the last request's handshake, if any: after
+    // CURLE_PEER_FAILED_VERIFICATION, the one the system did not vouch for.
+    bool SeenCertificate(ServerCertificate* certificate) const { return tls_.Seen(certificate); }
+    // Accepts exactly the certificate with this digest from now on, for the life of the
+    // transport (the user chose to trust it).
+    void TrustCertificate(const QByteArray& sha256) { tls_.Trust(easy_, sha256); }
+
     const std::vector<Reply>& Replies() const { return replies_; }
     Reply LastReply() const { return replies_.empty() ? Reply{} : replies_.back(); }
     qint64 DataBytesMoved() const { return dataBytes_; }
@@ -119,6 +128,7 @@ private:
     std::atomic<bool> cancel_{false};
     curl_socket_t controlSocket_ = CURL_SOCKET_BAD;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
+    FtpTlsCheck tls_;
 
     // The request in progress.
     bool inRequest_ = false;

@@ -5,6 +5,18 @@
 namespace {
 
 constexpr int kDefaultPort = 21;
+constexpr int kImplicitTlsPort = 990;
+
+struct Scheme {
+    const char* prefix;
+    FtpSecurity security;
+    int port;
+};
+constexpr Scheme kSchemes[] = {
+    {"ftp://", FtpSecurity::WhenOffered, kDefaultPort},
+    {"ftpes://", FtpSecurity::Required, kDefaultPort},
+    {"ftps://", FtpSecurity::Implicit, kImplicitTlsPort},
+};
 
 // A host name may hold letters of any script (libcurl turns them into IDNA), digits,
 // dots, hyphens and underscores; anything that would change how the URL is read is out.
@@ -51,12 +63,19 @@ bool IsIpv6Literal(const QString& text) {
 FtpEndpoint ParseServerText(const QString& serverText) {
     FtpEndpoint endpoint;
     QString rest = serverText.trimmed();
-    if (rest.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive)) {
-        rest = rest.mid(6);
-        // A path after the authority names nothing the connection uses.
-        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-        if (slash >= 0) {
-            rest.truncate(slash);
+    int port = kDefaultPort;
+    for (const Scheme& scheme : kSchemes) {
+        const QLatin1String prefix(scheme.prefix);
+        if (rest.startsWith(prefix, Qt::CaseInsensitive)) {
+            rest = rest.mid(prefix.size());
+            endpoint.security = scheme.security;
+            port = scheme.port;
+            // A path after the authority names nothing the connection uses.
+            const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+            if (slash >= 0) {
+                rest.truncate(slash);
+            }
+            break;
         }
     }
     if (rest.isEmpty()) {
@@ -64,7 +83,6 @@ FtpEndpoint ParseServerText(const QString& serverText) {
     }
 
     QString host;
-    int port = kDefaultPort;
     if (rest.startsWith(QLatin1Char('['))) {
         const qsizetype close = rest.indexOf(QLatin1Char(']'));
         if (close < 0) {

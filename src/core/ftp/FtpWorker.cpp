@@ -1,8 +1,8 @@
 #include "core/ftp/FtpWorker.h"
 
-#include "core/settings/Ids.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "core/ftp/WorkerSink.h"
+#include "core/settings/Ids.h"
 
 namespace {
 
@@ -166,4 +166,9 @@ int FtpWorker::QuietAfterCancel::Show(const QString& text, MessageButtons button
         return buttons == MessageButtons::YesNo ? kResultNo : kResultOk;
     }
     return messenger_.Show(text, buttons, icon);
+}
+
+TrustAnswer FtpWorker::QuietAfterCancel::ShowTrustQuestion(const QString& question) {
+    // The outer messenger is the one all workers share: it asks once for all of them.
+    return cancelled_ ? TrustAnswer::No : messenger_.AskTrust(question);
 }

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#include "core/ftp/FtpWorkerContext.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SyncEvent.h"
-#include "core/ftp/FtpWorkerContext.h"
 
 class FtpConnection;
 class SettingsStore;
@@ -72,6 +72,9 @@ private:
         QuietAfterCancel(Messenger& messenger, const std::atomic<bool>& cancelled)
             : messenger_(messenger), cancelled_(cancelled) {}
         int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override;
+
+    protected:
+        TrustAnswer ShowTrustQuestion(const QString& question) override;
 
     private:
         Messenger& messenger_;

@@ -1,8 +1,9 @@
 #include "core/ftp/FtpWorkerContext.h"
 
+#include "core/ftp/CertificateTrust.h"
+#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsStore.h"
-#include "core/ftp/PasswordScrambler.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     options.passive = store.Read(Settings::PassiveMode)
                           .trimmed()
                           .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    options.trustCertificate = [&store, &messenger](const ServerCertificate& certificate) {
+        return CertificateTrust::Decide(store, messenger, certificate);
+    };
     auto connection = std::make_unique<FtpConnection>(context.server, context.userName,
                                                       context.password, options);
     FtpError error;

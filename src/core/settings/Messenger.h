@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 // Every message box of Ostrel goes through a Messenger, so the core can report without
 // knowing about widgets and tests can script the answers and read the exact texts.
@@ -10,6 +15,9 @@ enum class MessageIcon { Exclamation, Question, Information, Stop };
 
 // Dialog results, numbered as classic message boxes number them.
 enum MessageResult : int { kResultOk = 1, kResultCancel = 2, kResultYes = 6, kResultNo = 7 };
+
+// The answers to the question whether to trust a server's certificate.
+enum class TrustAnswer { No, Once, Always };
 
 class Messenger {
 public:
@@ -24,4 +32,28 @@ public:
     bool AskYesNo(const QString& text, MessageIcon icon = MessageIcon::Question) {
         return Show(text, MessageButtons::YesNo, icon) == kResultYes;
     }
+
+    // Asks whether to trust a server's certificate that the system does not vouch for;
+    // question describes it. Several workers meet the same certificate at the same time,
+    // so one question is open per text: who asks while it is open waits for it and takes
+    // its answer, and a question once answered Once or Always is answered so again,
+    // without asking, for the life of the messenger (that is what "once" means: until
+    // Ostrel closes). A No holds only for those who waited for it. Called from worker
+    // threads; a call on the user-interface thread must not meet an open question.
+    TrustAnswer AskTrust(const QString& question);
+
+protected:
+    // Puts the question to the user. The default asks nobody and refuses: a messenger
+    // that cannot ask must not let an unknown certificate through.
+    virtual TrustAnswer ShowTrustQuestion(const QString& question);
+
+private:
+    struct OpenQuestion {
+        bool answered = false;
+        TrustAnswer answer = TrustAnswer::No;
+    };
+    std::mutex trustMutex_;
+    std::condition_variable trustAnswered_;
+    QHash<QString, std::shared_ptr<OpenQuestion>> openQuestions_;
+    QHash<QString, TrustAnswer> trustGiven_;
 };

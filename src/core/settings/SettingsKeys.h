@@ -39,4 +39,8 @@ inline constexpr const char* kSessionHistory = "SESSION";
 inline constexpr const char* kServerHistory = "SERVER";
 inline constexpr const char* kUserHistory = "USER";
 inline constexpr int kHistorySlots = 100;
+
+// Server certificates the user chose to trust always: value name "host:port"
+// (CertificateTrust::Key), value the certificate's SHA-256 digest in hexadecimal.
+inline constexpr const char* kTrustedCertificatesSection = "TrustedCertificates";
 }  // namespace Settings

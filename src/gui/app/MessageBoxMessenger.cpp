@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "gui/app/CertificateQuestion.h"
+
 int MessageBoxMessenger::Show(const QString& text, MessageButtons buttons, MessageIcon icon) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || QThread::currentThread() == app->thread()) {
@@ -13,6 +15,18 @@ int MessageBoxMessenger::Show(const QString& text, MessageButtons buttons, Messa
     QMetaObject::invokeMethod(
         app, [&] { result = ShowOnUiThread(text, buttons, icon); }, Qt::BlockingQueuedConnection);
     return result;
+}
+
+TrustAnswer MessageBoxMessenger::ShowTrustQuestion(const QString& question) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
+        return AskCertificateTrust(QApplication::activeWindow(), question);
+    }
+    TrustAnswer answer = TrustAnswer::No;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = AskCertificateTrust(QApplication::activeWindow(), question); },
+        Qt::BlockingQueuedConnection);
+    return answer;
 }
 
 int MessageBoxMessenger::ShowOnUiThread(const QString& text, MessageButtons buttons,

@@ -9,6 +9,9 @@ class MessageBoxMessenger : public Messenger {
 public:
     int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override;
 
+protected:
+    TrustAnswer ShowTrustQuestion(const QString& question) override;
+
 private:
     static int ShowOnUiThread(const QString& text, MessageButtons buttons, MessageIcon icon);
 };

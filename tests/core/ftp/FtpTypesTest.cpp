@@ -50,4 +50,28 @@ TEST(FtpTypesTest, ParsesEveryUsualFormOfServerText) {
     }
 }
 
+TEST(FtpTypesTest, TheSchemeChoosesTlsAndItsDefaultPort) {
+    const struct {
+        const char* typed;
+        FtpSecurity security;
+        int port;
+    } cases[] = {
+        {"ftp.example.org", FtpSecurity::WhenOffered, 21},
+        {"ftp://ftp.example.org", FtpSecurity::WhenOffered, 21},
+        {"ftpes://ftp.example.org", FtpSecurity::Required, 21},
+        {"FTPES://[::1]:2121/", FtpSecurity::Required, 2121},
+        {"ftps://ftp.example.org", FtpSecurity::Implicit, 990},
+        {"ftps://ftp.example.org:9990/pub", FtpSecurity::Implicit, 9990},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const FtpEndpoint endpoint = ParseServerText(QString::fromUtf8(c.typed));
+        EXPECT_TRUE(endpoint.valid);
+        EXPECT_EQ(endpoint.security, c.security);
+        EXPECT_EQ(endpoint.port, c.port);
+    }
+    EXPECT_FALSE(ParseServerText("ftps://").valid);
+    EXPECT_FALSE(ParseServerText("sftp://host").valid);
+}
+
 }  // namespace

@@ -1,0 +1,29 @@
+#include "gui/app/CertificateQuestion.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+TrustAnswer AskCertificateTrust(QWidget* parent, const QString& question) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("Ostrel"));
+    box.setIcon(QMessageBox::Warning);
+    QString shown = question;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box.setText(shown);
+    // Fingerprints are compared character by character; let the user select and copy them.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* once = box.addButton(QString::fromUtf8(kTrustOnceButton), QMessageBox::AcceptRole);
+    QPushButton* always =
+        box.addButton(QString::fromUtf8(kTrustAlwaysButton), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QString::fromUtf8(kDontTrustButton), QMessageBox::RejectRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    if (box.clickedButton() == once) {
+        return TrustAnswer::Once;
+    }
+    if (box.clickedButton() == always) {
+        return TrustAnswer::Always;
+    }
+    return TrustAnswer::No;
+}

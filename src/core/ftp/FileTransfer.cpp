@@ -4,10 +4,10 @@
 #include <array>
 #include <climits>
 
-#include "core/settings/Messenger.h"
 #include "core/ftp/FtpWorkerContext.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "core/ftp/WorkerSink.h"
+#include "core/settings/Messenger.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
     }
     // A transfer that ended in an error is marked too: its row must not stay in its
     // running state for ever.
-    MarkQueueRow(context, services.sink, copied);
+    MarkQueueRow(context, services.sink, copied, FailureReason(error));
     return 1;
 }
 

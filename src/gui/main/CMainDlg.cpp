@@ -7,10 +7,12 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
 
+#include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SessionLimits.h"
@@ -20,6 +22,7 @@
 #include "gui/main/IconLibrary.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
+#include "gui/queue/QueueCommands.h"
 #include "gui/trees/TreeCommands.h"
 #include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int kImageHostConnected = 5;
 constexpr int kImageHostDisconnected = 6;
+constexpr int kImageQueueRow = 4;
 constexpr int kUpdatePeriodMs = 1000;
 
 const QString kIdleStatus = QStringLiteral("...");
@@ -46,7 +50,10 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
 
     const auto send = [this](int id) { OnCommand(id); };
     menuBar_ = MainMenus::CreateMainMenu(this, send);
+    queue_ = new QueueModel(this);
     controls_.Create(this, send);
+    queueCommands_ = std::make_unique<QueueCommands>(controls_.queueList, *queue_, messenger_,
+                                                     [this] { sessionModified_ = true; });
     clientMenu_ = MainMenus::CreateContextMenu(Ids::kClientContextMenu, this, send);
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
@@ -79,6 +86,7 @@ void CMainDlg::RegisterCommands() {
     commands_.Set(Ids::kWorkerButton, [this] { WorkerVisibility(); });
     commands_.Set(Ids::kExit, [this] { OnCancel(); });
     commands_.Set(Ids::kSaveSession, [this] { OnSaveSession(); });
+    queueCommands_->Register(commands_);
 }
 
 void CMainDlg::SetSplash(std::function<void()> runSplash) {
@@ -107,7 +115,7 @@ void CMainDlg::ConnectContextMenus() {
     };
     hookTree(controls_.clientTree, clientMenu_);
     hookTree(controls_.hostTree, hostMenu_);
-    QTreeWidget* queue = controls_.queueList;
+    QTreeView* queue = controls_.queueList;
     connect(queue, &QWidget::customContextMenuRequested, this,
             [this, queue](QPoint pos) { queueMenu_->exec(queue->viewport()->mapToGlobal(pos)); });
 }
@@ -141,6 +149,7 @@ void CMainDlg::OnInitDialog() {
     setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
     controls_.LoadPictures();
     imageList_ = IconLibrary::SharedImageList();
+    queue_->SetRowImage(Image(kImageQueueRow));
     controls_.InsertQueueColumns();
     // Direction switch: Send.
     controls_.sendButton->setChecked(true);

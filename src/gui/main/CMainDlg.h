@@ -19,7 +19,10 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
+class QueueCommands;
+class QueueModel;
 class SettingsStore;
 class TreeCommands;
 
@@ -81,7 +84,10 @@ public:
     QWidget* Control(int id) const { return controls_.Control(id); }
     QTreeWidget* ClientTree() const { return controls_.clientTree; }
     QTreeWidget* HostTree() const { return controls_.hostTree; }
-    QTreeWidget* QueueList() const { return controls_.queueList; }
+    // The queue list shows the queue model; workers mark rows through the list's model.
+    QTreeView* QueueList() const { return controls_.queueList; }
+    QueueModel& Queue() const { return *queue_; }
+    QueueCommands& QueueActions() const { return *queueCommands_; }
     QLabel* DirectionLabel() const { return controls_.directionLabel; }
     QLabel* StatusLine() const { return controls_.statusLine; }
     QProgressBar* ProgressBar() const { return controls_.progressBar; }
@@ -138,7 +144,9 @@ private:
     std::function<void()> runSplash_;
 
     CommandTable commands_;
+    QueueModel* queue_ = nullptr;  // a child of the window, as the list that shows it
     MainControls controls_;
+    std::unique_ptr<QueueCommands> queueCommands_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* clientMenu_ = nullptr;
     QMenu* hostMenu_ = nullptr;

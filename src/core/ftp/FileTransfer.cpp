@@ -78,7 +78,7 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
     }
     // A transfer that ended in an error is marked too: its row must not stay in its
     // running state for ever.
-    MarkQueueRow(context, services.sink, copied);
+    MarkQueueRow(context, services.sink, copied, error);
     return 1;
 }
 

@@ -14,7 +14,7 @@ void RemoveHostFile(FtpWorkerContext& context, WorkerServices& services) {
     FtpError error;
     const bool removed = !context.cancelRequested &&
                          context.connection->Remove(directory + context.hostName, &error);
-    MarkQueueRow(context, services.sink, removed);
+    MarkQueueRow(context, services.sink, removed, error);
 }
 
 void RemoveHostDirectory(FtpWorkerContext& context, WorkerServices& services) {
@@ -25,7 +25,7 @@ void RemoveHostDirectory(FtpWorkerContext& context, WorkerServices& services) {
     FtpError error;
     const bool removed =
         !context.cancelRequested && context.connection->RemoveDirectory(context.hostName, &error);
-    MarkQueueRow(context, services.sink, removed);
+    MarkQueueRow(context, services.sink, removed, error);
 }
 
 void RenameHostFile(FtpWorkerContext& context, WorkerServices& services) {
@@ -36,7 +36,7 @@ void RenameHostFile(FtpWorkerContext& context, WorkerServices& services) {
     FtpError error;
     const bool renamed = !context.cancelRequested &&
                          context.connection->Rename(context.sourceName, context.hostName, &error);
-    MarkQueueRow(context, services.sink, renamed);
+    MarkQueueRow(context, services.sink, renamed, error);
 }
 
 void CreateHostDirectory(FtpWorkerContext& context, WorkerServices&) {

@@ -53,6 +53,19 @@ void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success) {
     }
 }
 
+void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
+                  const FtpError& error) {
+    if (!success && context.queueRow >= 0) {
+        const QString reason = !error.text.isEmpty() ? error.text
+                               : error.code != 0     ? QStringLiteral("Code %1").arg(error.code)
+                                                     : QString();
+        if (!reason.isEmpty()) {
+            sink.SetQueueRowReason(context.targetId, context.queueRow, reason);
+        }
+    }
+    MarkQueueRow(context, sink, success);
+}
+
 ServerCallScope::ServerCallScope(FtpWorkerContext& context) : context_(context) {
     context_.inServerCall = true;
 }

@@ -86,3 +86,6 @@ void CreateHostDirectory(FtpWorkerContext& context, WorkerServices& services);
 
 // Marks the context's queue row, when it names one.
 void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success);
+// The same, and a failure carries error's reason to the row.
+void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
+                  const FtpError& error);

@@ -489,6 +489,16 @@ void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
     });
 }
 
+void CFtpWorkerDlg::SetQueueRowReason(quint64 target, int queueRow, const QString& reason) {
+    Post([this, target, queueRow, reason] {
+        if (target != currentTarget_ || queueList_.isNull() || !queueRowIndex_.isValid() ||
+            queueRow < 0) {
+            return;
+        }
+        queueList_->model()->setData(queueRowIndex_, reason, Qt::ToolTipRole);
+    });
+}
+
 void CFtpWorkerDlg::SetTargetText(quint64 target, const QString& text) {
     Post([this, target, text] {
         if (target != currentTarget_ || textTarget_.isNull()) {

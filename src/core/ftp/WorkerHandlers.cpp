@@ -47,23 +47,19 @@ FailureKind ClassifyFailure(const FtpWorkerContext& context, const FtpError& err
     }
 }
 
-void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success) {
+void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
+                  const QString& reason) {
     if (context.queueRow >= 0) {
-        sink.MarkQueueRow(context.targetId, context.queueRow, success);
+        sink.MarkQueueRow(context.targetId, context.queueRow, success,
+                          success ? QString() : reason);
     }
 }
 
-void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
-                  const FtpError& error) {
-    if (!success && context.queueRow >= 0) {
-        const QString reason = !error.text.isEmpty() ? error.text
-                               : error.code != 0     ? QStringLiteral("Code %1").arg(error.code)
-                                                     : QString();
-        if (!reason.isEmpty()) {
-            sink.SetQueueRowReason(context.targetId, context.queueRow, reason);
-        }
+QString FailureReason(const FtpError& error) {
+    if (error.kind == FtpErrorKind::ServerReply) {
+        return QStringLiteral("%1 %2").arg(error.code).arg(error.text);
     }
-    MarkQueueRow(context, sink, success);
+    return error.text;
 }
 
 ServerCallScope::ServerCallScope(FtpWorkerContext& context) : context_(context) {

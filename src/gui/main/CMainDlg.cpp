@@ -61,8 +61,8 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
     ConnectContextMenus();
-    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, messenger_, commands_,
-                                            this);
+    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, *queue_, messenger_,
+                                            commands_, this);
     trees_->SetEditorsExist([this] { return editors_.Exists(); });
 
     QueueRunner::Parts run;

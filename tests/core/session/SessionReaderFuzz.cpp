@@ -85,14 +85,18 @@ TEST(SessionReaderFuzz, RandomFilesReadAndRoundTrip) {
         rows.insert(rows.end(), taken.begin(), taken.end());
         ASSERT_LE(reader.Position(), text.size());
 
-        // Rows the writer keeps read back as they were (without placeholders to expand).
+        // Rows the format can carry (placeholder values may have brought in "|" or line
+        // breaks) read back as they were.
         std::vector<QueueItem> plain;
         for (const QueueItem& row : rows) {
-            if (!(row.action + row.clientName + row.hostName).contains(u'^')) {
+            const QString all = row.action + row.clientName + row.hostName;
+            if (!all.contains(u'^') && !all.contains(u'|') && !all.contains(u'\r') &&
+                !all.contains(u'\n') && !row.action.startsWith(QStringLiteral("//"))) {
                 plain.push_back(row);
             }
         }
         const SessionFile::Written written = SessionFile::Write({}, plain);
+        ASSERT_EQ(written.rowsLeftOut, 0);
         const SessionFile::Content back = SessionFile::Read(written.bytes, {});
         ASSERT_EQ(back.rows, plain) << "round " << round << ": " << text.toHex().constData();
     }

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "core/dialogs/SessionEditorRules.h"
+#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsStore.h"
-#include "core/ftp/PasswordScrambler.h"
 #include "gui/dialogs/HistoryComboBox.h"
 #include "gui/dialogs/OstrelArt.h"
-#include "core/dialogs/SessionEditorRules.h"
 #include "gui/dialogs/UpDownControl.h"
 
 namespace {
@@ -194,6 +194,11 @@ void CSessionEditorDlg::OnOk() {
     }
     if (server.isEmpty()) {
         messenger_.Warn(ServerRequiredMessage());
+        server_->setFocus();
+        return;
+    }
+    if (ServerTextHasPassword(server)) {
+        messenger_.Warn(PasswordInServerMessage());
         server_->setFocus();
         return;
     }

@@ -11,6 +11,7 @@
 #include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/dialogs/HistoryComboBox.h"
 #include "gui/dialogs/OstrelArt.h"
@@ -141,7 +142,8 @@ void CSessionEditorDlg::LoadSettings() {
     password_->setText(PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass)));
     homeFolder_->setText(store_.Read(Settings::FtpHomeDir));
     connectionsUpDown_->SetPosition(store_.ReadNumber(Settings::Members));
-    timeoutUpDown_->SetPosition(store_.ReadNumber(Settings::TimeoutInEditor));
+    timeoutUpDown_->SetPosition(
+        SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInEditor));
     server_->setFocus();
 }
 

@@ -13,13 +13,16 @@
 
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/app/WaitCursor.h"
-#include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
+#include "gui/trees/TreeCommands.h"
+#include "gui/trees/TreeItems.h"
+#include "gui/worker/CFtpWorkerDlg.h"
 
 namespace {
 
@@ -48,6 +51,8 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
     ConnectContextMenus();
+    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, messenger_, commands_,
+                                            this);
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);
@@ -231,8 +236,7 @@ void CMainDlg::SetConnectionSwitch(bool connected) {
 void CMainDlg::ShowHostRoot(const QString& text, int image) {
     QTreeWidget* tree = controls_.hostTree;
     tree->clear();
-    auto* root = new QTreeWidgetItem(QStringList{text});
-    root->setIcon(0, Image(image));
+    QTreeWidgetItem* root = TreeItems::NewItem(text, image, imageList_);
     tree->addTopLevelItem(root);
     tree->setCurrentItem(root);
 }
@@ -266,17 +270,7 @@ void CMainDlg::ShowDisconnected() {
 }
 
 void CMainDlg::ListHostFolder() {
-    QTreeWidget* tree = controls_.hostTree;
-    controls_.statusLine->setText(QStringLiteral("Searching for host files..."));
-    if (tree->currentItem() == nullptr && tree->topLevelItemCount() > 0) {
-        tree->setCurrentItem(tree->topLevelItem(0));
-    }
-    if (workers_.Exists() && tree->currentItem() != nullptr) {
-        if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
-            worker->StartHostSearch(tree, tree->currentItem());
-        }
-    }
-    controls_.statusLine->setText(kIdleStatus);
+    trees_->Host().ListHostFolder();
 }
 
 // Buttons 1640 and 1650 form one radio group, so a click has already moved the switch;
@@ -328,8 +322,9 @@ void CMainDlg::RebuildWorkers(bool build) {
     // (The text editors will be released and built alongside the workers.)
     workers_.Release();
     // Every other part of the window needs at least one worker, and the layout divides
-    // by their number, so a "Members" of 0, below 0 or without digits means one.
-    workerCount_ = std::max(1, store_.ReadNumber(Settings::Members));
+    // by their number: a "Members" of 0, below 0 or without digits means one, and more
+    // than the editor allows means its most.
+    workerCount_ = SessionLimits::ReadWorkerCount(store_);
     if (build) {
         workers_.Build(workerCount_, this, [this](int id) { OnCommand(id); });
     }

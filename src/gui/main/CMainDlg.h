@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gui/main/CommandTable.h"
@@ -20,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class SettingsStore;
+class TreeCommands;
 
 // Ostrel's main window (template 1790): session toolbar, the client and host trees with
 // their command buttons, the transfer queue, the worker buttons, a status line and a
@@ -83,6 +85,8 @@ public:
     QLabel* DirectionLabel() const { return controls_.directionLabel; }
     QLabel* StatusLine() const { return controls_.statusLine; }
     QProgressBar* ProgressBar() const { return controls_.progressBar; }
+    // The client and host trees with their commands.
+    TreeCommands& Trees() const { return *trees_; }
     bool IsGetDirection() const;
     bool IsConnectPressed() const;
     // The shared image list (16 pictures; empty before initialisation).
@@ -141,6 +145,7 @@ private:
     QMenu* queueMenu_ = nullptr;
     std::vector<QIcon> imageList_;
     WorkerPool workers_;
+    std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 
     bool initialised_ = false;

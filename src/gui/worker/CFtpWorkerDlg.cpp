@@ -9,15 +9,16 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include "core/ftp/FtpWorker.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "core/ftp/WorkerHandlers.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
-#include "core/ftp/FtpWorker.h"
-#include "gui/worker/HostTreeItems.h"
-#include "core/ftp/PasswordScrambler.h"
-#include "gui/worker/WorkerAnimation.h"
-#include "core/ftp/WorkerHandlers.h"
 #include "gui/main/IconLibrary.h"
+#include "gui/trees/TreeItems.h"
+#include "gui/worker/WorkerAnimation.h"
 
 namespace {
 
@@ -150,11 +151,11 @@ void CFtpWorkerDlg::StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item
     context.hostItemPath.clear();
     hostItem_ = QPersistentModelIndex();
     if (searched != nullptr) {
-        hostItem_ = HostTreeItems::IndexOf(hostTree, searched);
+        hostItem_ = TreeItems::IndexOf(hostTree, searched);
         const bool isRoot = searched->parent() == nullptr;
         context.hostItemIsFolder = isRoot || IsHostFolderText(searched->text(0));
         if (!isRoot) {
-            context.hostItemPath = BuildHostPath(HostTreeItems::TextsBelowRoot(searched));
+            context.hostItemPath = BuildHostPath(TreeItems::TextsBelowRoot(searched));
         }
     }
     context.operation = Ids::kOpTreeHost;
@@ -174,7 +175,8 @@ void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPat
     context.hostName = hostName;
     context.operation = Ids::kOpFileTransfer;
     // During a transfer the bar shows the watchdog's seconds against the time-out.
-    progressBar_->setRange(0, store_.ReadNumber(Settings::TimeoutInWorker) * 60);
+    progressBar_->setRange(
+        0, SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker) * 60);
     progressBar_->setValue(0);
     statusLine_->setPlainText(QStringLiteral("Transfering ") + localPath + QStringLiteral(" x ") +
                               hostName + QStringLiteral("..."));
@@ -189,7 +191,7 @@ void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& loc
         return;
     }
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     worker_->Context().queueRow = queueRow;
     StartTransfer(action, localPath, hostName);
 }
@@ -228,7 +230,7 @@ void CFtpWorkerDlg::StartRemove(int operation, const QString& name, int queueRow
     context.hostName = name;
     context.queueRow = queueRow;
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     statusLine_->setPlainText(QStringLiteral("Removing ") + name + QStringLiteral("..."));
     StartOperation();
 }
@@ -245,7 +247,7 @@ void CFtpWorkerDlg::StartRenameHostFile(const QString& oldName, const QString& n
     context.hostName = newName;
     context.queueRow = queueRow;
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     statusLine_->setPlainText(QStringLiteral("Renaming ") + oldName + QStringLiteral(" to ") +
                               newName + QStringLiteral("..."));
     StartOperation();
@@ -283,7 +285,7 @@ void CFtpWorkerDlg::StartOperation() {
         repaint();
     }
     iconFrame_ = 0;
-    timeoutMinutes_ = store_.ReadNumber(Settings::TimeoutInWorker);
+    timeoutMinutes_ = SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker);
     busy_ = true;
     iconTimer_.start(kIconPeriodMs);
     updateTimer_.start(kUpdatePeriodMs);
@@ -424,7 +426,7 @@ QTreeWidgetItem* CFtpWorkerDlg::HostTargetItem(quint64 target) {
     if (target != currentTarget_ || hostTree_.isNull()) {
         return nullptr;
     }
-    QTreeWidgetItem* item = HostTreeItems::ItemAt(hostTree_, hostItem_);
+    QTreeWidgetItem* item = TreeItems::ItemAt(hostTree_, hostItem_);
     if (item == nullptr && busy_) {
         // The tree was rebuilt under the search: stop listing into nothing.
         worker_->Cancel();
@@ -454,7 +456,7 @@ void CFtpWorkerDlg::AppendHostItems(quint64 target, const QList<HostTreeEntry>& 
             QList<QTreeWidgetItem*> children;
             children.reserve(entries.size());
             for (const HostTreeEntry& entry : entries) {
-                children.append(HostTreeItems::NewItem(entry.text, entry.image, images_));
+                children.append(TreeItems::NewItem(entry.text, entry.image, images_));
             }
             item->addChildren(children);
         }

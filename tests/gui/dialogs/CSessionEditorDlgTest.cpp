@@ -338,6 +338,10 @@ TEST_F(SessionEditorTest, UnreadableStoredNumbersStartWithinTheRange) {
     CSessionEditorDlg editor(temp.Store(), messenger);
     EXPECT_EQ(Child<QLineEdit>(editor, Ids::kEditorConnections)->text(), QStringLiteral("10"));
     EXPECT_EQ(Child<QLineEdit>(editor, Ids::kEditorTimeout)->text(), QStringLiteral("7200"));
+    // A time-out that is no number shows the editor's default, not the lowest minutes.
+    temp.Store().Write(Settings::TimeoutInEditor, "soon");
+    CSessionEditorDlg again(temp.Store(), messenger);
+    EXPECT_EQ(Child<QLineEdit>(again, Ids::kEditorTimeout)->text(), QStringLiteral("5"));
 }
 
 }  // namespace

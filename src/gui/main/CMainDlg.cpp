@@ -7,19 +7,23 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
 
+#include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/app/WaitCursor.h"
+#include "gui/editor/CFileEditorDlg.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
+#include "gui/queue/QueueCommands.h"
 #include "gui/trees/TreeCommands.h"
 #include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -28,6 +32,7 @@ namespace {
 
 constexpr int kImageHostConnected = 5;
 constexpr int kImageHostDisconnected = 6;
+constexpr int kImageQueueRow = 4;
 constexpr int kUpdatePeriodMs = 1000;
 
 const QString kIdleStatus = QStringLiteral("...");
@@ -39,6 +44,8 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
       store_(store),
       messenger_(messenger),
       workers_(store, messenger),
+      editors_(store, messenger),
+      opener_(std::make_unique<DesktopFileOpener>()),
       updateTimer_(this) {
     setObjectName(QString::number(Ids::kMainDialog));
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -46,13 +53,16 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
 
     const auto send = [this](int id) { OnCommand(id); };
     menuBar_ = MainMenus::CreateMainMenu(this, send);
+    queue_ = new QueueModel(this);
     controls_.Create(this, send);
+    queueCommands_ = std::make_unique<QueueCommands>(controls_.queueList, *queue_, messenger_,
+                                                     [this] { sessionModified_ = true; });
     clientMenu_ = MainMenus::CreateContextMenu(Ids::kClientContextMenu, this, send);
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
     ConnectContextMenus();
-    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, messenger_, commands_,
-                                            this);
+    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, *queue_, messenger_,
+                                            commands_, this);
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);
@@ -79,6 +89,7 @@ void CMainDlg::RegisterCommands() {
     commands_.Set(Ids::kWorkerButton, [this] { WorkerVisibility(); });
     commands_.Set(Ids::kExit, [this] { OnCancel(); });
     commands_.Set(Ids::kSaveSession, [this] { OnSaveSession(); });
+    queueCommands_->Register(commands_);
 }
 
 void CMainDlg::SetSplash(std::function<void()> runSplash) {
@@ -107,7 +118,7 @@ void CMainDlg::ConnectContextMenus() {
     };
     hookTree(controls_.clientTree, clientMenu_);
     hookTree(controls_.hostTree, hostMenu_);
-    QTreeWidget* queue = controls_.queueList;
+    QTreeView* queue = controls_.queueList;
     connect(queue, &QWidget::customContextMenuRequested, this,
             [this, queue](QPoint pos) { queueMenu_->exec(queue->viewport()->mapToGlobal(pos)); });
 }
@@ -141,6 +152,7 @@ void CMainDlg::OnInitDialog() {
     setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
     controls_.LoadPictures();
     imageList_ = IconLibrary::SharedImageList();
+    queue_->SetRowImage(Image(kImageQueueRow));
     controls_.InsertQueueColumns();
     // Direction switch: Send.
     controls_.sendButton->setChecked(true);
@@ -207,6 +219,8 @@ void CMainDlg::DestroyWindow() {
     ShowDisconnected();
     updateTimer_.stop();
     layoutReady_ = false;
+    // Editors first: they may hold unsaved text and point at pool workers.
+    editors_.Release();
     workers_.Release();
 }
 
@@ -319,7 +333,8 @@ void CMainDlg::EditSession() {
 }
 
 void CMainDlg::RebuildWorkers(bool build) {
-    // (The text editors will be released and built alongside the workers.)
+    // The editors go first: they offer to save their text and may point at pool workers.
+    editors_.Release();
     workers_.Release();
     // Every other part of the window needs at least one worker, and the layout divides
     // by their number: a "Members" of 0, below 0 or without digits means one, and more
@@ -327,6 +342,7 @@ void CMainDlg::RebuildWorkers(bool build) {
     workerCount_ = SessionLimits::ReadWorkerCount(store_);
     if (build) {
         workers_.Build(workerCount_, this, [this](int id) { OnCommand(id); });
+        editors_.Build(workerCount_, this);
     }
     Layout();
 }

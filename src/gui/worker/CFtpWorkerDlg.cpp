@@ -300,6 +300,7 @@ void CFtpWorkerDlg::FinishOperation() {
     if (context.inServerCall || (busy_ && context.operation != Ids::kOpFinished)) {
         return;
     }
+    const bool wasBusy = busy_;
     hide();
     updateTimer_.stop();
     iconTimer_.stop();
@@ -311,6 +312,9 @@ void CFtpWorkerDlg::FinishOperation() {
     statusLine_->setPlainText(QString());
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
     ResetContext();
+    if (wasBusy) {
+        emit OperationEnded(workerIndex_);
+    }
 }
 
 void CFtpWorkerDlg::ResetContext() {

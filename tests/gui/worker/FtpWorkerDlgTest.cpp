@@ -286,7 +286,8 @@ TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
 }
 
 // The text target sees the previews at 2000, 4000, 10000 and 20000 characters, each
-// followed by "...", then the whole text; a missing file leaves it untouched.
+// followed by "...", then the whole text; a missing file leaves it untouched and is
+// reported.
 TEST_P(WorkerWindowTest, ReadsAHostTextWithItsPreviews) {
     auto text = [](int length) {
         QByteArray data(length, Qt::Uninitialized);
@@ -323,7 +324,10 @@ TEST_P(WorkerWindowTest, ReadsAHostTextWithItsPreviews) {
     worker->StartOpenHostFile(Host("missing.txt"), &target, -1);
     ASSERT_TRUE(WaitIdle(*worker));
     EXPECT_TRUE(target.texts.isEmpty());
-    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+    // An open has no queue row to show its failure in: the box says it.
+    ASSERT_EQ(messenger_.Texts().size(), 1) << messenger_.Texts().join("|").toStdString();
+    EXPECT_TRUE(messenger_.Texts()[0].startsWith("Status Update:\r\n\r\nCode:  "))
+        << messenger_.Texts()[0].toStdString();
 }
 
 // Remove, remove directory, rename and create directory: their marks, and their path

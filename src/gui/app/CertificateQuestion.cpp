@@ -3,13 +3,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "gui/app/MessageBoxMessenger.h"
+
 TrustAnswer AskCertificateTrust(QWidget* parent, const QString& question) {
     QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("Ostrel"));
     box.setIcon(QMessageBox::Warning);
-    QString shown = question;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    box.setText(shown);
+    // Subject and issuer are the server's words: plain text, never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(MessageBoxMessenger::ShownText(question));
     // Fingerprints are compared character by character; let the user select and copy them.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* once = box.addButton(QString::fromUtf8(kTrustOnceButton), QMessageBox::AcceptRole);

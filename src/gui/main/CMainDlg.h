@@ -10,6 +10,7 @@
 
 #include "gui/editor/EditorPool.h"
 #include "gui/execution/QueueRunner.h"
+#include "gui/localfiles/LocalFileCommands.h"
 #include "gui/main/CommandTable.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/WorkerPool.h"
@@ -26,6 +27,7 @@ class QTreeView;
 class QTreeWidget;
 class QueueCommands;
 class QueueModel;
+class SessionCommands;
 class SettingsStore;
 class TreeCommands;
 
@@ -91,6 +93,8 @@ public:
     QTreeView* QueueList() const { return controls_.queueList; }
     QueueModel& Queue() const { return *queue_; }
     QueueCommands& QueueActions() const { return *queueCommands_; }
+    // New, Open, Save, Save As, Close and the session selector.
+    SessionCommands& Sessions() const { return *sessions_; }
     QLabel* DirectionLabel() const { return controls_.directionLabel; }
     QLabel* StatusLine() const { return controls_.statusLine; }
     QProgressBar* ProgressBar() const { return controls_.progressBar; }
@@ -111,6 +115,8 @@ public:
     void SetFileOpener(std::unique_ptr<FileOpener> opener);
     // Runs the queue on the workers (Transfer, Cancel Transfer, timer 2360).
     QueueRunner& Runner() { return *runner_; }
+    // Delete, Open, Rename and New Directory on the local disk.
+    LocalFileCommands& LocalFiles() { return *localFiles_; }
     QMenu* ContextMenu(int menuId) const;
     QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -137,8 +143,7 @@ private:
     void OnSessionConnect();
     void OnSessionDisconnect();
     void OnDirectionSwitch();
-    void OnSaveSession();
-    void CloseSession();
+    bool CloseSession();
     void LoadDriveList();
     void WorkerVisibility();
     void OnUpdateTimer();
@@ -158,6 +163,7 @@ private:
     QueueModel* queue_ = nullptr;  // a child of the window, as the list that shows it
     MainControls controls_;
     std::unique_ptr<QueueCommands> queueCommands_;
+    std::unique_ptr<SessionCommands> sessions_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* clientMenu_ = nullptr;
     QMenu* hostMenu_ = nullptr;
@@ -167,6 +173,7 @@ private:
     EditorPool editors_;
     std::unique_ptr<FileOpener> opener_;
     std::unique_ptr<QueueRunner> runner_;
+    std::unique_ptr<LocalFileCommands> localFiles_;
     std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 

@@ -41,6 +41,7 @@ TEST(CertificateQuestionTest, EachButtonGivesItsAnswerAndEscapeRefuses) {
         QString shownText;
         OnNextModal([&](QDialog& box) {
             shownText = static_cast<QMessageBox&>(box).text();
+            EXPECT_EQ(static_cast<QMessageBox&>(box).textFormat(), Qt::PlainText);
             if (c.button != nullptr) {
                 if (QAbstractButton* button = ButtonNamed(box, c.button)) {
                     button->click();
@@ -49,8 +50,8 @@ TEST(CertificateQuestionTest, EachButtonGivesItsAnswerAndEscapeRefuses) {
                 QTest::keyClick(&box, Qt::Key_Escape);
             }
         });
-        EXPECT_EQ(AskCertificateTrust(nullptr, "Line one\r\nLine two"), c.answer);
-        EXPECT_EQ(shownText, "Line one\nLine two");
+        EXPECT_EQ(AskCertificateTrust(nullptr, "Subject:  CN=<b>x</b>\r\nLine two"), c.answer);
+        EXPECT_EQ(shownText, "Subject:  CN=<b>x</b>\nLine two");
     }
 }
 

@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Over TLS Ostrel's data connections are passive (and curl 7.88 cannot do TLS on an
+    // active one): both sides run passive.
+    passive = passive || tls;
     QCoreApplication app(argc, argv);
 
     FtpTestServer::Config config;

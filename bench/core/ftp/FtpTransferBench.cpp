@@ -261,8 +261,15 @@ int main(int argc, char** argv) {
                 put[who].status = -2;
             }
         }
+        const char* names[] = {"ostrel get", "curl get", "ostrel put", "curl put"};
+        int index = 0;
         for (const Run& run : {get[0], get[1], put[0], put[1]}) {
-            failed = failed || run.status != 0;
+            if (run.status != 0) {
+                std::printf("%s failed (%s)\n", names[index],
+                            run.status == -2 ? "the file differs" : "exit status");
+                failed = true;
+            }
+            ++index;
         }
         getRatios.push_back(get[0].seconds / get[1].seconds);
         putRatios.push_back(put[0].seconds / put[1].seconds);

@@ -475,8 +475,9 @@ void CFtpWorkerDlg::ExpandHostItem(quint64 target) {
     });
 }
 
-void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
-    Post([this, target, queueRow, success] {
+void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success,
+                                 const QString& reason) {
+    Post([this, target, queueRow, success, reason] {
         // The row is the one handed over; its persistent index follows it when rows
         // above it come or go, and a deleted row is not marked.
         if (target != currentTarget_ || queueList_.isNull() || !queueRowIndex_.isValid() ||
@@ -486,6 +487,8 @@ void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
         QAbstractItemModel* model = queueList_->model();
         model->setData(queueRowIndex_,
                        success ? QStringLiteral("Success") : QStringLiteral("Failed"));
+        // Why it failed, for the user who points at the row; a success drops an old reason.
+        model->setData(queueRowIndex_, reason, Qt::ToolTipRole);
     });
 }
 

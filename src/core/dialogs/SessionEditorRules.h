@@ -3,14 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/settings/SessionLimits.h"
+
 // The checks and clean-ups of the session editor that need no window, kept apart so they
 // can be tested on their own.
 namespace SessionEditorRules {
 
 inline constexpr int kMinConnections = 10;
 inline constexpr int kMaxConnections = 50;
-inline constexpr int kMinTimeout = 2;
-inline constexpr int kMaxTimeout = 7200;
+inline constexpr int kMinTimeout = SessionLimits::kMinTimeoutMinutes;
+inline constexpr int kMaxTimeout = SessionLimits::kMaxTimeoutMinutes;
 
 // The host named in the message about a missing server.
 inline constexpr const char* kExampleServer = "ftp.gnu.org";

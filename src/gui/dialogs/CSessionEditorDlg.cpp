@@ -7,13 +7,14 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "core/dialogs/SessionEditorRules.h"
+#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
-#include "core/ftp/PasswordScrambler.h"
 #include "gui/dialogs/HistoryComboBox.h"
 #include "gui/dialogs/OstrelArt.h"
-#include "core/dialogs/SessionEditorRules.h"
 #include "gui/dialogs/UpDownControl.h"
 
 namespace {
@@ -141,7 +142,8 @@ void CSessionEditorDlg::LoadSettings() {
     password_->setText(PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass)));
     homeFolder_->setText(store_.Read(Settings::FtpHomeDir));
     connectionsUpDown_->SetPosition(store_.ReadNumber(Settings::Members));
-    timeoutUpDown_->SetPosition(store_.ReadNumber(Settings::TimeoutInEditor));
+    timeoutUpDown_->SetPosition(
+        SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInEditor));
     server_->setFocus();
 }
 

@@ -13,13 +13,14 @@
 
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/app/WaitCursor.h"
-#include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
+#include "gui/worker/CFtpWorkerDlg.h"
 
 namespace {
 
@@ -328,8 +329,9 @@ void CMainDlg::RebuildWorkers(bool build) {
     // (The text editors will be released and built alongside the workers.)
     workers_.Release();
     // Every other part of the window needs at least one worker, and the layout divides
-    // by their number, so a "Members" of 0, below 0 or without digits means one.
-    workerCount_ = std::max(1, store_.ReadNumber(Settings::Members));
+    // by their number: a "Members" of 0, below 0 or without digits means one, and more
+    // than the editor allows means its most.
+    workerCount_ = SessionLimits::ReadWorkerCount(store_);
     if (build) {
         workers_.Build(workerCount_, this, [this](int id) { OnCommand(id); });
     }

@@ -9,15 +9,16 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include "core/ftp/FtpWorker.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "core/ftp/WorkerHandlers.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
-#include "core/ftp/FtpWorker.h"
-#include "gui/worker/HostTreeItems.h"
-#include "core/ftp/PasswordScrambler.h"
-#include "gui/worker/WorkerAnimation.h"
-#include "core/ftp/WorkerHandlers.h"
 #include "gui/main/IconLibrary.h"
+#include "gui/worker/HostTreeItems.h"
+#include "gui/worker/WorkerAnimation.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPat
     context.hostName = hostName;
     context.operation = Ids::kOpFileTransfer;
     // During a transfer the bar shows the watchdog's seconds against the time-out.
-    progressBar_->setRange(0, store_.ReadNumber(Settings::TimeoutInWorker) * 60);
+    progressBar_->setRange(
+        0, SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker) * 60);
     progressBar_->setValue(0);
     statusLine_->setPlainText(QStringLiteral("Transfering ") + localPath + QStringLiteral(" x ") +
                               hostName + QStringLiteral("..."));
@@ -283,7 +285,7 @@ void CFtpWorkerDlg::StartOperation() {
         repaint();
     }
     iconFrame_ = 0;
-    timeoutMinutes_ = store_.ReadNumber(Settings::TimeoutInWorker);
+    timeoutMinutes_ = SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker);
     busy_ = true;
     iconTimer_.start(kIconPeriodMs);
     updateTimer_.start(kUpdatePeriodMs);

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ModalDriver.h"
-#include "support/QStringPrinter.h"
-#include "core/settings/Ids.h"
 #include "core/ftp/PasswordScrambler.h"
-#include "support/ScriptedMessenger.h"
-#include "support/TempSettings.h"
+#include "core/settings/Ids.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/HistoryComboBox.h"
 #include "gui/dialogs/UpDownControl.h"
+#include "support/ModalDriver.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
 
 namespace {
 
@@ -313,6 +313,10 @@ TEST_F(SessionEditorTest, UnreadableStoredNumbersStartWithinTheRange) {
     CSessionEditorDlg editor(temp.Store(), messenger);
     EXPECT_EQ(Child<QLineEdit>(editor, Ids::kEditorConnections)->text(), QStringLiteral("10"));
     EXPECT_EQ(Child<QLineEdit>(editor, Ids::kEditorTimeout)->text(), QStringLiteral("7200"));
+    // A time-out that is no number shows the editor's default, not the lowest minutes.
+    temp.Store().Write(Settings::TimeoutInEditor, "soon");
+    CSessionEditorDlg again(temp.Store(), messenger);
+    EXPECT_EQ(Child<QLineEdit>(again, Ids::kEditorTimeout)->text(), QStringLiteral("5"));
 }
 
 }  // namespace

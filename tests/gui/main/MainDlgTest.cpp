@@ -7,10 +7,10 @@
 #include <QTreeWidget>
 
 #include "MainDlgFixture.h"
-#include "gui/worker/CFtpWorkerDlg.h"
-#include "support/EventWait.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/MainLayout.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "support/EventWait.h"
 
 namespace {
 
@@ -65,6 +65,16 @@ TEST_F(MainDlgTest, FiftyWorkersGetSevenPixelButtons) {
     ASSERT_EQ(dlg_->Workers().Count(), 50);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(dlg_->Workers().Button(i)->width(), 7);
+    }
+}
+
+// A "Members" above the editor's range (a hand-edited store, a session file) builds the
+// most the editor allows, not one worker per unit.
+TEST_F(MainDlgTest, MembersAboveTheRangeGiveFiftyWorkers) {
+    for (const char* members : {"51", "100000"}) {
+        Open(QString::fromLatin1(members));
+        ASSERT_EQ(dlg_->Workers().Count(), 50) << members;
+        dlg_.reset();
     }
 }
 

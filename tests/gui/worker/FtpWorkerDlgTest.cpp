@@ -18,21 +18,21 @@
 
 #include <map>
 
+#include "core/ftp/FtpWorkerContext.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "core/ftp/WorkerHandlers.h"
 #include "core/settings/Ids.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SyncEvent.h"
+#include "gui/main/CMainDlg.h"
+#include "gui/main/MainControls.h"
 #include "gui/worker/CFtpWorkerDlg.h"
-#include "core/ftp/FtpWorkerContext.h"
 #include "gui/worker/HostTreeItems.h"
-#include "core/ftp/PasswordScrambler.h"
-#include "core/ftp/WorkerHandlers.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
-#include "gui/main/CMainDlg.h"
-#include "gui/main/MainControls.h"
 
 // The worker window against real servers: every starter, its marks and texts, the
 // watchdog, cancel and destruction while busy.
@@ -514,24 +514,6 @@ TEST_F(StalledDownloadTest, WatchdogAsksAtTheLimitAndYesCancels) {
     ExpectCancelled();
 }
 
-// A time-out of 0 (or one that is no number) asks at the first tick.
-TEST_F(StalledDownloadTest, ZeroTimeoutAsksAtTheFirstTick) {
-    worker_->OnCommand(Ids::kWorkerCancel);
-    ExpectCancelled();
-    settings_.Store().Write(Settings::TimeoutInWorker, "none");
-    messenger_.Script({kResultYes});
-    ASSERT_TRUE(server_->WriteFile("big2.bin", QByteArray(4 * 1024 * 1024, 'n')));
-    const int row = AddRow("Transfer of Files...", "Get", Local("big2.bin"), "big2.bin");
-    worker_->StartQueueTransfer("Get", Local("big2.bin"), "big2.bin", row, &queue_);
-    ASSERT_TRUE(server_->WaitForEvent("stalled"));
-    StopRealTimers();
-    Tick(1);
-    EXPECT_EQ(messenger_.Texts(), QStringList{kTimeoutQuestion.arg(0)});
-    ASSERT_TRUE(WaitIdle(*worker_));
-    EXPECT_EQ(Status(row), "Failed");
-    EXPECT_FALSE(QFile::exists(Local("big2.bin")));
-}
-
 // Destroying a busy worker ends its transfer and its thread before it returns.
 TEST_F(StalledDownloadTest, DestroyingABusyWorkerWaitsForItsThread) {
     worker_->DestroyWindow();
@@ -697,6 +679,37 @@ TEST(DeadServerTest, ALoginThatHangsCanBeCancelledAndDoesNotHoldUpTheEnd) {
     worker.reset();
     EXPECT_TRUE(messenger.Texts().isEmpty()) << messenger.Texts().join("|").toStdString();
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);
+}
+
+// "Timeout" is read within the session editor's minutes: one that is no number is the
+// worker's default of 2, 0 and 1 are 2, and a huge one is 7200, whose seconds still fit
+// the progress range.
+TEST(DeadServerTest, TimeoutIsReadWithinTheEditorsRange) {
+    SilentServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    TempSettings settings;
+    settings.Store().Write(Settings::LastServer, QStringLiteral("127.0.0.1:%1").arg(silent.Port()));
+    ScriptedMessenger messenger;
+    const struct {
+        const char* stored;
+        int minutes;
+    } cases[] = {{"none", 2}, {"0", 2}, {"1", 2}, {"99999999", 7200}, {"30", 30}};
+    for (const auto& c : cases) {
+        settings.Store().Write(Settings::TimeoutInWorker, c.stored);
+        CFtpWorkerDlg worker(settings.Store(), messenger);
+        worker.StartTransfer("Get", QDir::temp().filePath("ostrel-never-written"), "file");
+        ASSERT_TRUE(worker.IsBusy()) << c.stored;
+        worker.OnTimer(Ids::kUpdateTimer);
+        EXPECT_EQ(worker.findChild<QLabel*>(QString::number(Ids::kWorkerElapsed))->text(),
+                  QStringLiteral("0:1 - Timeout at %1:00 (m)").arg(c.minutes))
+            << c.stored;
+        EXPECT_EQ(worker.findChild<QProgressBar*>(QString::number(Ids::kWorkerProgress))->maximum(),
+                  c.minutes * 60)
+            << c.stored;
+        EXPECT_TRUE(messenger.Texts().isEmpty()) << c.stored << ": no question at the first tick";
+        worker.OnCommand(Ids::kWorkerCancel);
+        ASSERT_TRUE(WaitUntil([&worker] { return !worker.IsBusy(); }));
+    }
 }
 
 #include "FtpWorkerDlgTest.moc"

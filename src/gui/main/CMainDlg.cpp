@@ -17,7 +17,9 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/app/WaitCursor.h"
+#include "gui/main/AccessibleNames.h"
 #include "gui/main/IconLibrary.h"
+#include "gui/main/KeyboardAccess.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -138,6 +140,8 @@ void CMainDlg::OnInitDialog() {
     controls_.LoadPictures();
     imageList_ = IconLibrary::SharedImageList();
     controls_.InsertQueueColumns();
+    AccessibleNames::NameMainControls(this);
+    KeyboardAccess::Install(this);
     // Direction switch: Send.
     controls_.sendButton->setChecked(true);
     controls_.getButton->setChecked(false);

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "core/settings/Ids.h"
+#include "gui/main/AccessibleNames.h"
 #include "gui/main/IconLibrary.h"
 
 namespace {
@@ -108,7 +109,8 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
         for (const ButtonDef& def : defs) {
             auto* button = new QPushButton(parent);
             Name(button, def.id);
-            button->setAccessibleName(Text(def.caption));
+            button->setAccessibleName(AccessibleNames::ForButton(def.id, Text(def.caption)));
+            button->setAccessibleDescription(Text(def.tooltip));
             button->setToolTip(Text(def.tooltip));
             button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
             button->setProperty(kPictureProperty, 0);

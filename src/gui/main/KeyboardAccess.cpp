@@ -1,0 +1,55 @@
+#include "gui/main/KeyboardAccess.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+
+#include "core/settings/Ids.h"
+
+namespace {
+
+class ContextMenuKeys : public QObject {
+public:
+    static constexpr const char* kName = "ostrelContextMenuKeys";
+    explicit ContextMenuKeys(QAbstractItemView* view) : QObject(view), view_(view) {
+        setObjectName(QLatin1String(kName));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != view_) {
+            return false;
+        }
+        const bool menuKey =
+            event->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+        const bool shiftF10 = event->type() == QEvent::KeyPress &&
+                              static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+                              static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
+        if (!menuKey && !shiftF10) {
+            return false;
+        }
+        // The window's handler takes the position in viewport coordinates and makes the
+        // item there current: give it the current item's own place.
+        const QRect item = view_->visualRect(view_->currentIndex());
+        const QPoint at = item.isValid() ? item.center() : QPoint(0, 0);
+        emit view_->customContextMenuRequested(at);
+        return true;
+    }
+
+private:
+    QAbstractItemView* view_;
+};
+
+}  // namespace
+
+void KeyboardAccess::Install(QWidget* window) {
+    for (const int id : {Ids::kClientTree, Ids::kHostTree, Ids::kQueueList}) {
+        auto* view = window->findChild<QAbstractItemView*>(QString::number(id));
+        if (view == nullptr || view->findChild<QObject*>(QLatin1String(ContextMenuKeys::kName),
+                                                         Qt::FindDirectChildrenOnly) != nullptr) {
+            continue;
+        }
+        view->installEventFilter(new ContextMenuKeys(view));
+    }
+}

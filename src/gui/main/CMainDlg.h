@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "gui/main/CommandTable.h"
@@ -18,8 +19,12 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
+class QueueCommands;
+class QueueModel;
 class SettingsStore;
+class TreeCommands;
 
 // Ostrel's main window (template 1790): session toolbar, the client and host trees with
 // their command buttons, the transfer queue, the worker buttons, a status line and a
@@ -79,10 +84,15 @@ public:
     QWidget* Control(int id) const { return controls_.Control(id); }
     QTreeWidget* ClientTree() const { return controls_.clientTree; }
     QTreeWidget* HostTree() const { return controls_.hostTree; }
-    QTreeWidget* QueueList() const { return controls_.queueList; }
+    // The queue list shows the queue model; workers mark rows through the list's model.
+    QTreeView* QueueList() const { return controls_.queueList; }
+    QueueModel& Queue() const { return *queue_; }
+    QueueCommands& QueueActions() const { return *queueCommands_; }
     QLabel* DirectionLabel() const { return controls_.directionLabel; }
     QLabel* StatusLine() const { return controls_.statusLine; }
     QProgressBar* ProgressBar() const { return controls_.progressBar; }
+    // The client and host trees with their commands.
+    TreeCommands& Trees() const { return *trees_; }
     bool IsGetDirection() const;
     bool IsConnectPressed() const;
     // The shared image list (16 pictures; empty before initialisation).
@@ -134,13 +144,16 @@ private:
     std::function<void()> runSplash_;
 
     CommandTable commands_;
+    QueueModel* queue_ = nullptr;  // a child of the window, as the list that shows it
     MainControls controls_;
+    std::unique_ptr<QueueCommands> queueCommands_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* clientMenu_ = nullptr;
     QMenu* hostMenu_ = nullptr;
     QMenu* queueMenu_ = nullptr;
     std::vector<QIcon> imageList_;
     WorkerPool workers_;
+    std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 
     bool initialised_ = false;

@@ -17,7 +17,7 @@
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/main/IconLibrary.h"
-#include "gui/worker/HostTreeItems.h"
+#include "gui/trees/TreeItems.h"
 #include "gui/worker/WorkerAnimation.h"
 
 namespace {
@@ -152,11 +152,11 @@ void CFtpWorkerDlg::StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item
     context.hostItemPath.clear();
     hostItem_ = QPersistentModelIndex();
     if (searched != nullptr) {
-        hostItem_ = HostTreeItems::IndexOf(hostTree, searched);
+        hostItem_ = TreeItems::IndexOf(hostTree, searched);
         const bool isRoot = searched->parent() == nullptr;
         context.hostItemIsFolder = isRoot || IsHostFolderText(searched->text(0));
         if (!isRoot) {
-            context.hostItemPath = BuildHostPath(HostTreeItems::TextsBelowRoot(searched));
+            context.hostItemPath = BuildHostPath(TreeItems::TextsBelowRoot(searched));
         }
     }
     context.operation = Ids::kOpTreeHost;
@@ -192,7 +192,7 @@ void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& loc
         return;
     }
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     worker_->Context().queueRow = queueRow;
     StartTransfer(action, localPath, hostName);
 }
@@ -231,7 +231,7 @@ void CFtpWorkerDlg::StartRemove(int operation, const QString& name, int queueRow
     context.hostName = name;
     context.queueRow = queueRow;
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     statusLine_->setPlainText(QStringLiteral("Removing ") + name + QStringLiteral("..."));
     StartOperation();
 }
@@ -248,7 +248,7 @@ void CFtpWorkerDlg::StartRenameHostFile(const QString& oldName, const QString& n
     context.hostName = newName;
     context.queueRow = queueRow;
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     statusLine_->setPlainText(QStringLiteral("Renaming ") + oldName + QStringLiteral(" to ") +
                               newName + QStringLiteral("..."));
     StartOperation();
@@ -427,7 +427,7 @@ QTreeWidgetItem* CFtpWorkerDlg::HostTargetItem(quint64 target) {
     if (target != currentTarget_ || hostTree_.isNull()) {
         return nullptr;
     }
-    QTreeWidgetItem* item = HostTreeItems::ItemAt(hostTree_, hostItem_);
+    QTreeWidgetItem* item = TreeItems::ItemAt(hostTree_, hostItem_);
     if (item == nullptr && busy_) {
         // The tree was rebuilt under the search: stop listing into nothing.
         worker_->Cancel();
@@ -457,7 +457,7 @@ void CFtpWorkerDlg::AppendHostItems(quint64 target, const QList<HostTreeEntry>& 
             QList<QTreeWidgetItem*> children;
             children.reserve(entries.size());
             for (const HostTreeEntry& entry : entries) {
-                children.append(HostTreeItems::NewItem(entry.text, entry.image, images_));
+                children.append(TreeItems::NewItem(entry.text, entry.image, images_));
             }
             item->addChildren(children);
         }

@@ -26,8 +26,8 @@
 #include "core/settings/SyncEvent.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/main/MainControls.h"
+#include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
-#include "gui/worker/HostTreeItems.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
@@ -58,7 +58,7 @@ QStringList Children(const QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
         children << QStringLiteral("%1:%2")
                         .arg(item->child(i)->text(0))
-                        .arg(HostTreeItems::Image(item->child(i)));
+                        .arg(TreeItems::Image(item->child(i)));
     }
     return children;
 }

@@ -62,6 +62,10 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     ConnectContextMenus();
     trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, messenger_, commands_,
                                             this);
+    KeyboardAccess::ListFoldersOnOpenKey(controls_.clientTree, &ClientTree::IsFolderOrRoot,
+                                         [this] { trees_->Client().ListClientFolder(); });
+    KeyboardAccess::ListFoldersOnOpenKey(controls_.hostTree, &HostTree::IsFolderOrRoot,
+                                         [this] { trees_->Host().ListHostFolder(); });
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QTreeWidget>
 
 #include "core/settings/Ids.h"
 
@@ -41,7 +42,42 @@ private:
     QAbstractItemView* view_;
 };
 
+class OpenKeyLists : public QObject {
+public:
+    OpenKeyLists(QTreeWidget* tree, std::function<bool(const QTreeWidgetItem*)> isFolder,
+                 std::function<void()> list)
+        : QObject(tree), tree_(tree), isFolder_(std::move(isFolder)), list_(std::move(list)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != tree_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Right && key->key() != Qt::Key_Plus) {
+            return false;
+        }
+        const QTreeWidgetItem* item = tree_->currentItem();
+        if (item == nullptr || item->childCount() > 0 || !isFolder_(item)) {
+            return false;  // Qt opens or walks into what is already listed
+        }
+        list_();
+        return true;
+    }
+
+private:
+    QTreeWidget* tree_;
+    std::function<bool(const QTreeWidgetItem*)> isFolder_;
+    std::function<void()> list_;
+};
+
 }  // namespace
+
+void KeyboardAccess::ListFoldersOnOpenKey(QTreeWidget* tree,
+                                          std::function<bool(const QTreeWidgetItem*)> isFolder,
+                                          std::function<void()> list) {
+    tree->installEventFilter(new OpenKeyLists(tree, std::move(isFolder), std::move(list)));
+}
 
 void KeyboardAccess::Install(QWidget* window) {
     for (const int id : {Ids::kClientTree, Ids::kHostTree, Ids::kQueueList}) {

@@ -15,6 +15,7 @@
 #include "gui/dialogs/CRenameDlg.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/CTipDlg.h"
+#include "gui/trees/TreeCommands.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"
 #include "support/LocalFiles.h"
@@ -195,6 +196,43 @@ TEST_F(KeyboardAndAccessibilityTest, MenuKeyOpensTheContextMenuAtTheCurrentItem)
         const QRect item = host->visualItemRect(root->child(1));
         EXPECT_EQ(shownAt.y(), host->viewport()->mapToGlobal(item.center()).y()) << name;
     }
+}
+
+// A folder that was never listed is listed by the key that opens it, as a click on its
+// name lists it.
+TEST_F(KeyboardAndAccessibilityTest, OpeningAnUnlistedFolderWithTheKeyboardListsIt) {
+    Open("1");
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(WriteLocal(home.filePath(QStringLiteral("a.txt")), "a"));
+    QTemporaryDir empty;
+    ASSERT_TRUE(WriteLocal(empty.filePath(QStringLiteral("mounts")), ""));
+    ClientTree& client = dlg_->Trees().Client();
+    client.SetHomePath(home.path());
+    client.SetMountTable(empty.filePath(QStringLiteral("mounts")));
+    client.LoadDriveList();
+    QTreeWidget* tree = dlg_->ClientTree();
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(home.path() + QLatin1Char('/'), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    QTreeWidgetItem* folder = found.first();
+    ASSERT_EQ(folder->childCount(), 0);
+    tree->setCurrentItem(folder);
+    tree->setFocus();
+
+    QTest::keyClick(tree, Qt::Key_Right);
+    client.CompleteListing();
+    ASSERT_EQ(folder->childCount(), 2);
+    EXPECT_EQ(folder->child(0)->text(0), QStringLiteral("sub/"));
+    EXPECT_EQ(folder->child(1)->text(0), QStringLiteral("a.txt"));
+
+    // On a file, and on a folder already listed, the key does what it always does.
+    folder->child(1)->setCheckState(0, Qt::Checked);
+    tree->setCurrentItem(folder->child(1));
+    QTest::keyClick(tree, Qt::Key_Right);
+    client.CompleteListing();
+    EXPECT_EQ(folder->childCount(), 2);
+    EXPECT_EQ(folder->child(1)->checkState(0), Qt::Checked) << "not listed again";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,12 +20,14 @@
 #include <functional>
 
 #include "core/ftp/PasswordScrambler.h"
+#include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/CTipDlg.h"
 #include "gui/main/CMainDlg.h"
+#include "gui/trees/TreeCommands.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/FtpTestServer.h"
 #include "support/ScriptedMessenger.h"
@@ -89,6 +92,15 @@ bool FillServer(const FtpTestServer& server) {
     return ok;
 }
 
+bool FillHome(const QString& home) {
+    bool ok = QDir().mkpath(home + QStringLiteral("/photos"));
+    for (const char* name : {"report.pdf", "notes.txt", "index.html", "song.mp3"}) {
+        QFile file(home + QLatin1Char('/') + QLatin1String(name));
+        ok = ok && file.open(QIODevice::WriteOnly) && file.write("example\n") > 0;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -137,11 +149,35 @@ int main(int argc, char* argv[]) {
         tip.reject();
     }
 
+    // A home folder of a few files, at a fixed path so that the pictures name it the same
+    // on every run; the mounted volumes of this machine are left out.
+    const QString home = QStringLiteral("/tmp/ostrel-guide/ann");
+    QDir(home).removeRecursively();
+    if (!FillHome(home)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(home));
+        return 1;
+    }
+    QTemporaryDir noMounts;
+    const QString mountTable = noMounts.filePath(QStringLiteral("mounts"));
+    QFile(mountTable).open(QIODevice::WriteOnly);
+
     CMainDlg main(store, messenger);
     main.SetSessionEditor([] { return Ids::kIdOk; });
+    ClientTree& client = main.Trees().Client();
+    client.SetHomePath(home);
+    client.SetMountTable(mountTable);
     main.show();
     main.setWindowState(Qt::WindowNoState);
     main.resize(kMainWindowSize);
+    client.LoadDriveList();
+    QTreeWidget* local = main.ClientTree();
+    const QList<QTreeWidgetItem*> homeItems =
+        local->findItems(home + QLatin1Char('/'), Qt::MatchExactly | Qt::MatchRecursive);
+    if (homeItems.size() == 1) {
+        local->setCurrentItem(homeItems.first());
+        client.ListClientFolder();
+        client.CompleteListing();
+    }
     QTreeWidget* host = main.HostTree();
     const auto listed = [&] {
         return host->topLevelItemCount() == 1 && host->topLevelItem(0)->childCount() > 0 &&
@@ -152,6 +188,18 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     host->topLevelItem(0)->setExpanded(true);
+
+    // A queue with a row in each state, as a run leaves it part way.
+    QueueModel& queue = main.Queue();
+    queue.Add(QStringLiteral("Send"), home + QStringLiteral("/report.pdf"),
+              QStringLiteral("pub/report.pdf"));
+    queue.Add(QStringLiteral("Get"), home + QStringLiteral("/README.txt"),
+              QStringLiteral("README.txt"));
+    queue.Add(QStringLiteral("Get"), home + QStringLiteral("/manual.html"),
+              QStringLiteral("docs/manual.html"));
+    queue.Append(QStringLiteral("Delete"), QString(), QStringLiteral("incoming/old.txt"));
+    queue.SetItemStatus(0, QStringLiteral("Success"));
+    queue.SetItemStatus(1, QStringLiteral("Transfer of Files..."));
     ok = Save(main, out, "main-window.png") && ok;
 
     // A worker window as it looks while it works.
@@ -167,5 +215,6 @@ int main(int argc, char* argv[]) {
     }
 
     main.done(Ids::kIdOk);
+    QDir(QStringLiteral("/tmp/ostrel-guide")).removeRecursively();
     return ok ? 0 : 1;
 }

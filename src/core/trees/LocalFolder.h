@@ -11,11 +11,9 @@ struct LocalFolderListing {
 };
 
 // Lists folderPath once: folders (and links to folders) and regular files (and links to
-// them), dotfiles included, each group sorted by name. FIFOs, sockets, devices and
+// them), dotfiles included, each group sorted by name: without regard to case, then by
+// case, so the order is total. FIFOs, sockets, devices and
 // broken links are left out: opening a FIFO blocks, and none of them can be sent. Most
 // entries are sorted out by the type the directory reports; only links and entries of
 // unknown type cost a stat.
 LocalFolderListing ListLocalFolder(const QString& folderPath);
-
-// The client tree's order: without regard to case, then by case so the order is total.
-bool LocalNameLess(const QString& a, const QString& b);

@@ -1,20 +1,7 @@
 #include "core/trees/TransferRows.h"
 
+#include "core/ftp/HostNames.h"
 #include "core/trees/TreeNames.h"
-
-namespace {
-
-// The local file a Get writes: name inside folder, or nothing when the name would leave
-// the folder or names no file.
-std::optional<QString> LocalTargetPath(const QString& folder, const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QChar(u'\0'))) {
-        return std::nullopt;
-    }
-    return folder + name;
-}
-
-}  // namespace
 
 std::optional<TransferRow> MakeTransferRow(TransferDirection direction, const TransferEnd& client,
                                            const TransferEnd& host) {
@@ -42,11 +29,11 @@ std::optional<TransferRow> MakeTransferRow(TransferDirection direction, const Tr
         const QString folder = client.path.left(slash + 1);
         const QString name =
             IsLocalFolderText(client.path) ? NamePart(host.path) : client.path.mid(slash + 1);
-        const std::optional<QString> target = LocalTargetPath(folder, name);
-        if (!target) {
+        // The file a Get writes is built by the one rule that keeps it inside the folder.
+        QString error;
+        if (!LocalPathForHostName(folder, name, &row.clientName, &error)) {
             return std::nullopt;
         }
-        row.clientName = *target;
     }
     if (row.clientName.isEmpty() || row.hostName.isEmpty()) {
         return std::nullopt;

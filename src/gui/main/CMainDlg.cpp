@@ -19,6 +19,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/app/WaitCursor.h"
+#include "gui/editor/CFileEditorDlg.h"
 #include "gui/main/AccessibleNames.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/KeyboardAccess.h"
@@ -45,6 +46,8 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
       store_(store),
       messenger_(messenger),
       workers_(store, messenger),
+      editors_(store, messenger),
+      opener_(std::make_unique<DesktopFileOpener>()),
       updateTimer_(this) {
     setObjectName(QString::number(Ids::kMainDialog));
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -60,8 +63,8 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
     ConnectContextMenus();
-    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, messenger_, commands_,
-                                            this);
+    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, *queue_, messenger_,
+                                            commands_, this);
     KeyboardAccess::ListFoldersOnOpenKey(controls_.clientTree, &ClientTree::IsFolderOrRoot,
                                          [this] { trees_->Client().ListClientFolder(); });
     KeyboardAccess::ListFoldersOnOpenKey(controls_.hostTree, &HostTree::IsFolderOrRoot,
@@ -224,6 +227,8 @@ void CMainDlg::DestroyWindow() {
     ShowDisconnected();
     updateTimer_.stop();
     layoutReady_ = false;
+    // Editors first: they may hold unsaved text and point at pool workers.
+    editors_.Release();
     workers_.Release();
 }
 
@@ -336,7 +341,8 @@ void CMainDlg::EditSession() {
 }
 
 void CMainDlg::RebuildWorkers(bool build) {
-    // (The text editors will be released and built alongside the workers.)
+    // The editors go first: they offer to save their text and may point at pool workers.
+    editors_.Release();
     workers_.Release();
     // Every other part of the window needs at least one worker, and the layout divides
     // by their number: a "Members" of 0, below 0 or without digits means one, and more
@@ -344,6 +350,7 @@ void CMainDlg::RebuildWorkers(bool build) {
     workerCount_ = SessionLimits::ReadWorkerCount(store_);
     if (build) {
         workers_.Build(workerCount_, this, [this](int id) { OnCommand(id); });
+        editors_.Build(workerCount_, this);
     }
     Layout();
 }

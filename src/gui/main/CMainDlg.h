@@ -8,9 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "gui/editor/EditorPool.h"
 #include "gui/main/CommandTable.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/WorkerPool.h"
+#include "gui/opener/FileOpener.h"
 
 class CFtpWorkerDlg;
 class Messenger;
@@ -100,6 +102,12 @@ public:
     QIcon Image(int index) const;
     // Workers: Count() is 0 while the pool is absent.
     const WorkerPool& Workers() const { return workers_; }
+    // The text editors, one per worker, built and released with them.
+    EditorPool& Editors() { return editors_; }
+    // Opens files and addresses with the desktop's default application; tests put in
+    // one that records instead of starting anything.
+    FileOpener& Opener() { return *opener_; }
+    void SetFileOpener(std::unique_ptr<FileOpener> opener) { opener_ = std::move(opener); }
     QMenu* ContextMenu(int menuId) const;
     QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -153,6 +161,8 @@ private:
     QMenu* queueMenu_ = nullptr;
     std::vector<QIcon> imageList_;
     WorkerPool workers_;
+    EditorPool editors_;
+    std::unique_ptr<FileOpener> opener_;
     std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 

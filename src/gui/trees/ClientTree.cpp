@@ -18,7 +18,7 @@ namespace {
 // box rather than on an item's text: there it lists only the root.
 constexpr int kEdgeWidth = 24;
 // Items are added for at most this long before the window gets its turn again.
-constexpr qint64 kSliceMs = 20;
+constexpr qint64 kSliceMs = 15;
 constexpr qsizetype kSliceCheckEvery = 128;
 
 }  // namespace
@@ -43,6 +43,9 @@ ClientTree::ClientTree(QTreeWidget* tree, QLabel* statusLine, QProgressBar* prog
       progressBar_(progressBar),
       images_(images) {
     tree_->setExpandsOnDoubleClick(false);
+    // Every row has the same height; the view then lays out a folder of 100,000 files
+    // without measuring each row.
+    tree_->setUniformRowHeights(true);
     tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { OnClicked(item); });
@@ -203,6 +206,10 @@ void ClientTree::AddSlice(bool all) {
     const LocalFolderListing& result = *listing_->result;
     const qsizetype folders = result.folders.size();
     const qsizetype total = listing_->Total();
+    if (listing_->next >= total) {
+        EndListing();
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     QList<QTreeWidgetItem*> items;
@@ -219,7 +226,9 @@ void ClientTree::AddSlice(bool all) {
         }
     }
     folder->addChildren(items);
-    if (listing_->next >= total) {
+    // Opening the folder lays out all its rows at once; a slice's work is not added to
+    // that, so the last step comes on the next turn.
+    if (all && listing_->next >= total) {
         EndListing();
     }
 }

@@ -21,6 +21,9 @@ HostTree::HostTree(QTreeWidget* tree, QLabel* statusLine, QProgressBar* progress
       workers_(workers),
       messenger_(messenger) {
     tree_->setExpandsOnDoubleClick(false);
+    // Every row has the same height; the view then lays out a folder of 100,000 files
+    // without measuring each row.
+    tree_->setUniformRowHeights(true);
     tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { OnClicked(item); });

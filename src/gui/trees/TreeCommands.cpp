@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "gui/dialogs/CRenameDlg.h"
 #include "gui/main/CommandTable.h"
@@ -9,8 +10,8 @@
 #include "gui/main/WorkerPool.h"
 
 TreeCommands::TreeCommands(const MainControls& controls, const std::vector<QIcon>& images,
-                           const WorkerPool& workers, Messenger& messenger, CommandTable& commands,
-                           QWidget* dialogParent)
+                           const WorkerPool& workers, QueueModel& queue, Messenger& messenger,
+                           CommandTable& commands, QWidget* dialogParent)
     : client_(std::make_unique<ClientTree>(controls.clientTree, controls.statusLine,
                                            controls.progressBar, images)),
       host_(std::make_unique<HostTree>(controls.hostTree, controls.statusLine, controls.progressBar,
@@ -33,6 +34,18 @@ TreeCommands::TreeCommands(const MainControls& controls, const std::vector<QIcon
         CRenameDlg dialog(dialogParent);
         return dialog.AskName(oldName, newName);
     };
+    hostHooks_.appendRow = [&queue](const QString& action, const QString& clientName,
+                                    const QString& hostName) {
+        queue.Append(action, clientName, hostName);
+    };
+    queueing_->SetAddRows([&queue](const std::vector<TransferRow>& rows) {
+        std::vector<QueueItem> items;
+        items.reserve(rows.size());
+        for (const TransferRow& row : rows) {
+            items.push_back({QueueWords::kPending, row.action, row.clientName, row.hostName});
+        }
+        queue.AddItems(items);
+    });
     ApplyHooks();
     Register(commands);
 }
@@ -64,11 +77,4 @@ void TreeCommands::SetAskName(std::function<int(const QString&, QString&)> askNa
 void TreeCommands::SetEditorsExist(std::function<bool()> editorsExist) {
     hostHooks_.editorsExist = std::move(editorsExist);
     ApplyHooks();
-}
-
-void TreeCommands::SetQueue(decltype(HostTree::Hooks::appendRow) appendRow,
-                            TreeQueueing::AddRows addRows) {
-    hostHooks_.appendRow = std::move(appendRow);
-    ApplyHooks();
-    queueing_->SetAddRows(std::move(addRows));
 }

@@ -13,6 +13,7 @@
 class CommandTable;
 class Messenger;
 class QIcon;
+class QueueModel;
 class WorkerPool;
 struct MainControls;
 
@@ -23,9 +24,11 @@ struct MainControls;
 class TreeCommands : public QObject {
     Q_OBJECT
 public:
+    // Rows go to queue: host Delete, Open and Rename append theirs, queueing adds its rows
+    // with the queue's duplicate rule.
     TreeCommands(const MainControls& controls, const std::vector<QIcon>& images,
-                 const WorkerPool& workers, Messenger& messenger, CommandTable& commands,
-                 QWidget* dialogParent);
+                 const WorkerPool& workers, QueueModel& queue, Messenger& messenger,
+                 CommandTable& commands, QWidget* dialogParent);
     ~TreeCommands() override;
 
     ClientTree& Client() { return *client_; }
@@ -37,9 +40,6 @@ public:
     // Whether the text editors exist (host "Open" rows need them); the workers' existence
     // unless set, since both are built together.
     void SetEditorsExist(std::function<bool()> editorsExist);
-    // Where the rows go: host Delete, Open and Rename append theirs, queueing adds its
-    // rows with the queue's duplicate rule.
-    void SetQueue(decltype(HostTree::Hooks::appendRow) appendRow, TreeQueueing::AddRows addRows);
 
 private:
     void Register(CommandTable& commands);

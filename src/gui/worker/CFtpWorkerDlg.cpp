@@ -301,6 +301,7 @@ void CFtpWorkerDlg::FinishOperation() {
     if (context.inServerCall || (busy_ && context.operation != Ids::kOpFinished)) {
         return;
     }
+    const bool wasBusy = busy_;
     hide();
     updateTimer_.stop();
     iconTimer_.stop();
@@ -312,6 +313,9 @@ void CFtpWorkerDlg::FinishOperation() {
     statusLine_->setPlainText(QString());
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
     ResetContext();
+    if (wasBusy) {
+        emit OperationEnded(workerIndex_);
+    }
 }
 
 void CFtpWorkerDlg::ResetContext() {
@@ -472,8 +476,9 @@ void CFtpWorkerDlg::ExpandHostItem(quint64 target) {
     });
 }
 
-void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
-    Post([this, target, queueRow, success] {
+void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success,
+                                 const QString& reason) {
+    Post([this, target, queueRow, success, reason] {
         // The row is the one handed over; its persistent index follows it when rows
         // above it come or go, and a deleted row is not marked.
         if (target != currentTarget_ || queueList_.isNull() || !queueRowIndex_.isValid() ||
@@ -483,6 +488,8 @@ void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
         QAbstractItemModel* model = queueList_->model();
         model->setData(queueRowIndex_,
                        success ? QStringLiteral("Success") : QStringLiteral("Failed"));
+        // Why it failed, for the user who points at the row; a success drops an old reason.
+        model->setData(queueRowIndex_, reason, Qt::ToolTipRole);
     });
 }
 

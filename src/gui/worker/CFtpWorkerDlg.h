@@ -78,6 +78,11 @@ public:
 
     const FtpWorkerContext& Context() const;
 
+signals:
+    // The operation has finished and the worker is idle again; whoever waits for a
+    // free worker (the queue run, the editor's upload) hears it here.
+    void OperationEnded(int workerIndex);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -99,7 +104,7 @@ private:
     void ClearHostItem(quint64 target) override;
     void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) override;
     void ExpandHostItem(quint64 target) override;
-    void MarkQueueRow(quint64 target, int queueRow, bool success) override;
+    void MarkQueueRow(quint64 target, int queueRow, bool success, const QString& reason) override;
     void SetTargetText(quint64 target, const QString& text) override;
     void OperationFinished(quint64 target) override;
     void Post(std::function<void()> call);

@@ -286,7 +286,8 @@ TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
 }
 
 // The text target sees the previews at 2000, 4000, 10000 and 20000 characters, each
-// followed by "...", then the whole text; a missing file leaves it untouched.
+// followed by "...", then the whole text; a missing file leaves it untouched and is
+// reported.
 TEST_P(WorkerWindowTest, ReadsAHostTextWithItsPreviews) {
     auto text = [](int length) {
         QByteArray data(length, Qt::Uninitialized);
@@ -323,7 +324,10 @@ TEST_P(WorkerWindowTest, ReadsAHostTextWithItsPreviews) {
     worker->StartOpenHostFile(Host("missing.txt"), &target, -1);
     ASSERT_TRUE(WaitIdle(*worker));
     EXPECT_TRUE(target.texts.isEmpty());
-    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+    // An open has no queue row to show its failure in: the box says it.
+    ASSERT_EQ(messenger_.Texts().size(), 1) << messenger_.Texts().join("|").toStdString();
+    EXPECT_TRUE(messenger_.Texts()[0].startsWith("Status Update:\r\n\r\nCode:  "))
+        << messenger_.Texts()[0].toStdString();
 }
 
 // Remove, remove directory, rename and create directory: their marks, and their path
@@ -379,6 +383,40 @@ TEST_P(WorkerWindowTest, HostFileOperationsMarkRowsAndFollowThePathRules) {
     worker->StartNewHostDirectory(Host("made"));
     ASSERT_TRUE(WaitIdle(*worker));
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
+// A refused RETR, STOR or DELE keeps the server's reply as the row's tooltip, so the
+// queue can say why the row failed; a row that then succeeds loses it.
+TEST_P(WorkerWindowTest, ARefusedCommandLeavesTheServersReplyOnItsRow) {
+    ASSERT_TRUE(WriteLocal(Local("up.bin"), "data"));
+    auto worker = NewWorker();
+    CFtpWorkerDlg* w = worker.get();
+    const struct {
+        const char* what;
+        std::function<void(int row)> start;
+    } cases[] = {
+        {"RETR",
+         [&](int row) { w->StartQueueTransfer("Get", Local("x"), Host("gone"), row, &queue_); }},
+        {"STOR",
+         [&](int row) {
+             w->StartQueueTransfer("Send", Local("up.bin"), Host("no/such/up.bin"), row, &queue_);
+         }},
+        {"DELE", [&](int row) { w->StartRemoveHostFile(Host("gone"), row, &queue_); }},
+    };
+    for (const auto& c : cases) {
+        const int row = AddRow("Running", QString(), QString(), QString());
+        c.start(row);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(row), "Failed") << c.what;
+        const QString reason = queue_.topLevelItem(row)->toolTip(0);
+        EXPECT_TRUE(reason.startsWith("55")) << c.what << ": " << reason.toStdString();
+        EXPECT_GT(reason.size(), 4) << c.what << ": the server's words follow the code";
+    }
+    ASSERT_TRUE(server_->WriteFile(Host("gone"), "back"));
+    worker->StartRemoveHostFile(Host("gone"), 2, &queue_);
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_EQ(Status(2), "Success");
+    EXPECT_TRUE(queue_.topLevelItem(2)->toolTip(0).isEmpty());
 }
 
 // A refused login is reported with the server's code and text; the operation does not

@@ -71,7 +71,40 @@ private:
     std::function<void()> list_;
 };
 
+class CtrlTabLeaves : public QObject {
+public:
+    explicit CtrlTabLeaves(QWidget* text) : QObject(text), text_(text) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != text_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier) ||
+            (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)) {
+            return false;
+        }
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        QWidget* next = text_;
+        do {
+            next = back ? next->previousInFocusChain() : next->nextInFocusChain();
+        } while (next != text_ &&
+                 !(next->isVisibleTo(text_->window()) && next->isEnabled() &&
+                   (next->focusPolicy() & Qt::TabFocus) && next->window() == text_->window()));
+        next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QWidget* text_;
+};
+
 }  // namespace
+
+void KeyboardAccess::LeaveTextWithCtrlTab(QWidget* textArea) {
+    textArea->installEventFilter(new CtrlTabLeaves(textArea));
+}
 
 void KeyboardAccess::ListFoldersOnOpenKey(QTreeWidget* tree,
                                           std::function<bool(const QTreeWidgetItem*)> isFolder,

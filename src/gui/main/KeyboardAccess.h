@@ -22,4 +22,8 @@ void Install(QWidget* window);
 void ListFoldersOnOpenKey(QTreeWidget* tree, std::function<bool(const QTreeWidgetItem*)> isFolder,
                           std::function<void()> list);
 
+// In a text area Tab is a character; Ctrl+Tab and Ctrl+Shift+Tab move the focus on to the
+// next or previous control, so the keyboard never gets stuck in the text.
+void LeaveTextWithCtrlTab(QWidget* textArea);
+
 }  // namespace KeyboardAccess

@@ -15,6 +15,7 @@
 #include "gui/dialogs/CRenameDlg.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/CTipDlg.h"
+#include "gui/editor/CFileEditorDlg.h"
 #include "gui/trees/TreeCommands.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"
@@ -46,7 +47,11 @@ QStringList TabOrder(QWidget& window, QWidget* first) {
     first->setFocus(Qt::TabFocusReason);
     QStringList order{FocusedId()};
     for (int i = 0; i < 100; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        if (QApplication::focusWidget() == before) {
+            break;  // a text area, where Tab is a character
+        }
         QString id = FocusedId();
         if (id == QString::number(Ids::kDisconnectButton)) {
             id = QString::number(Ids::kConnectButton);
@@ -108,6 +113,8 @@ TEST_F(KeyboardAndAccessibilityTest, EveryPictureButtonOfEveryWindowHasANameAndA
     ExpectPictureButtonsNamed(rename);
     CFtpWorkerDlg worker(settings_.Store(), messenger_);
     ExpectPictureButtonsNamed(worker);
+    CFileEditorDlg fileEditor(settings_.Store(), messenger_);
+    ExpectPictureButtonsNamed(fileEditor);
 }
 
 // Tab follows the order of the controls in each window's template.
@@ -155,6 +162,17 @@ TEST_F(KeyboardAndAccessibilityTest, TabVisitsTheControlsInTheirTemplateOrder) {
     EXPECT_EQ(TabOrder(tip, tip.findChild<QWidget*>(QString::number(Ids::kTipShowOnStartUp))),
               Ids({Ids::kTipShowOnStartUp, Ids::kTipNext, Ids::kIdOk}));
     tip.reject();
+
+    CFileEditorDlg textEditor(settings_.Store(), messenger_);
+    textEditor.show();
+    EXPECT_EQ(
+        TabOrder(textEditor, textEditor.findChild<QWidget*>(QString::number(Ids::kEditorClose))),
+        Ids({Ids::kEditorClose, Ids::kEditorOpenLocal, Ids::kEditorNewText, Ids::kEditorSaveLocal,
+             Ids::kEditorSaveToHost, Ids::kEditorText}));
+    // Tab is a character in the text; Ctrl+Tab leaves it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(FocusedId(), QString::number(Ids::kEditorClose));
+    textEditor.hide();
 }
 
 // The menu key opens a tree's menu for its current item, and leaves that item current.

@@ -3,10 +3,12 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include "core/settings/DataFiles.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
 
@@ -110,6 +112,22 @@ TEST(InstallTest, TheGuideIsOnePageWithEveryPictureItShows) {
             << "only files beside the page: " << picture.toStdString();
         EXPECT_FALSE(QImage(guide + QLatin1Char('/') + picture).isNull()) << picture.toStdString();
     }
+}
+
+// The installed program looks in the folder it is started in, beside itself, then in the
+// data folder of its own prefix, which need not be the prefix the build was configured for.
+TEST(InstallTest, TheInstalledProgramFindsItsTipsAndGuideFromAnyFolder) {
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const QStringList folders = DataFiles::SearchFoldersFor(Installed(QStringLiteral("bin")));
+    for (const QString name : {QStringLiteral("tips.txt"), QStringLiteral("guide/index.html")}) {
+        const QString found = DataFiles::Find(name, folders);
+        EXPECT_EQ(QFileInfo(found).canonicalFilePath(),
+                  QFileInfo(Installed(QStringLiteral("share/ostrel/") + name)).canonicalFilePath())
+            << name.toStdString();
+    }
+    QDir::setCurrent(before);
 }
 
 }  // namespace

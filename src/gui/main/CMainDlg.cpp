@@ -21,6 +21,7 @@
 #include "gui/app/WaitCursor.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/main/AccessibleNames.h"
+#include "gui/main/HelpCommands.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/KeyboardAccess.h"
 #include "gui/main/MainLayout.h"
@@ -69,12 +70,33 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
                                          [this] { trees_->Client().ListClientFolder(); });
     KeyboardAccess::ListFoldersOnOpenKey(controls_.hostTree, &HostTree::IsFolderOrRoot,
                                          [this] { trees_->Host().ListHostFolder(); });
+    trees_->SetEditorsExist([this] { return editors_.Exists(); });
+
+    QueueRunner::Parts run;
+    run.queue = queue_;
+    run.queueList = controls_.queueList;
+    run.workers = &workers_;
+    run.editors = &editors_;
+    run.opener = opener_.get();
+    run.messenger = &messenger_;
+    run.statusLine = controls_.statusLine;
+    run.progressBar = controls_.progressBar;
+    run.refreshIndicators = [this] { OnUpdateTimer(); };
+    run.listHostFolder = [this] { ListHostFolder(); };
+    runner_ = std::make_unique<QueueRunner>(std::move(run), this);
+    localFiles_ = std::make_unique<LocalFileCommands>(
+        trees_->Client(), editors_,
+        [this](const QString& path) { return opener_->OpenWithDefaultApplication(path); },
+        messenger_, controls_.statusLine, controls_.progressBar);
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);
     connect(&updateTimer_, &QTimer::timeout, this, &CMainDlg::OnUpdateTimer);
 
     RegisterCommands();
+    help_ =
+        std::make_unique<HelpCommands>(messenger_, [this]() -> FileOpener& { return *opener_; });
+    help_->Register(commands_);
 }
 
 CMainDlg::~CMainDlg() {
@@ -96,6 +118,16 @@ void CMainDlg::RegisterCommands() {
     commands_.Set(Ids::kExit, [this] { OnCancel(); });
     commands_.Set(Ids::kSaveSession, [this] { OnSaveSession(); });
     queueCommands_->Register(commands_);
+    for (int transfer : {Ids::kQueueTransfer, Ids::kHostTransfer, Ids::kClientTransfer}) {
+        commands_.Set(transfer, [this] { runner_->Start(); });
+    }
+    commands_.Set(Ids::kQueueCancelTransfer, [this] { runner_->CancelTransfer(); });
+    localFiles_->Register(commands_);
+}
+
+void CMainDlg::SetFileOpener(std::unique_ptr<FileOpener> opener) {
+    opener_ = std::move(opener);
+    runner_->SetOpener(opener_.get());
 }
 
 void CMainDlg::SetSplash(std::function<void()> runSplash) {

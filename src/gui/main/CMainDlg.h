@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "gui/editor/EditorPool.h"
+#include "gui/execution/QueueRunner.h"
+#include "gui/localfiles/LocalFileCommands.h"
 #include "gui/main/CommandTable.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/WorkerPool.h"
 #include "gui/opener/FileOpener.h"
 
 class CFtpWorkerDlg;
+class HelpCommands;
 class Messenger;
 class QLabel;
 class QMenu;
@@ -107,7 +110,11 @@ public:
     // Opens files and addresses with the desktop's default application; tests put in
     // one that records instead of starting anything.
     FileOpener& Opener() { return *opener_; }
-    void SetFileOpener(std::unique_ptr<FileOpener> opener) { opener_ = std::move(opener); }
+    void SetFileOpener(std::unique_ptr<FileOpener> opener);
+    // Runs the queue on the workers (Transfer, Cancel Transfer, timer 2360).
+    QueueRunner& Runner() { return *runner_; }
+    // Delete, Open, Rename and New Directory on the local disk.
+    LocalFileCommands& LocalFiles() { return *localFiles_; }
     QMenu* ContextMenu(int menuId) const;
     QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -163,6 +170,9 @@ private:
     WorkerPool workers_;
     EditorPool editors_;
     std::unique_ptr<FileOpener> opener_;
+    std::unique_ptr<HelpCommands> help_;
+    std::unique_ptr<QueueRunner> runner_;
+    std::unique_ptr<LocalFileCommands> localFiles_;
     std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 

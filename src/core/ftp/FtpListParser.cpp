@@ -280,7 +280,8 @@ FtpListing ParseFtpListing(const QByteArray& raw, FtpListFormat format) {
         if (lineEnd > start && raw[lineEnd - 1] == '\r') {
             --lineEnd;
         }
-        const QString line = QString::fromUtf8(raw.constData() + start, lineEnd - start);
+        const QString line =
+            DecodeHostName(QByteArrayView(raw.constData() + start, lineEnd - start));
         start = end + 1;
         std::optional<FtpEntry> entry =
             format == FtpListFormat::Mlsd ? ParseMlsdLine(line) : ParseListLine(line);

@@ -21,5 +21,5 @@ std::optional<FtpEntry> ParseMlsdLine(const QString& line);
 std::optional<FtpEntry> ParseListLine(const QString& line);
 
 // The whole listing as it came over the data connection: lines ending in CRLF or LF,
-// names in UTF-8. Entries keep the server's order.
+// names in UTF-8 or raw bytes (DecodeHostName). Entries keep the server's order.
 FtpListing ParseFtpListing(const QByteArray& raw, FtpListFormat format);

@@ -181,9 +181,9 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QStrin
 }
 
 bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
-    static const char* const kFaults[] = {"none",           "idle-close",    "drop-data",
-                                          "refuse-active",  "ignore-active", "stall-data",
-                                          "pasv-elsewhere", "bad-pwd",       "echo-pass"};
+    static const char* const kFaults[] = {
+        "none",       "idle-close",     "drop-data", "refuse-active", "ignore-active",
+        "stall-data", "pasv-elsewhere", "bad-pwd",   "echo-pass",     "ignore-quit"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
     const QString passwordFile = base_.filePath(QStringLiteral("password"));
@@ -323,6 +323,16 @@ bool FtpTestServer::WaitForEvent(const QString& event, int capMs) {
             pendingEvents_.append(line.mid(6));
         }
     }
+}
+
+int FtpTestServer::TakeEvents(const QString& event) {
+    QString line;
+    while (ReadLine(&line, 1)) {
+        if (line.startsWith(QLatin1String("EVENT "))) {
+            pendingEvents_.append(line.mid(6));
+        }
+    }
+    return static_cast<int>(pendingEvents_.removeAll(event));
 }
 
 void FtpTestServer::Stop() {

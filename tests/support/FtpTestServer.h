@@ -31,6 +31,7 @@ public:
         PasvElsewhere,   // no EPSV, and PASV replies name another host
         BadLoginFolder,  // PWD names a folder with a control character
         EchoPassword,    // refuses every login, quoting the password
+        IgnoreQuit,      // never answers QUIT, keeping the connection open
     };
     struct Config {
         Kind kind = Kind::Pyftpdlib;
@@ -72,6 +73,9 @@ public:
     // Waits until the pyftpdlib server prints "EVENT <event>" (consuming it); capMs only
     // guards against a hang.
     bool WaitForEvent(const QString& event, int capMs = 30000);
+    // Takes every "EVENT <event>" the server has printed so far, without waiting for
+    // more, and returns how many there were.
+    int TakeEvents(const QString& event);
 
 private:
     explicit FtpTestServer(const Config& config);

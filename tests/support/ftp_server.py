@@ -13,6 +13,7 @@ Faults:
   pasv-elsewhere  refuse EPSV and name another host in the PASV reply
   bad-pwd       report a login folder with a control character in it
   echo-pass     refuse every login, quoting the password in the reply
+  ignore-quit   never answer QUIT (a peer on a dead network), keeping the connection
 """
 
 import argparse
@@ -100,6 +101,12 @@ def make_handler(args):
                 return None
             return super().ftp_PASS(line)
 
+        def ftp_QUIT(self, line):
+            if args.fault == "ignore-quit":
+                event("quit-ignored")
+                return None
+            return super().ftp_QUIT(line)
+
         def on_disconnect(self):
             event("disconnected")
 
@@ -119,7 +126,8 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--fault", default="none",
                         choices=["none", "idle-close", "drop-data", "refuse-active",
-                                 "ignore-active", "stall-data", "pasv-elsewhere", "bad-pwd", "echo-pass"])
+                                 "ignore-active", "stall-data", "pasv-elsewhere", "bad-pwd", "echo-pass",
+                                 "ignore-quit"])
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)
     args = parser.parse_args()

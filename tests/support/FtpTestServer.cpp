@@ -181,14 +181,21 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QStrin
 }
 
 bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
-    static const char* const kFaults[] = {
-        "none",       "idle-close",     "drop-data", "refuse-active", "ignore-active",
-        "stall-data", "pasv-elsewhere", "bad-pwd",   "echo-pass",     "ignore-quit"};
+    static const char* const kFaults[] = {"none",           "idle-close",      "drop-data",
+                                          "refuse-active",  "ignore-active",   "stall-data",
+                                          "pasv-elsewhere", "bad-pwd",         "echo-pass",
+                                          "fixed-listing",  "endless-listing", "endless-line",
+                                          "short-size",     "ignore-quit"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
     const QString passwordFile = base_.filePath(QStringLiteral("password"));
     if (!WritePrivateFile(passwordFile, password_.toUtf8())) {
         *whyNot = QStringLiteral("cannot write %1").arg(passwordFile);
+        return false;
+    }
+    const QString listingFile = base_.filePath(QStringLiteral("listing"));
+    if (!WritePrivateFile(listingFile, config_.listing)) {
+        *whyNot = QStringLiteral("cannot write %1").arg(listingFile);
         return false;
     }
     process_ = std::make_unique<QProcess>();
@@ -201,7 +208,8 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
          QStringLiteral("--host"), config_.host, QStringLiteral("--fault"),
          QString::fromLatin1(kFaults[static_cast<int>(config_.fault)]),
          QStringLiteral("--idle-seconds"), QString::number(config_.idleSeconds),
-         QStringLiteral("--after-bytes"), QString::number(config_.afterBytes)});
+         QStringLiteral("--after-bytes"), QString::number(config_.afterBytes),
+         QStringLiteral("--listing"), listingFile});
     if (!process_->waitForStarted()) {
         *whyNot = QStringLiteral("cannot start %1").arg(QString::fromLatin1(kPython));
         return false;

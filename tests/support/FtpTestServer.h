@@ -31,6 +31,10 @@ public:
         PasvElsewhere,   // no EPSV, and PASV replies name another host
         BadLoginFolder,  // PWD names a folder with a control character
         EchoPassword,    // refuses every login, quoting the password
+        FixedListing,    // every LIST and MLSD sends the bytes of Config::listing
+        EndlessListing,  // every LIST and MLSD sends MLSD entry lines that never end
+        EndlessLine,     // every LIST and MLSD sends one line that never ends
+        ShortSize,       // SIZE and the 150 reply announce a byte less than is sent
         IgnoreQuit,      // never answers QUIT, keeping the connection open
     };
     struct Config {
@@ -40,6 +44,7 @@ public:
         qint64 afterBytes = 64 * 1024;
         QString host = QStringLiteral("127.0.0.1");  // "::1" for IPv6 (pyftpdlib only)
         QString password;                            // pyftpdlib only; empty: a random one
+        QByteArray listing;                          // FixedListing: what the server sends
     };
 
     // nullptr and the reason when the server cannot run here.

@@ -13,22 +13,34 @@ Faults:
   pasv-elsewhere  refuse EPSV and name another host in the PASV reply
   bad-pwd       report a login folder with a control character in it
   echo-pass     refuse every login, quoting the password in the reply
+  fixed-listing answer LIST and MLSD with the bytes of --listing, whatever the folder
+  endless-listing  answer LIST and MLSD with entry lines that never end
+  endless-line  answer LIST and MLSD with one line that never ends
+  short-size    announce one byte less than a download sends, in SIZE and in the 150 reply
   ignore-quit   never answer QUIT (a peer on a dead network), keeping the connection
 """
 
 import argparse
+import itertools
 import socket
 import struct
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
 def event(what):
     sys.stdout.write("EVENT %s\n" % what)
     sys.stdout.flush()
+
+
+def endless_listing(kind):
+    if kind == "endless-line":
+        chunk = b"x" * 65536
+        return itertools.repeat(chunk)
+    return (b"type=file;size=1; file%d\r\n" % i for i in itertools.count())
 
 
 def make_handler(args):
@@ -101,6 +113,45 @@ def make_handler(args):
                 return None
             return super().ftp_PASS(line)
 
+        def ftp_LIST(self, path):
+            return self._listing(path, super().ftp_LIST)
+
+        def ftp_MLSD(self, path):
+            return self._listing(path, super().ftp_MLSD)
+
+        def _listing(self, path, original):
+            if args.fault == "fixed-listing":
+                with open(args.listing, "rb") as f:
+                    self.push_dtp_data(f.read(), cmd="LIST")
+                return path
+            if args.fault in ("endless-listing", "endless-line"):
+                event("endless")
+                self.push_dtp_data(BufferedIteratorProducer(endless_listing(args.fault)),
+                                   isproducer=True, cmd="LIST")
+                return path
+            return original(path)
+
+        def respond(self, resp, *more, **named):
+            if getattr(self, "_announce", None) is not None and resp[:4] in ("150 ", "125 "):
+                resp = resp[:4] + "Opening BINARY mode data connection (%d bytes)." % self._announce
+            return super().respond(resp, *more, **named)
+
+        def ftp_SIZE(self, path):
+            if args.fault == "short-size" and self.fs.isfile(self.fs.realpath(path)):
+                self.respond("213 %d" % (self.fs.getsize(path) - 1))
+                return None
+            return super().ftp_SIZE(path)
+
+        def ftp_RETR(self, file):
+            if args.fault == "short-size":
+                # As vsftpd words it, with a size that the data then exceeds: a file that
+                # grew while it was sent.
+                self._announce = self.fs.getsize(file) - 1
+                self.push_dtp_data(open(file, "rb").read(), cmd="RETR")
+                self._announce = None
+                return file
+            return super().ftp_RETR(file)
+
         def ftp_QUIT(self, line):
             if args.fault == "ignore-quit":
                 event("quit-ignored")
@@ -127,7 +178,10 @@ def main():
     parser.add_argument("--fault", default="none",
                         choices=["none", "idle-close", "drop-data", "refuse-active",
                                  "ignore-active", "stall-data", "pasv-elsewhere", "bad-pwd", "echo-pass",
+                                 "fixed-listing", "endless-listing", "endless-line",
+                                 "short-size",
                                  "ignore-quit"])
+    parser.add_argument("--listing", default="")
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)
     args = parser.parse_args()

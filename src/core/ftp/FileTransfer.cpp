@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 
-#include "core/settings/Messenger.h"
+#include "core/editor/EditorText.h"
+
 #include "core/ftp/FtpWorkerContext.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "core/ftp/WorkerSink.h"
+#include "core/settings/Messenger.h"
 
 namespace {
 
@@ -17,10 +20,16 @@ int ClampToInt(qint64 value) {
     return static_cast<int>(std::clamp<qint64>(value, 0, INT_MAX));
 }
 
-// Reports a failed server call the way its kind asks for.
+// Reports a failed server call the way its kind asks for. A refusal shows in the
+// queue row; an operation without a row (the editor's upload) has only the box to
+// tell the user.
 void ReportFailure(FtpWorkerContext& context, WorkerServices& services, const FtpError& error) {
     switch (ClassifyFailure(context, error)) {
         case FailureKind::Refused:
+            if (context.queueRow < 0) {
+                services.messenger.Warn(StatusUpdateText(error));
+            }
+            break;
         case FailureKind::Canceled:
             break;
         case FailureKind::LocalFile:
@@ -88,10 +97,19 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
         reader = context.connection->OpenTextFile(context.sourceName, &error);
     }
     if (reader == nullptr) {
-        // A file the server will not give leaves the target as it was, silently.
-        if (ClassifyFailure(context, error) == FailureKind::Service) {
-            ReportFailure(context, services, error);
+        // The text window shows no result of its own, so a file the server will not
+        // give is reported; the target keeps what it had.
+        if (ClassifyFailure(context, error) != FailureKind::Canceled) {
+            services.messenger.Warn(StatusUpdateText(error));
         }
+        return 1;
+    }
+    const QString tooLarge =
+        QStringLiteral("Open file operation failed.\r\n\r\nCode:  %1\r\n\r\nFile too large")
+            .arg(EFBIG);
+    if (reader->Length() > kMaxEditorFileBytes) {
+        services.messenger.Warn(tooLarge);
+        reader->Close();
         return 1;
     }
 
@@ -103,6 +121,8 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
     std::array<char, kReadBlockSize> block{};
     size_t nextPreview = 0;
     bool failed = false;
+    bool tooBig = false;
+    qint64 received = 0;
     for (;;) {
         const qint64 count = reader->Read(block.data(), kReadBlockSize, &error);
         if (count < 0) {
@@ -110,6 +130,13 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
             break;
         }
         if (count == 0) {
+            break;
+        }
+        // The announced size may be missing or wrong; the text is held in memory.
+        received += count;
+        if (received > kMaxEditorFileBytes) {
+            services.messenger.Warn(tooLarge);
+            tooBig = true;
             break;
         }
         const qsizetype before = text.size();
@@ -125,9 +152,9 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
         }
         sink.SetProgressPosition(ClampToInt(text.size()));
     }
-    if (failed) {
-        ReportFailure(context, services, error);
-    } else {
+    if (failed && ClassifyFailure(context, error) != FailureKind::Canceled) {
+        services.messenger.Warn(StatusUpdateText(error));
+    } else if (!tooBig) {
         sink.SetTargetText(context.targetId, text);
     }
     reader->Close();

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include "core/ftp/HostNames.h"
+
 namespace {
 
 struct Token {
@@ -110,8 +112,9 @@ bool IsUnixModeString(QStringView text) {
     return true;
 }
 
+// Every entry is made here, so the name rules hold for every format.
 std::optional<FtpEntry> NamedEntry(QString name, bool isDirectory, bool isLink) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    if (!IsUsableEntryName(name)) {
         return std::nullopt;
     }
     FtpEntry entry;

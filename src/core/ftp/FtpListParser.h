@@ -15,7 +15,8 @@ enum class FtpListFormat {
 };
 
 // One line of each format; nullopt for lines that name no entry ("total 12", blank
-// lines, "." and "..", cdir/pdir facts, lines of no known shape).
+// lines, cdir/pdir facts, lines of no known shape) and for names that IsUsableEntryName
+// refuses ("." and "..", names with "/", NUL, CR or LF).
 std::optional<FtpEntry> ParseMlsdLine(const QString& line);
 std::optional<FtpEntry> ParseListLine(const QString& line);
 

@@ -1,38 +1,9 @@
 #include "core/ftp/WorkerHandlers.h"
 
-#include "core/settings/Ids.h"
-#include "core/settings/Messenger.h"
 #include "core/ftp/FtpWorkerContext.h"
 #include "core/ftp/WorkerSink.h"
-
-namespace {
-
-struct ExtensionImage {
-    const char* extension;
-    int image;
-};
-
-// Tested in this order; a later match replaces an earlier one.
-constexpr ExtensionImage kExtensionImages[] = {
-    {".txt", 7},  {".htm", 8},  {".html", 8}, {".jpg", 9},  {".bmp", 9},
-    {".gif", 9},  {".avi", 9},  {".ocx", 10}, {".doc", 11}, {".mpg", 13},
-    {".wav", 14}, {".mp3", 14}, {".hlp", 15}, {".chm", 15},
-};
-constexpr int kFileImage = 3;
-constexpr int kSpreadsheetImage = 12;
-constexpr int kSpreadsheetRow = 9;  // ".xl" stands between ".doc" and ".mpg"
-
-bool EndsWithNoCase(const QString& name, const char* extension) {
-    return name.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
-}
-
-// Spreadsheets: every extension that begins with "xl" (.xl, .xls, .xlsx, .xlsm, .xlt).
-bool IsSpreadsheetName(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && name.mid(dot + 1).startsWith(QLatin1String("xl"), Qt::CaseInsensitive);
-}
-
-}  // namespace
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
 
 bool IsOperationCode(int operation) {
     switch (operation) {
@@ -50,27 +21,8 @@ bool IsOperationCode(int operation) {
     }
 }
 
-bool IsHostFolderText(const QString& text) {
-    return text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1Char('\\'));
-}
-
 QString BuildHostPath(const QStringList& textsBelowRoot) {
     return QLatin1Char('/') + textsBelowRoot.join(QString());
-}
-
-int ImageForFileName(const QString& name) {
-    int image = kFileImage;
-    int row = 0;
-    for (const ExtensionImage& entry : kExtensionImages) {
-        if (row == kSpreadsheetRow && IsSpreadsheetName(name)) {
-            image = kSpreadsheetImage;
-        }
-        if (EndsWithNoCase(name, entry.extension)) {
-            image = entry.image;
-        }
-        ++row;
-    }
-    return image;
 }
 
 QString NameAfterDirectory(const QString& currentDirectory, const QString& name) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/ftp/FtpTypes.h"
+#include "core/trees/TreeNames.h"
 
 class Messenger;
 class SettingsStore;
@@ -36,16 +37,10 @@ inline constexpr int kReadPreviewLengths[] = {2000, 4000, 10000, 20000};
 // True for the codes a worker runs (4008, 4009, 4013, 4024, 4025, 4026, 7008, 7010).
 bool IsOperationCode(int operation);
 
-// A host tree text names a folder when it ends in "/" or "\\".
-bool IsHostFolderText(const QString& text);
-
 // The host path of an item given the texts of the item and its ancestors below the
 // root, topmost first; no texts means the root itself, whose path is "/". Folder texts
 // carry their "/", so nothing is added between them: {"a/", "b/"} gives "/a/b/".
 QString BuildHostPath(const QStringList& textsBelowRoot);
-
-// Image index of a file by its name's extension (shared image list roles).
-int ImageForFileName(const QString& name);
 
 // The remove-file and create-directory path rule: the path is the current directory
 // followed by the name this returns, which is the name with "/" put in front only when

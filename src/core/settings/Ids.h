@@ -190,6 +190,19 @@ inline constexpr int kRenameNewName = 1560;
 
 // Text file editor (template 1830)
 inline constexpr int kFileEditorDialog = 1830;
+inline constexpr int kEditorNewText = 1481;
+inline constexpr int kEditorOpenLocal = 1471;
+inline constexpr int kEditorSaveLocal = 1480;
+inline constexpr int kEditorSaveToHost = 1470;
+inline constexpr int kEditorClose = 9007;
+inline constexpr int kEditorFileName = 1750;
+inline constexpr int kEditorProgress = 1620;
+inline constexpr int kEditorText = 1580;
+inline constexpr int kIconEditorNew = 3014;
+inline constexpr int kIconEditorOpen = 3035;
+inline constexpr int kIconEditorSaveLocal = 2130;
+inline constexpr int kIconEditorSaveToHost = 2120;
+inline constexpr int kIconEditorClose = 3036;
 
 // Tip of the day (template 105)
 inline constexpr int kTipDialog = 105;

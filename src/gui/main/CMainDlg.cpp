@@ -7,25 +7,32 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
 
+#include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/app/WaitCursor.h"
+#include "gui/editor/CFileEditorDlg.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
+#include "gui/queue/QueueCommands.h"
+#include "gui/trees/TreeCommands.h"
+#include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 
 namespace {
 
 constexpr int kImageHostConnected = 5;
 constexpr int kImageHostDisconnected = 6;
+constexpr int kImageQueueRow = 4;
 constexpr int kUpdatePeriodMs = 1000;
 
 const QString kIdleStatus = QStringLiteral("...");
@@ -37,6 +44,8 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
       store_(store),
       messenger_(messenger),
       workers_(store, messenger),
+      editors_(store, messenger),
+      opener_(std::make_unique<DesktopFileOpener>()),
       updateTimer_(this) {
     setObjectName(QString::number(Ids::kMainDialog));
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -44,11 +53,16 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
 
     const auto send = [this](int id) { OnCommand(id); };
     menuBar_ = MainMenus::CreateMainMenu(this, send);
+    queue_ = new QueueModel(this);
     controls_.Create(this, send);
+    queueCommands_ = std::make_unique<QueueCommands>(controls_.queueList, *queue_, messenger_,
+                                                     [this] { sessionModified_ = true; });
     clientMenu_ = MainMenus::CreateContextMenu(Ids::kClientContextMenu, this, send);
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
     ConnectContextMenus();
+    trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, *queue_, messenger_,
+                                            commands_, this);
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);
@@ -75,6 +89,7 @@ void CMainDlg::RegisterCommands() {
     commands_.Set(Ids::kWorkerButton, [this] { WorkerVisibility(); });
     commands_.Set(Ids::kExit, [this] { OnCancel(); });
     commands_.Set(Ids::kSaveSession, [this] { OnSaveSession(); });
+    queueCommands_->Register(commands_);
 }
 
 void CMainDlg::SetSplash(std::function<void()> runSplash) {
@@ -103,7 +118,7 @@ void CMainDlg::ConnectContextMenus() {
     };
     hookTree(controls_.clientTree, clientMenu_);
     hookTree(controls_.hostTree, hostMenu_);
-    QTreeWidget* queue = controls_.queueList;
+    QTreeView* queue = controls_.queueList;
     connect(queue, &QWidget::customContextMenuRequested, this,
             [this, queue](QPoint pos) { queueMenu_->exec(queue->viewport()->mapToGlobal(pos)); });
 }
@@ -137,6 +152,7 @@ void CMainDlg::OnInitDialog() {
     setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
     controls_.LoadPictures();
     imageList_ = IconLibrary::SharedImageList();
+    queue_->SetRowImage(Image(kImageQueueRow));
     controls_.InsertQueueColumns();
     // Direction switch: Send.
     controls_.sendButton->setChecked(true);
@@ -203,6 +219,8 @@ void CMainDlg::DestroyWindow() {
     ShowDisconnected();
     updateTimer_.stop();
     layoutReady_ = false;
+    // Editors first: they may hold unsaved text and point at pool workers.
+    editors_.Release();
     workers_.Release();
 }
 
@@ -232,8 +250,7 @@ void CMainDlg::SetConnectionSwitch(bool connected) {
 void CMainDlg::ShowHostRoot(const QString& text, int image) {
     QTreeWidget* tree = controls_.hostTree;
     tree->clear();
-    auto* root = new QTreeWidgetItem(QStringList{text});
-    root->setIcon(0, Image(image));
+    QTreeWidgetItem* root = TreeItems::NewItem(text, image, imageList_);
     tree->addTopLevelItem(root);
     tree->setCurrentItem(root);
 }
@@ -267,17 +284,7 @@ void CMainDlg::ShowDisconnected() {
 }
 
 void CMainDlg::ListHostFolder() {
-    QTreeWidget* tree = controls_.hostTree;
-    controls_.statusLine->setText(QStringLiteral("Searching for host files..."));
-    if (tree->currentItem() == nullptr && tree->topLevelItemCount() > 0) {
-        tree->setCurrentItem(tree->topLevelItem(0));
-    }
-    if (workers_.Exists() && tree->currentItem() != nullptr) {
-        if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
-            worker->StartHostSearch(tree, tree->currentItem());
-        }
-    }
-    controls_.statusLine->setText(kIdleStatus);
+    trees_->Host().ListHostFolder();
 }
 
 // Buttons 1640 and 1650 form one radio group, so a click has already moved the switch;
@@ -326,7 +333,8 @@ void CMainDlg::EditSession() {
 }
 
 void CMainDlg::RebuildWorkers(bool build) {
-    // (The text editors will be released and built alongside the workers.)
+    // The editors go first: they offer to save their text and may point at pool workers.
+    editors_.Release();
     workers_.Release();
     // Every other part of the window needs at least one worker, and the layout divides
     // by their number: a "Members" of 0, below 0 or without digits means one, and more
@@ -334,6 +342,7 @@ void CMainDlg::RebuildWorkers(bool build) {
     workerCount_ = SessionLimits::ReadWorkerCount(store_);
     if (build) {
         workers_.Build(workerCount_, this, [this](int id) { OnCommand(id); });
+        editors_.Build(workerCount_, this);
     }
     Layout();
 }

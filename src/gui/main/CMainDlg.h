@@ -5,11 +5,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "gui/editor/EditorPool.h"
 #include "gui/main/CommandTable.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/WorkerPool.h"
+#include "gui/opener/FileOpener.h"
 
 class CFtpWorkerDlg;
 class Messenger;
@@ -18,8 +21,12 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
+class QueueCommands;
+class QueueModel;
 class SettingsStore;
+class TreeCommands;
 
 // Ostrel's main window (template 1790): session toolbar, the client and host trees with
 // their command buttons, the transfer queue, the worker buttons, a status line and a
@@ -79,10 +86,15 @@ public:
     QWidget* Control(int id) const { return controls_.Control(id); }
     QTreeWidget* ClientTree() const { return controls_.clientTree; }
     QTreeWidget* HostTree() const { return controls_.hostTree; }
-    QTreeWidget* QueueList() const { return controls_.queueList; }
+    // The queue list shows the queue model; workers mark rows through the list's model.
+    QTreeView* QueueList() const { return controls_.queueList; }
+    QueueModel& Queue() const { return *queue_; }
+    QueueCommands& QueueActions() const { return *queueCommands_; }
     QLabel* DirectionLabel() const { return controls_.directionLabel; }
     QLabel* StatusLine() const { return controls_.statusLine; }
     QProgressBar* ProgressBar() const { return controls_.progressBar; }
+    // The client and host trees with their commands.
+    TreeCommands& Trees() const { return *trees_; }
     bool IsGetDirection() const;
     bool IsConnectPressed() const;
     // The shared image list (16 pictures; empty before initialisation).
@@ -90,6 +102,12 @@ public:
     QIcon Image(int index) const;
     // Workers: Count() is 0 while the pool is absent.
     const WorkerPool& Workers() const { return workers_; }
+    // The text editors, one per worker, built and released with them.
+    EditorPool& Editors() { return editors_; }
+    // Opens files and addresses with the desktop's default application; tests put in
+    // one that records instead of starting anything.
+    FileOpener& Opener() { return *opener_; }
+    void SetFileOpener(std::unique_ptr<FileOpener> opener) { opener_ = std::move(opener); }
     QMenu* ContextMenu(int menuId) const;
     QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -134,13 +152,18 @@ private:
     std::function<void()> runSplash_;
 
     CommandTable commands_;
+    QueueModel* queue_ = nullptr;  // a child of the window, as the list that shows it
     MainControls controls_;
+    std::unique_ptr<QueueCommands> queueCommands_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* clientMenu_ = nullptr;
     QMenu* hostMenu_ = nullptr;
     QMenu* queueMenu_ = nullptr;
     std::vector<QIcon> imageList_;
     WorkerPool workers_;
+    EditorPool editors_;
+    std::unique_ptr<FileOpener> opener_;
+    std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 
     bool initialised_ = false;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "core/settings/Ids.h"
@@ -146,7 +147,7 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
     addButtons(kMiddleButtons);
     addButtons(kQueueButtons);
 
-    queueList = new QTreeWidget(parent);
+    queueList = new QTreeView(parent);
     Name(queueList, Ids::kQueueList);
     queueList->setToolTip(Text("Queued Items"));
     queueList->setRootIsDecorated(false);
@@ -195,14 +196,11 @@ void MainControls::LoadPictures() {
 }
 
 void MainControls::InsertQueueColumns() {
-    queueList->setColumnCount(4);
-    queueList->setHeaderLabels(
-        {Text("Status"), Text("Action"), Text("Client File Name"), Text("Host File Name")});
     const int widths[4] = {50, 50, 100, 100};
     for (int column = 0; column < 4; ++column) {
         queueList->setColumnWidth(column, widths[column]);
-        queueList->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
     }
+    queueList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette palette = queueList->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);

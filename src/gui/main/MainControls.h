@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -26,7 +27,8 @@ struct MainControls {
     // Gives each button its picture (Connect and Disconnect in the disconnected
     // positions).
     void LoadPictures();
-    // The queue list's four columns with their first widths, white background, black text.
+    // The queue list's four columns with their first widths, white background, black text
+    // (the list shows the queue model, which gives the headers).
     void InsertQueueColumns();
 
     QWidget* Control(int id) const;
@@ -36,7 +38,7 @@ struct MainControls {
     QComboBox* sessionSelector = nullptr;
     QTreeWidget* clientTree = nullptr;
     QTreeWidget* hostTree = nullptr;
-    QTreeWidget* queueList = nullptr;
+    QTreeView* queueList = nullptr;
     QLabel* directionLabel = nullptr;
     QLabel* statusLine = nullptr;
     QProgressBar* progressBar = nullptr;

@@ -17,7 +17,7 @@
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/main/IconLibrary.h"
-#include "gui/worker/HostTreeItems.h"
+#include "gui/trees/TreeItems.h"
 #include "gui/worker/WorkerAnimation.h"
 
 namespace {
@@ -151,11 +151,11 @@ void CFtpWorkerDlg::StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item
     context.hostItemPath.clear();
     hostItem_ = QPersistentModelIndex();
     if (searched != nullptr) {
-        hostItem_ = HostTreeItems::IndexOf(hostTree, searched);
+        hostItem_ = TreeItems::IndexOf(hostTree, searched);
         const bool isRoot = searched->parent() == nullptr;
         context.hostItemIsFolder = isRoot || IsHostFolderText(searched->text(0));
         if (!isRoot) {
-            context.hostItemPath = BuildHostPath(HostTreeItems::TextsBelowRoot(searched));
+            context.hostItemPath = BuildHostPath(TreeItems::TextsBelowRoot(searched));
         }
     }
     context.operation = Ids::kOpTreeHost;
@@ -191,7 +191,7 @@ void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& loc
         return;
     }
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     worker_->Context().queueRow = queueRow;
     StartTransfer(action, localPath, hostName);
 }
@@ -230,7 +230,7 @@ void CFtpWorkerDlg::StartRemove(int operation, const QString& name, int queueRow
     context.hostName = name;
     context.queueRow = queueRow;
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     statusLine_->setPlainText(QStringLiteral("Removing ") + name + QStringLiteral("..."));
     StartOperation();
 }
@@ -247,7 +247,7 @@ void CFtpWorkerDlg::StartRenameHostFile(const QString& oldName, const QString& n
     context.hostName = newName;
     context.queueRow = queueRow;
     queueList_ = queueList;
-    queueRowIndex_ = HostTreeItems::RowIndex(queueList, queueRow);
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     statusLine_->setPlainText(QStringLiteral("Renaming ") + oldName + QStringLiteral(" to ") +
                               newName + QStringLiteral("..."));
     StartOperation();
@@ -300,6 +300,7 @@ void CFtpWorkerDlg::FinishOperation() {
     if (context.inServerCall || (busy_ && context.operation != Ids::kOpFinished)) {
         return;
     }
+    const bool wasBusy = busy_;
     hide();
     updateTimer_.stop();
     iconTimer_.stop();
@@ -311,6 +312,9 @@ void CFtpWorkerDlg::FinishOperation() {
     statusLine_->setPlainText(QString());
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
     ResetContext();
+    if (wasBusy) {
+        emit OperationEnded(workerIndex_);
+    }
 }
 
 void CFtpWorkerDlg::ResetContext() {
@@ -457,7 +461,7 @@ QTreeWidgetItem* CFtpWorkerDlg::HostTargetItem(quint64 target) {
     if (target != currentTarget_ || hostTree_.isNull()) {
         return nullptr;
     }
-    QTreeWidgetItem* item = HostTreeItems::ItemAt(hostTree_, hostItem_);
+    QTreeWidgetItem* item = TreeItems::ItemAt(hostTree_, hostItem_);
     if (item == nullptr && busy_) {
         // The tree was rebuilt under the search: stop listing into nothing.
         worker_->Cancel();
@@ -487,7 +491,7 @@ void CFtpWorkerDlg::AppendHostItems(quint64 target, const QList<HostTreeEntry>& 
             QList<QTreeWidgetItem*> children;
             children.reserve(entries.size());
             for (const HostTreeEntry& entry : entries) {
-                children.append(HostTreeItems::NewItem(entry.text, entry.image, images_));
+                children.append(TreeItems::NewItem(entry.text, entry.image, images_));
             }
             item->addChildren(children);
         }

@@ -87,6 +87,11 @@ public:
 
     const FtpWorkerContext& Context() const;
 
+signals:
+    // The operation has finished and the worker is idle again; whoever waits for a
+    // free worker (the queue run, the editor's upload) hears it here.
+    void OperationEnded(int workerIndex);
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -401,6 +401,22 @@ TEST_F(FtpConnectionTest, ALoginFolderWithControlCharactersIsRefused) {
     EXPECT_FALSE(error.text.contains(QChar(0x1b)));
 }
 
+TEST_F(FtpConnectionTest, AListingNameThatCouldLeaveItsFolderIsDropped) {
+    FtpTestServer::Config config;
+    config.fault = Fault::FixedListing;
+    config.listing =
+        "type=cdir; .\r\ntype=pdir; ..\r\ntype=dir; ..\r\ntype=file;size=1; ../evil\r\n"
+        "type=file;size=1; a/b\r\ntype=file;size=1; /etc/x\r\n"
+        "type=file;size=1; ok.txt\r\n";
+    START_SERVER(config);
+    auto connection = LoggedIn();
+    FtpListing entries;
+    FtpError error;
+    ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, QStringLiteral("ok.txt"));
+}
+
 TEST_F(FtpConnectionTest, APasswordQuotedByTheServerIsNotPassedOn) {
     FtpTestServer::Config config;
     config.fault = Fault::EchoPassword;

@@ -102,4 +102,26 @@ TEST(FtpListParserTest, SplitsARawListingInServerOrder) {
     EXPECT_EQ(entries[2].name, QStringLiteral("ä.txt"));
 }
 
+// A name is joined to local folders and sent back in commands: one that could name
+// something outside its folder, or break a command line, never becomes an entry.
+TEST(FtpListParserTest, DropsNamesThatCouldLeaveTheirFolder) {
+    const QByteArray hostile[] = {"..",     ".",    "../evil", "a/b",
+                                  "/etc/x", "dir/", "cr\rin",  QByteArray("nul\0in", 6)};
+    for (const FtpListFormat format : {FtpListFormat::Mlsd, FtpListFormat::List}) {
+        QByteArray raw;
+        for (const QByteArray& name : hostile) {
+            raw += format == FtpListFormat::Mlsd
+                       ? "type=file;size=1; " + name + "\r\n"
+                       : "-rw-r--r--    1 1001     1001     1 Jan 01 00:00 " + name + "\r\n";
+        }
+        raw += format == FtpListFormat::Mlsd ? "type=dir; ok\r\n"
+                                             : "lrwxrwxrwx 1 0 0 7 Jan 01 00:00 ../up -> x\r\n"
+                                               "drwxr-xr-x 2 0 0 0 Jan 01 00:00 ok\r\n";
+        const FtpListing entries = ParseFtpListing(raw, format);
+        ASSERT_EQ(entries.size(), 1u) << entries.front().name.toStdString();
+        EXPECT_EQ(entries[0].name, QStringLiteral("ok"));
+        EXPECT_TRUE(entries[0].isDirectory);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "MainDlgFixture.h"
@@ -450,11 +451,11 @@ TEST_F(MainDlgTest, ControlsCarryTheirCaptionsTooltipsAndPictures) {
     }
     EXPECT_FALSE(dlg_->windowIcon().isNull());
 
-    QTreeWidget* queue = dlg_->QueueList();
-    ASSERT_EQ(queue->columnCount(), 4);
+    QTreeView* queue = dlg_->QueueList();
+    ASSERT_EQ(queue->model()->columnCount(), 4);
     const QStringList headers{"Status", "Action", "Client File Name", "Host File Name"};
     for (int column = 0; column < 4; ++column) {
-        EXPECT_EQ(queue->headerItem()->text(column), headers[column]);
+        EXPECT_EQ(queue->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
     }
     EXPECT_EQ(queue->selectionMode(), QAbstractItemView::ExtendedSelection);
     ASSERT_EQ(dlg_->ImageList().size(), 16u);

@@ -27,8 +27,8 @@
 #include "core/settings/SyncEvent.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/main/MainControls.h"
+#include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
-#include "gui/worker/HostTreeItems.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"
 #include "support/HangGuard.h"
@@ -60,7 +60,7 @@ QStringList Children(const QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
         children << QStringLiteral("%1:%2")
                         .arg(item->child(i)->text(0))
-                        .arg(HostTreeItems::Image(item->child(i)));
+                        .arg(TreeItems::Image(item->child(i)));
     }
     return children;
 }
@@ -288,7 +288,8 @@ TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
 }
 
 // The text target sees the previews at 2000, 4000, 10000 and 20000 characters, each
-// followed by "...", then the whole text; a missing file leaves it untouched.
+// followed by "...", then the whole text; a missing file leaves it untouched and is
+// reported.
 TEST_P(WorkerWindowTest, ReadsAHostTextWithItsPreviews) {
     auto text = [](int length) {
         QByteArray data(length, Qt::Uninitialized);
@@ -325,7 +326,10 @@ TEST_P(WorkerWindowTest, ReadsAHostTextWithItsPreviews) {
     worker->StartOpenHostFile(Host("missing.txt"), &target, -1);
     ASSERT_TRUE(WaitIdle(*worker));
     EXPECT_TRUE(target.texts.isEmpty());
-    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+    // An open has no queue row to show its failure in: the box says it.
+    ASSERT_EQ(messenger_.Texts().size(), 1) << messenger_.Texts().join("|").toStdString();
+    EXPECT_TRUE(messenger_.Texts()[0].startsWith("Status Update:\r\n\r\nCode:  "))
+        << messenger_.Texts()[0].toStdString();
 }
 
 // Remove, remove directory, rename and create directory: their marks, and their path

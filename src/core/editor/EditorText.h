@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// How the text editor turns file bytes into text and back. Pure functions: no file, no
+// widget, so every rule is a row in a table test.
+//
+// The editor holds lines separated by '\n'. A file's line-end style and encoding are
+// remembered at load time so that saving writes the file back the way it was stored:
+// a file read with LF is written with LF, one read with CR LF with CR LF.
+
+enum class LineEnd { Lf, CrLf, Cr };
+enum class TextEncoding { Utf8, Latin1 };
+
+struct EditorText {
+    QString text;  // lines separated by '\n'
+    LineEnd lineEnd = LineEnd::Lf;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// The largest file, local or host, that the editor opens: the whole text is held in
+// memory and in the text widget.
+inline constexpr qint64 kMaxEditorFileBytes = 64LL * 1024 * 1024;
+
+// Zero bytes are dropped. CR LF, a lone CR and LF each end a line; the first line end
+// found sets the style (LF when there is none). Bytes that are not UTF-8 are read as
+// Latin-1, so saving gives back the same bytes.
+EditorText DecodeEditorText(const QByteArray& bytes);
+
+// Text as it arrived in a QString (a host file read by a worker): only the line ends are
+// normalised; the encoding is UTF-8.
+EditorText NormaliseEditorText(const QString& text);
+
+// The bytes to save: each '\n' becomes the style's line end; Latin-1 text that holds a
+// character Latin-1 cannot store is written as UTF-8 rather than losing it.
+QByteArray EncodeEditorText(const QString& text, LineEnd lineEnd, TextEncoding encoding);

@@ -1,0 +1,111 @@
+#include "core/trees/LocalFolder.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+enum class Kind { Folder, File, Other };
+
+// A name with its sort key: the case-folded name in UTF-8, whose byte order is the order
+// of its characters, so sorting compares bytes (a folder of 100,000 files sorted through
+// QString's case-insensitive comparison took three times as long as reading it).
+struct SortEntry {
+    std::string key;
+    std::string raw;  // the name as the file system has it: breaks ties between cases
+    QString name;
+};
+
+SortEntry MakeEntry(const char* raw) {
+    SortEntry entry{{}, raw, QFile::decodeName(raw)};
+    const bool ascii = std::all_of(entry.raw.begin(), entry.raw.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        entry.key = entry.raw;
+        for (char& c : entry.key) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+    } else {
+        entry.key = entry.name.toCaseFolded().toStdString();
+    }
+    return entry;
+}
+
+QStringList Sorted(std::vector<SortEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
+        const int byKey = a.key.compare(b.key);
+        return byKey != 0 ? byKey < 0 : a.raw < b.raw;
+    });
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (SortEntry& entry : entries) {
+        names.append(std::move(entry.name));
+    }
+    return names;
+}
+
+Kind KindOf(int directoryFd, const dirent& entry) {
+    switch (entry.d_type) {
+        case DT_DIR:
+            return Kind::Folder;
+        case DT_REG:
+            return Kind::File;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            // Follows a link to what it names; a broken link fails here.
+            struct stat info {};
+            if (::fstatat(directoryFd, entry.d_name, &info, 0) != 0) {
+                return Kind::Other;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                return Kind::Folder;
+            }
+            return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
+        }
+        default:
+            return Kind::Other;
+    }
+}
+
+}  // namespace
+
+LocalFolderListing ListLocalFolder(const QString& folderPath) {
+    LocalFolderListing listing;
+    DIR* directory = ::opendir(QFile::encodeName(folderPath).constData());
+    if (directory == nullptr) {
+        return listing;
+    }
+    listing.ok = true;
+    const int fd = ::dirfd(directory);
+    std::vector<SortEntry> folders;
+    std::vector<SortEntry> files;
+    while (const dirent* entry = ::readdir(directory)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            continue;
+        }
+        switch (KindOf(fd, *entry)) {
+            case Kind::Folder:
+                folders.push_back(MakeEntry(name));
+                break;
+            case Kind::File:
+                files.push_back(MakeEntry(name));
+                break;
+            case Kind::Other:
+                break;
+        }
+    }
+    ::closedir(directory);
+    listing.folders = Sorted(folders);
+    listing.files = Sorted(files);
+    return listing;
+}

@@ -1,0 +1,42 @@
+#include "core/trees/TransferRows.h"
+
+#include "core/ftp/HostNames.h"
+#include "core/trees/TreeNames.h"
+
+std::optional<TransferRow> MakeTransferRow(TransferDirection direction, const TransferEnd& client,
+                                           const TransferEnd& host) {
+    if (client.isRoot || client.path.isEmpty()) {
+        return std::nullopt;
+    }
+    TransferRow row;
+    if (direction == TransferDirection::Send) {
+        if (IsLocalFolderText(client.path)) {
+            return std::nullopt;
+        }
+        row.action = QStringLiteral("Send");
+        row.clientName = client.path;
+        row.hostName = host.path;
+        if (host.isRoot || host.path.isEmpty() || IsHostFolderText(host.path)) {
+            row.hostName += NamePart(client.path);
+        }
+    } else {
+        if (host.isRoot || host.path.isEmpty() || IsHostFolderText(host.path)) {
+            return std::nullopt;
+        }
+        row.action = QStringLiteral("Get");
+        row.hostName = host.path;
+        const qsizetype slash = client.path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = client.path.left(slash + 1);
+        const QString name =
+            IsLocalFolderText(client.path) ? NamePart(host.path) : client.path.mid(slash + 1);
+        // The file a Get writes is built by the one rule that keeps it inside the folder.
+        QString error;
+        if (!LocalPathForHostName(folder, name, &row.clientName, &error)) {
+            return std::nullopt;
+        }
+    }
+    if (row.clientName.isEmpty() || row.hostName.isEmpty()) {
+        return std::nullopt;
+    }
+    return row;
+}

@@ -1,0 +1,347 @@
+#include "gui/editor/CFileEditorDlg.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "core/editor/TextFiles.h"
+#include "core/ftp/FtpWorkerContext.h"
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
+#include "gui/dialogs/CRenameDlg.h"
+#include "gui/main/IconLibrary.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+
+namespace {
+
+constexpr int kMargin = 5;
+constexpr int kButton = 35;
+constexpr int kNameHeight = 17;
+
+const QString kFilter = QStringLiteral(
+    "Text Files (*.txt *.TXT);;Internet Files (*.htm);;Internet Files (*.html);;All Files (*)");
+
+QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, QString(), QString(), kFilter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().front();
+}
+
+QIcon ButtonIcon(const char* themeName, int iconId) {
+    return QIcon::fromTheme(QLatin1String(themeName), IconLibrary::Icon(iconId));
+}
+
+}  // namespace
+
+HostTextTarget::HostTextTarget(std::function<void(const QString&)> apply, QWidget* parent)
+    : QWidget(parent), apply_(std::move(apply)) {
+    hide();
+}
+
+CFileEditorDlg::CFileEditorDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      store_(store),
+      messenger_(messenger) {
+    setObjectName(QString::number(Ids::kFileEditorDialog));
+    setWindowTitle(QStringLiteral("Ostrel - File Editor"));
+    setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
+    setModal(false);
+    askOpenPath_ = [this] { return RunFileDialog(this, QFileDialog::AcceptOpen); };
+    askSavePath_ = [this] { return RunFileDialog(this, QFileDialog::AcceptSave); };
+    askName_ = [this](const QString& oldName, QString& newName) {
+        CRenameDlg dialog(this);
+        return dialog.AskName(oldName, newName);
+    };
+    makeWorker_ = [this] { return std::make_unique<CFtpWorkerDlg>(store_, messenger_, nullptr); };
+    BuildControls();
+    resize(700, 500);
+    ready_ = true;
+}
+
+CFileEditorDlg::~CFileEditorDlg() {
+    StopHostOpen();
+}
+
+void CFileEditorDlg::BuildControls() {
+    auto button = [this](int id, const char* theme, int iconId, const char* tip) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::number(id));
+        b->setIcon(ButtonIcon(theme, iconId));
+        b->setIconSize(QSize(24, 24));
+        b->setToolTip(QString::fromLatin1(tip));
+        // Enter in the text area is a line break; no button takes it.
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+    closeButton_ = button(Ids::kEditorClose, "window-close", Ids::kIconEditorClose, "Close");
+    openButton_ =
+        button(Ids::kEditorOpenLocal, "document-open", Ids::kIconEditorOpen, "Open a local file.");
+    newButton_ =
+        button(Ids::kEditorNewText, "document-new", Ids::kIconEditorNew, "Create a new file.");
+    saveButton_ = button(Ids::kEditorSaveLocal, "document-save", Ids::kIconEditorSaveLocal,
+                         "Save file to local drive.");
+    sendButton_ = button(Ids::kEditorSaveToHost, "document-send", Ids::kIconEditorSaveToHost,
+                         "Save file to Host.");
+
+    fileName_ = new QLabel(this);
+    fileName_->setObjectName(QString::number(Ids::kEditorFileName));
+    fileName_->setAlignment(Qt::AlignCenter);
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QString::number(Ids::kEditorProgress));
+    progress_->setTextVisible(false);
+    progress_->hide();
+
+    textArea_ = new QPlainTextEdit(this);
+    textArea_->setObjectName(QString::number(Ids::kEditorText));
+    textArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textArea_->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    connect(textArea_, &QPlainTextEdit::textChanged, this, [this] {
+        if (ready_ && !settingText_) {
+            modified_ = true;
+        }
+    });
+    connect(newButton_, &QPushButton::clicked, this, &CFileEditorDlg::NewText);
+    connect(closeButton_, &QPushButton::clicked, this, &CFileEditorDlg::NewText);
+    connect(openButton_, &QPushButton::clicked, this, &CFileEditorDlg::OpenLocalFile);
+    connect(saveButton_, &QPushButton::clicked, this, [this] { SaveLocalFile(); });
+    connect(sendButton_, &QPushButton::clicked, this, &CFileEditorDlg::SaveToHost);
+}
+
+void CFileEditorDlg::Layout() {
+    if (!ready_) {
+        return;
+    }
+    const QRect client = rect();
+    int x = kMargin;
+    for (QPushButton* b : {closeButton_, openButton_, newButton_, saveButton_, sendButton_}) {
+        b->setGeometry(x, kMargin, kButton, kButton);
+        x += kButton;
+    }
+    x += kMargin;
+    const int width = std::max(0, client.width() - x - kMargin);
+    fileName_->setGeometry(x, kMargin, width, kNameHeight);
+    progress_->setGeometry(x, kMargin + kNameHeight, width, kNameHeight);
+    const int top = kMargin + kButton + 4;
+    textArea_->setGeometry(kMargin, top, std::max(0, client.width() - 2 * kMargin),
+                           std::max(0, client.height() - top - 6));
+    update();
+}
+
+void CFileEditorDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Layout();
+}
+
+void CFileEditorDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Layout();
+}
+
+QString CFileEditorDlg::Text() const {
+    return textArea_->toPlainText();
+}
+
+void CFileEditorDlg::ShowFileName(const QString& name) {
+    fileName_->setText(name);
+}
+
+void CFileEditorDlg::SetText(const EditorText& text) {
+    settingText_ = true;
+    textArea_->setPlainText(text.text);
+    settingText_ = false;
+    lineEnd_ = text.lineEnd;
+    encoding_ = text.encoding;
+}
+
+QString CFileEditorDlg::AskSavePath() {
+    return askSavePath_ ? askSavePath_() : QString();
+}
+
+// ------------------------------------------------------------------------ commands
+
+void CFileEditorDlg::OfferToSave() {
+    if (!modified_) {
+        return;
+    }
+    messenger_.Show(QStringLiteral("Save changes?"), MessageButtons::Ok, MessageIcon::Exclamation);
+    SaveLocalFile();
+}
+
+void CFileEditorDlg::NewText() {
+    OfferToSave();
+    ShowFileName(QString());
+    SetText(EditorText{});
+    modified_ = false;
+}
+
+void CFileEditorDlg::OpenLocalFile() {
+    OfferToSave();
+    const QString path = askOpenPath_ ? askOpenPath_() : QString();
+    if (!path.isEmpty()) {
+        LoadLocalFile(path);
+    }
+}
+
+void CFileEditorDlg::LoadLocalFile(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    QByteArray bytes;
+    TextFileError error;
+    if (!ReadTextFile(path, &bytes, &error)) {
+        messenger_.Warn(OpenFailedText(error));
+        return;
+    }
+    // What a host open still sends belongs to a file this window no longer shows.
+    StopHostOpen();
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    SetText(DecodeEditorText(bytes));
+    modified_ = false;
+    localPath_ = path;
+    ShowFileName(path);
+    inUse_ = true;
+    if (!isVisible()) {
+        show();
+    }
+    raise();
+}
+
+bool CFileEditorDlg::SaveLocalFile() {
+    const QString path = AskSavePath();
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QByteArray bytes = EncodeEditorText(Text(), lineEnd_, encoding_);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->show();
+    TextFileError error;
+    const bool saved = SaveTextFile(path, bytes, &error);
+    progress_->hide();
+    if (!saved) {
+        // The text stays marked as unsaved, so it is not dropped later without a question.
+        messenger_.Warn(SaveFailedText(error));
+        return false;
+    }
+    localPath_ = path;
+    ShowFileName(path);
+    modified_ = false;
+    return true;
+}
+
+void CFileEditorDlg::SaveToHost() {
+    if (sending_) {
+        return;
+    }
+    // The text goes to the host from a local file, which is saved first.
+    if (!SaveLocalFile()) {
+        return;
+    }
+    QString hostName;
+    if (!askName_ || askName_(QStringLiteral("/"), hostName) != 1 || hostName.isEmpty()) {
+        return;
+    }
+    // A pool worker attached by a host open may have been handed other work since; then
+    // the upload gets a worker of its own.
+    std::unique_ptr<CFtpWorkerDlg> own;
+    CFtpWorkerDlg* worker = worker_;
+    if (worker == nullptr || worker->IsBusy()) {
+        own = makeWorker_ ? makeWorker_() : nullptr;
+        worker = own.get();
+    }
+    if (worker == nullptr) {
+        return;
+    }
+    worker->StartTransfer(QStringLiteral("Send"), localPath_, hostName);
+    // Wait for the upload to end, with events flowing: destroying a worker cancels
+    // what it runs, and the worker may have a question for the user.
+    WaitUntilIdle(worker);
+    if (own != nullptr) {
+        own->DestroyWindow();
+    }
+    worker_ = nullptr;
+}
+
+void CFileEditorDlg::WaitUntilIdle(CFtpWorkerDlg* worker) {
+    sending_ = true;
+    setEnabled(false);
+    QPointer<CFtpWorkerDlg> guarded(worker);
+    while (guarded != nullptr && guarded->IsBusy()) {
+        QEventLoop loop;
+        connect(guarded, &CFtpWorkerDlg::OperationEnded, &loop, &QEventLoop::quit);
+        connect(guarded, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (guarded->IsBusy()) {
+            loop.exec();
+        }
+    }
+    setEnabled(true);
+    sending_ = false;
+}
+
+void CFileEditorDlg::OpenHostFile(const QString& hostName, CFtpWorkerDlg* worker, int queueRow) {
+    if (worker == nullptr || hostName.isEmpty()) {
+        return;
+    }
+    StopHostOpen();
+    if (!isVisible()) {
+        show();
+    }
+    raise();
+    worker_ = worker;
+    hostFileName_ = hostName;
+    ShowFileName(hostName);
+    hostTarget_ = new HostTextTarget([this](const QString& text) { ApplyHostText(text); }, this);
+    worker->StartOpenHostFile(hostName, hostTarget_, queueRow);
+    inUse_ = true;
+}
+
+void CFileEditorDlg::ApplyHostText(const QString& text) {
+    SetText(NormaliseEditorText(text));
+    modified_ = false;
+}
+
+void CFileEditorDlg::StopHostOpen() {
+    if (hostTarget_ == nullptr) {
+        return;
+    }
+    delete hostTarget_;
+    hostTarget_ = nullptr;
+    // The read still running for it is of no use any more.
+    if (worker_ != nullptr && worker_->IsBusy() &&
+        worker_->Context().operation == Ids::kOpOpenFile) {
+        worker_->OnCommand(Ids::kWorkerCancel);
+    }
+}
+
+void CFileEditorDlg::CloseEditor() {
+    StopHostOpen();
+    worker_ = nullptr;
+    localPath_.clear();
+    hostFileName_.clear();
+    inUse_ = false;
+    SetText(EditorText{});
+    modified_ = false;
+    ShowFileName(QStringLiteral("..."));
+    hide();
+}
+
+void CFileEditorDlg::reject() {
+    if (sending_) {
+        return;
+    }
+    OfferToSave();
+    CloseEditor();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "core/editor/EditorText.h"
+
+class CFtpWorkerDlg;
+class Messenger;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class SettingsStore;
+
+// Receives the text of one host file from a worker (through its "plainText" property).
+// The editor makes a new one for every host open and deletes it when it stops waiting
+// for that text (closed, or loaded with something else), so late text from the worker
+// finds no target and is dropped.
+class HostTextTarget : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString plainText READ plainText WRITE setPlainText)
+public:
+    HostTextTarget(std::function<void(const QString&)> apply, QWidget* parent);
+    QString plainText() const { return {}; }
+    void setPlainText(const QString& text) { apply_(text); }
+
+private:
+    std::function<void(const QString&)> apply_;
+};
+
+// A simple text editor window (template 1830): shows one local or host file, saves it to
+// a local file or sends it to the host. The main window keeps a pool of them; one is free
+// while IsInUse() is false.
+//
+// Text is held with '\n' line ends and saved with the line ends and encoding it was
+// loaded with. Only the user's edits set the modified flag; text set by the program
+// (loads, the worker's host text) does not. Unsaved text is never dropped without the
+// user's word: before it would be, "Save changes?" and the save dialog come up, and
+// cancelling that dialog is the user's choice to drop it.
+//
+// User-interface thread only. A worker attached by OpenHostFile belongs to the main
+// window's pool and is never destroyed here; one that SaveToHost creates is, once its
+// upload has ended.
+class CFileEditorDlg : public QDialog {
+    Q_OBJECT
+public:
+    CFileEditorDlg(SettingsStore& store, Messenger& messenger, QWidget* parent = nullptr);
+    ~CFileEditorDlg() override;
+
+    // What the window asks the user for; tests replace them. The file dialogs return the
+    // chosen path or an empty string; askName returns 1 (OK) or 2 and the new name.
+    void SetOpenFileDialog(std::function<QString()> ask) { askOpenPath_ = std::move(ask); }
+    void SetSaveFileDialog(std::function<QString()> ask) { askSavePath_ = std::move(ask); }
+    void SetAskName(std::function<int(const QString& oldName, QString& newName)> ask) {
+        askName_ = std::move(ask);
+    }
+    // Makes the worker that SaveToHost uses when the editor has no free one.
+    void SetWorkerFactory(std::function<std::unique_ptr<CFtpWorkerDlg>()> make) {
+        makeWorker_ = std::move(make);
+    }
+
+    void NewText();
+    void OpenLocalFile();
+    // Shows the file's text; a file that cannot be read is reported and changes nothing.
+    void LoadLocalFile(const QString& path);
+    // Returns true when the text was written.
+    bool SaveLocalFile();
+    void SaveToHost();
+    // Has worker read the host file into this editor (the worker is not owned).
+    void OpenHostFile(const QString& hostName, CFtpWorkerDlg* worker, int queueRow);
+    // Hides the window and makes the editor free; no question (see OfferToSave).
+    void CloseEditor();
+    // When the text has unsaved changes: "Save changes?", then the save dialog.
+    void OfferToSave();
+
+    bool IsInUse() const { return inUse_; }
+    bool IsModified() const { return modified_; }
+    QString LocalPath() const { return localPath_; }
+    QString HostFileName() const { return hostFileName_; }
+    QString Text() const;
+    LineEnd TextLineEnd() const { return lineEnd_; }
+
+public slots:
+    // Esc and the close box.
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void Layout();
+    void SetText(const EditorText& text);
+    void ApplyHostText(const QString& text);
+    void StopHostOpen();
+    void ShowFileName(const QString& name);
+    void WaitUntilIdle(CFtpWorkerDlg* worker);
+    QString AskSavePath();
+
+    SettingsStore& store_;
+    Messenger& messenger_;
+    std::function<QString()> askOpenPath_;
+    std::function<QString()> askSavePath_;
+    std::function<int(const QString&, QString&)> askName_;
+    std::function<std::unique_ptr<CFtpWorkerDlg>()> makeWorker_;
+
+    QPushButton* newButton_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* sendButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QLabel* fileName_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPlainTextEdit* textArea_ = nullptr;
+
+    bool ready_ = false;
+    bool modified_ = false;
+    bool settingText_ = false;
+    bool inUse_ = false;
+    bool sending_ = false;
+    QString localPath_;
+    QString hostFileName_;
+    LineEnd lineEnd_ = LineEnd::Lf;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    QPointer<CFtpWorkerDlg> worker_;
+    QPointer<HostTextTarget> hostTarget_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CFileEditorDlg;
+class Messenger;
+class QWidget;
+class SettingsStore;
+
+// The main window's text editors, one per connection, built and released with the
+// workers. User-interface thread only.
+class EditorPool {
+public:
+    EditorPool(SettingsStore& store, Messenger& messenger);
+    ~EditorPool();
+    EditorPool(const EditorPool&) = delete;
+    EditorPool& operator=(const EditorPool&) = delete;
+
+    // Creates count hidden editors with owner as parent; configure, when given, is run
+    // on each new editor (tests put their dialogs in here).
+    void Build(int count, QWidget* owner);
+    // Offers to save every editor's unsaved text, then closes and destroys them all.
+    void Release();
+    void SetConfigure(std::function<void(CFileEditorDlg&)> configure) {
+        configure_ = std::move(configure);
+    }
+
+    bool Exists() const { return !editors_.empty(); }
+    int Count() const { return static_cast<int>(editors_.size()); }
+    CFileEditorDlg* Editor(int index) const;
+    // The first editor that is not in use, or nullptr.
+    CFileEditorDlg* FirstFree() const;
+
+private:
+    SettingsStore& store_;
+    Messenger& messenger_;
+    std::function<void(CFileEditorDlg&)> configure_;
+    std::vector<std::unique_ptr<CFileEditorDlg>> editors_;
+};

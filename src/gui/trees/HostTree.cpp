@@ -1,0 +1,200 @@
+#include "gui/trees/HostTree.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
+#include "core/trees/TreeNames.h"
+#include "gui/main/WorkerPool.h"
+#include "gui/trees/TreeItems.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+
+HostTree::HostTree(QTreeWidget* tree, QLabel* statusLine, QProgressBar* progressBar,
+                   const WorkerPool& workers, Messenger& messenger, QObject* parent)
+    : QObject(parent),
+      tree_(tree),
+      statusLine_(statusLine),
+      progressBar_(progressBar),
+      workers_(workers),
+      messenger_(messenger) {
+    tree_->setExpandsOnDoubleClick(false);
+    // Every row has the same height; the view then lays out a folder of 100,000 files
+    // without measuring each row.
+    tree_->setUniformRowHeights(true);
+    tree_->viewport()->installEventFilter(this);
+    connect(tree_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { OnClicked(item); });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { OnDoubleClicked(item); });
+}
+
+QString HostTree::HostPath(const QTreeWidgetItem* item) {
+    return TreeItems::PathBelowRoot(item);
+}
+
+bool HostTree::IsRoot(const QTreeWidgetItem* item) {
+    return item != nullptr && item->parent() == nullptr;
+}
+
+bool HostTree::IsFolderOrRoot(const QTreeWidgetItem* item) {
+    return IsRoot(item) || (item != nullptr && IsHostFolderText(item->text(0)));
+}
+
+bool HostTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        pressPosition_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void HostTree::OnClicked(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    tree_->setCurrentItem(item);
+    // A click on the check box or the image marks or selects; only a click on the text
+    // opens a folder. (Qt reports no click at all for the expand button.)
+    if (pressPosition_.x() < TreeItems::TextRect(tree_, item).left()) {
+        return;
+    }
+    if (IsFolderOrRoot(item)) {
+        ListHostFolder();
+    }
+}
+
+void HostTree::OnDoubleClicked(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    tree_->setCurrentItem(item);
+    if (IsFolderOrRoot(item)) {
+        ListHostFolder();
+    }
+    ToggleHostSelection();
+    if (hooks_.queue) {
+        hooks_.queue();
+    }
+}
+
+void HostTree::ListHostFolder() {
+    TreeItems::ShowBusy(statusLine_, QStringLiteral("Searching for host files..."));
+    if (tree_->currentItem() == nullptr && tree_->topLevelItemCount() > 0) {
+        tree_->setCurrentItem(tree_->topLevelItem(0));
+    }
+    if (workers_.Exists() && tree_->currentItem() != nullptr) {
+        if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
+            worker->StartHostSearch(tree_, tree_->currentItem());
+        }
+    }
+    statusLine_->setText(QStringLiteral("..."));
+}
+
+void HostTree::ToggleHostSelection() {
+    TreeItems::ShowBusy(statusLine_, QStringLiteral("Selecting host files..."));
+    TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
+    if (QTreeWidgetItem* current = tree_->currentItem()) {
+        const Qt::CheckState state = TreeItems::IsChecked(current) ? Qt::Unchecked : Qt::Checked;
+        current->setCheckState(0, state);
+        if (IsFolderOrRoot(current)) {
+            for (int i = 0; i < current->childCount(); ++i) {
+                QTreeWidgetItem* child = current->child(i);
+                if (!IsHostFolderText(child->text(0))) {
+                    child->setCheckState(0, state);
+                }
+                progress.Step();
+            }
+        }
+    }
+    TreeItems::ShowIdle(statusLine_, progressBar_);
+}
+
+void HostTree::CheckCurrent() {
+    if (QTreeWidgetItem* current = tree_->currentItem()) {
+        current->setCheckState(0, Qt::Checked);
+    }
+}
+
+void HostTree::QueueingCommand(const QString& status, const std::function<void()>& step) {
+    TreeItems::ShowBusy(statusLine_, status);
+    progressBar_->setRange(0, TreeItems::CountItems(tree_));
+    progressBar_->setValue(0);
+    CheckCurrent();
+    step();
+    TreeItems::ShowIdle(statusLine_, progressBar_);
+}
+
+void HostTree::DeleteHostItems() {
+    QueueingCommand(QStringLiteral("Deleting host files..."), [this] {
+        if (!messenger_.AskYesNo(QStringLiteral("Delete selected host file(s)?"))) {
+            return;
+        }
+        if (hooks_.startTransfer) {
+            hooks_.startTransfer();
+        }
+        TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
+        TreeItems::WalkCheckedItems(tree_, progress, [this](QTreeWidgetItem* item) {
+            if (hooks_.appendRow) {
+                hooks_.appendRow(QStringLiteral("Delete"), QString(), HostPath(item));
+            }
+            item->setCheckState(0, Qt::Unchecked);
+        });
+    });
+}
+
+void HostTree::OpenHostItems() {
+    QueueingCommand(QStringLiteral("Opening host files..."), [this] {
+        if (hooks_.startTransfer) {
+            hooks_.startTransfer();
+        }
+        const bool editors = hooks_.editorsExist ? hooks_.editorsExist() : workers_.Exists();
+        TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
+        TreeItems::WalkCheckedItems(tree_, progress, [this, editors](QTreeWidgetItem* item) {
+            // Only files can be opened: a row for a folder or the root could never run.
+            if (editors && !IsFolderOrRoot(item) && hooks_.appendRow) {
+                hooks_.appendRow(QStringLiteral("Open"), QString(), HostPath(item));
+            }
+            item->setCheckState(0, Qt::Unchecked);
+        });
+    });
+}
+
+void HostTree::RenameHostItems() {
+    QueueingCommand(QStringLiteral("Renaming host files..."), [this] {
+        if (hooks_.startTransfer) {
+            hooks_.startTransfer();
+        }
+        TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
+        TreeItems::WalkCheckedItems(tree_, progress, [this](QTreeWidgetItem* item) {
+            const QString oldName = HostPath(item);
+            // The question runs its own event loop, in which a listing may delete the
+            // item; it is found again afterwards by its index.
+            const QPersistentModelIndex index = TreeItems::IndexOf(tree_, item);
+            QString newName;
+            // The root's path is empty: there is nothing to rename.
+            if (!oldName.isEmpty() && hooks_.askName &&
+                hooks_.askName(oldName, newName) == Ids::kIdOk && hooks_.appendRow) {
+                hooks_.appendRow(QStringLiteral("Rename"), oldName, newName);
+            }
+            if (QTreeWidgetItem* still = TreeItems::ItemAt(tree_, index)) {
+                still->setCheckState(0, Qt::Unchecked);
+            }
+        });
+    });
+}
+
+void HostTree::NewHostDirectory() {
+    const QString path = HostPath(tree_->currentItem());
+    if (!workers_.Exists() || path.isEmpty() || !hooks_.askName) {
+        return;
+    }
+    QString name;
+    if (hooks_.askName(path, name) != Ids::kIdOk) {
+        return;
+    }
+    if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
+        worker->StartNewHostDirectory(name);
+    }
+}

@@ -1,0 +1,200 @@
+#include "gui/trees/TreeItems.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
+
+namespace TreeItems {
+
+QTreeWidgetItem* NewItem(const QString& text, int image, const std::vector<QIcon>& images) {
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    SetImage(item, image, images);
+    return item;
+}
+
+void SetImage(QTreeWidgetItem* item, int image, const std::vector<QIcon>& images) {
+    item->setData(0, kImageIndexRole, image);
+    if (image >= 0 && static_cast<size_t>(image) < images.size()) {
+        item->setIcon(0, images[static_cast<size_t>(image)]);
+    }
+}
+
+int Image(const QTreeWidgetItem* item) {
+    const QVariant image = item->data(0, kImageIndexRole);
+    return image.isValid() ? image.toInt() : -1;
+}
+
+QStringList TextsBelowRoot(const QTreeWidgetItem* item) {
+    QStringList texts;
+    for (const QTreeWidgetItem* at = item; at != nullptr && at->parent() != nullptr;
+         at = at->parent()) {
+        texts.prepend(at->text(0));
+    }
+    return texts;
+}
+
+QString PathBelowRoot(const QTreeWidgetItem* item) {
+    return TextsBelowRoot(item).join(QString());
+}
+
+bool IsChecked(const QTreeWidgetItem* item) {
+    return item != nullptr && item->checkState(0) == Qt::Checked;
+}
+
+namespace {
+
+int CountBelow(const QTreeWidgetItem* item) {
+    int count = item->childCount();
+    for (int i = 0; i < item->childCount(); ++i) {
+        count += CountBelow(item->child(i));
+    }
+    return count;
+}
+
+}  // namespace
+
+int CountItems(const QTreeWidget* tree) {
+    return tree == nullptr ? 0 : CountBelow(tree->invisibleRootItem());
+}
+
+QPersistentModelIndex IndexOf(QTreeWidget* tree, QTreeWidgetItem* item) {
+    if (tree == nullptr || item == nullptr) {
+        return {};
+    }
+    QTreeWidgetItem* parent = item->parent();
+    if (parent == nullptr) {
+        const int row = tree->indexOfTopLevelItem(item);
+        return row < 0 ? QPersistentModelIndex()
+                       : QPersistentModelIndex(tree->model()->index(row, 0));
+    }
+    const QPersistentModelIndex parentIndex = IndexOf(tree, parent);
+    if (!parentIndex.isValid()) {
+        return {};
+    }
+    return QPersistentModelIndex(tree->model()->index(parent->indexOfChild(item), 0, parentIndex));
+}
+
+QTreeWidgetItem* ItemAt(QTreeWidget* tree, const QPersistentModelIndex& index) {
+    if (tree == nullptr || !index.isValid() || index.model() != tree->model()) {
+        return nullptr;
+    }
+    QList<int> rows;
+    for (QModelIndex at = index; at.isValid(); at = at.parent()) {
+        rows.prepend(at.row());
+    }
+    QTreeWidgetItem* item = tree->topLevelItem(rows.front());
+    for (qsizetype i = 1; i < rows.size() && item != nullptr; ++i) {
+        item = item->child(rows[i]);
+    }
+    return item;
+}
+
+QPersistentModelIndex RowIndex(QAbstractItemView* list, int row) {
+    if (list == nullptr || list->model() == nullptr || row < 0 ||
+        row >= list->model()->rowCount()) {
+        return {};
+    }
+    return QPersistentModelIndex(list->model()->index(row, 0));
+}
+
+QRect TextRect(QTreeWidget* tree, QTreeWidgetItem* item) {
+    if (tree == nullptr || item == nullptr) {
+        return {};
+    }
+    // The option the view's delegate paints the item with, filled from the item: the
+    // style places check box, image and text from exactly these fields.
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.widget = tree;
+    option.rect = tree->visualItemRect(item);
+    option.font = tree->font();
+    option.text = item->text(0);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    if (!item->icon(0).isNull()) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.icon = item->icon(0);
+        option.decorationSize = tree->iconSize();
+    }
+    if (item->flags() & Qt::ItemIsUserCheckable) {
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        option.checkState = item->checkState(0);
+    }
+    return tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
+}
+
+SteppedProgress::SteppedProgress(QProgressBar* bar, int total) : bar_(bar) {
+    stride_ = std::max(1, total / 100);
+    next_ = stride_;
+    if (bar_ != nullptr) {
+        bar_->setRange(0, std::max(0, total));
+        bar_->setValue(0);
+    }
+}
+
+void SteppedProgress::Step() {
+    if (++count_ >= next_) {
+        next_ = count_ + stride_;
+        if (bar_ != nullptr) {
+            bar_->setValue(std::min(count_, bar_->maximum()));
+        }
+    }
+}
+
+void ShowBusy(QLabel* statusLine, const QString& text) {
+    if (statusLine != nullptr) {
+        statusLine->setText(text);
+    }
+}
+
+void ShowIdle(QLabel* statusLine, QProgressBar* bar) {
+    if (statusLine != nullptr) {
+        statusLine->setText(QStringLiteral("..."));
+    }
+    if (bar != nullptr) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+    }
+}
+
+namespace {
+
+void CollectChecked(const QAbstractItemModel* model, const QModelIndex& parent,
+                    SteppedProgress& progress, std::vector<QPersistentModelIndex>& checked) {
+    const int rows = model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        progress.Step();
+        if (model->data(index, Qt::CheckStateRole).toInt() == Qt::Checked) {
+            checked.emplace_back(index);
+        }
+        if (model->hasChildren(index)) {
+            CollectChecked(model, index, progress, checked);
+        }
+    }
+}
+
+}  // namespace
+
+void WalkCheckedItems(QTreeWidget* tree, SteppedProgress& progress,
+                      const std::function<void(QTreeWidgetItem*)>& visit) {
+    if (tree == nullptr) {
+        return;
+    }
+    std::vector<QPersistentModelIndex> checked;
+    CollectChecked(tree->model(), QModelIndex(), progress, checked);
+    for (const QPersistentModelIndex& index : checked) {
+        if (QTreeWidgetItem* item = ItemAt(tree, index)) {
+            visit(item);
+        }
+    }
+}
+
+}  // namespace TreeItems

@@ -1,0 +1,116 @@
+#include "gui/trees/TreeQueueing.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include "core/settings/Messenger.h"
+#include "core/trees/TreeNames.h"
+#include "gui/trees/ClientTree.h"
+#include "gui/trees/HostTree.h"
+#include "gui/trees/TreeItems.h"
+
+const char* const TreeQueueing::kClientEmpty =
+    "Client file list is empty.\r\n\r\nRefresh the file list first.";
+const char* const TreeQueueing::kNoClientTarget = "Select a client target directory or file first.";
+const char* const TreeQueueing::kHostEmpty = "Host file list is empty.\r\n\r\nConnect first.";
+const char* const TreeQueueing::kNoHostTarget = "Select a host target directory or file first.";
+const char* const TreeQueueing::kHostTargetNotFolder =
+    "Host target object is not a directory.  Transfering the selected objects to a target "
+    "other than a folder will result in the repeated overwrite of the target file (or "
+    "object).\r\n\r\nProceed anyway?";
+const char* const TreeQueueing::kClientTargetNotFolder =
+    "Client target object is not a directory.  Transfering the selected objects to a target "
+    "other than a folder will result in the repeated overwrite of the target file (or "
+    "object).\r\n\r\nProceed anyway?";
+
+TreeQueueing::TreeQueueing(ClientTree& client, HostTree& host, const Controls& controls,
+                           Messenger& messenger)
+    : client_(client), host_(host), controls_(controls), messenger_(messenger) {}
+
+void TreeQueueing::QueueClientItems() {
+    Queue(TransferDirection::Send);
+}
+
+void TreeQueueing::QueueHostItems() {
+    Queue(TransferDirection::Get);
+}
+
+void TreeQueueing::SetDirection(TransferDirection direction) {
+    const bool send = direction == TransferDirection::Send;
+    // Set from code, the buttons send no click, so the label is set here as well.
+    controls_.sendButton->setChecked(send);
+    controls_.getButton->setChecked(!send);
+    controls_.directionLabel->setText(send ? QStringLiteral("Send Files")
+                                           : QStringLiteral("Get Files"));
+}
+
+bool TreeQueueing::Checked(TransferDirection direction) {
+    QTreeWidget* clientTree = client_.Tree();
+    QTreeWidget* hostTree = host_.Tree();
+    auto fail = [this](const char* text, QWidget* focus) {
+        messenger_.Warn(QString::fromLatin1(text));
+        focus->setFocus();
+        return false;
+    };
+    if (clientTree->topLevelItemCount() == 0) {
+        return fail(kClientEmpty, clientTree);
+    }
+    QTreeWidgetItem* clientItem = clientTree->currentItem();
+    if (clientItem == nullptr || ClientTree::IsRoot(clientItem)) {
+        return fail(kNoClientTarget, clientTree);
+    }
+    if (hostTree->topLevelItemCount() == 0) {
+        return fail(kHostEmpty, controls_.connectButton);
+    }
+    QTreeWidgetItem* hostItem = hostTree->currentItem();
+    if (hostItem == nullptr) {
+        return fail(kNoHostTarget, hostTree);
+    }
+    if (direction == TransferDirection::Send && !HostTree::IsFolderOrRoot(hostItem)) {
+        return messenger_.AskYesNo(QString::fromLatin1(kHostTargetNotFolder),
+                                   MessageIcon::Exclamation);
+    }
+    if (direction == TransferDirection::Get && !IsLocalFolderText(clientItem->text(0))) {
+        return messenger_.AskYesNo(QString::fromLatin1(kClientTargetNotFolder),
+                                   MessageIcon::Exclamation);
+    }
+    return true;
+}
+
+void TreeQueueing::Queue(TransferDirection direction) {
+    SetDirection(direction);
+    // A client listing still being added would otherwise be seen half done.
+    client_.CompleteListing();
+    if (!Checked(direction)) {
+        return;
+    }
+    const bool send = direction == TransferDirection::Send;
+    QTreeWidget* source = send ? client_.Tree() : host_.Tree();
+    QTreeWidgetItem* clientTarget = client_.Tree()->currentItem();
+    QTreeWidgetItem* hostTarget = host_.Tree()->currentItem();
+    source->currentItem()->setCheckState(0, Qt::Checked);
+
+    TreeItems::ShowBusy(controls_.statusLine, send ? QStringLiteral("Queuing client files...")
+                                                   : QStringLiteral("Queuing host files..."));
+    TreeItems::SteppedProgress progress(controls_.progressBar, TreeItems::CountItems(source));
+    const TransferEnd clientEnd{ClientTree::ClientPath(clientTarget), false};
+    const TransferEnd hostEnd{HostTree::HostPath(hostTarget), HostTree::IsRoot(hostTarget)};
+    std::vector<TransferRow> rows;
+    TreeItems::WalkCheckedItems(source, progress, [&](QTreeWidgetItem* item) {
+        const std::optional<TransferRow> row =
+            send ? MakeTransferRow(
+                       direction, {ClientTree::ClientPath(item), ClientTree::IsRoot(item)}, hostEnd)
+                 : MakeTransferRow(direction, clientEnd,
+                                   {HostTree::HostPath(item), HostTree::IsRoot(item)});
+        if (row) {
+            rows.push_back(*row);
+        }
+        item->setCheckState(0, Qt::Unchecked);
+    });
+    if (addRows_ && !rows.empty()) {
+        addRows_(rows);
+    }
+    TreeItems::ShowIdle(controls_.statusLine, controls_.progressBar);
+}

@@ -1,0 +1,266 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/ftp/PasswordScrambler.h"
+#include "core/settings/Ids.h"
+#include "core/settings/SettingsKeys.h"
+#include "gui/editor/CFileEditorDlg.h"
+#include "gui/editor/EditorPool.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "support/EventWait.h"
+#include "support/FtpTestServer.h"
+#include "support/LocalFiles.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
+
+// The text editor window: loading, the modified flag and its questions, saving locally
+// and to a real server.
+
+namespace {
+
+const QString kSaveChanges = QStringLiteral("Save changes?");
+
+class FileEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editor_ = std::make_unique<CFileEditorDlg>(settings_.Store(), messenger_);
+        editor_->SetOpenFileDialog([this] { return Answer(openAnswers_); });
+        editor_->SetSaveFileDialog([this] {
+            ++saveDialogs_;
+            return Answer(saveAnswers_);
+        });
+        editor_->SetAskName([this](const QString&, QString& name) {
+            name = hostNameAnswer_;
+            return hostNameAnswer_.isEmpty() ? 2 : 1;
+        });
+    }
+
+    static QString Answer(QStringList& answers) {
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QString Local(const QString& name) const { return dir_.filePath(name); }
+    void Click(int id) { editor_->findChild<QPushButton*>(QString::number(id))->click(); }
+    void Type(const QString& text) {
+        auto* area = editor_->findChild<QPlainTextEdit*>(QString::number(Ids::kEditorText));
+        area->moveCursor(QTextCursor::End);
+        QTest::keyClicks(area, text);
+    }
+    QString FileName() const {
+        return editor_->findChild<QLabel*>(QString::number(Ids::kEditorFileName))->text();
+    }
+
+    TempSettings settings_;
+    ScriptedMessenger messenger_;
+    QTemporaryDir dir_;
+    std::unique_ptr<CFileEditorDlg> editor_;
+    QStringList openAnswers_;
+    QStringList saveAnswers_;
+    QString hostNameAnswer_;
+    int saveDialogs_ = 0;
+};
+
+}  // namespace
+
+// A load leaves the flag clear, an edit sets it, and a save writes the file back with
+// the line ends it had.
+TEST_F(FileEditorTest, EditsAreSavedWithTheFilesOwnLineEnds) {
+    ASSERT_TRUE(WriteLocal(Local("lf.txt"), "one\ntwo\n"));
+    editor_->LoadLocalFile(Local("lf.txt"));
+    EXPECT_TRUE(editor_->IsInUse());
+    EXPECT_TRUE(editor_->isVisible());
+    EXPECT_EQ(FileName(), Local("lf.txt"));
+    EXPECT_FALSE(editor_->IsModified());
+    Type("three");
+    EXPECT_TRUE(editor_->IsModified());
+    saveAnswers_ << Local("saved.txt");
+    Click(Ids::kEditorSaveLocal);
+    EXPECT_FALSE(editor_->IsModified());
+    EXPECT_EQ(ReadLocal(Local("saved.txt")), QByteArray("one\ntwo\nthree"));
+    EXPECT_EQ(FileName(), Local("saved.txt"));
+
+    ASSERT_TRUE(WriteLocal(Local("crlf.txt"), "a\r\nb\r\n"));
+    openAnswers_ << Local("crlf.txt");
+    Click(Ids::kEditorOpenLocal);
+    EXPECT_EQ(editor_->Text(), QString("a\nb\n"));
+    saveAnswers_ << Local("crlf.txt");
+    Type("c");
+    Click(Ids::kEditorSaveLocal);
+    EXPECT_EQ(ReadLocal(Local("crlf.txt")), QByteArray("a\r\nb\r\nc"));
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
+// Every way of dropping changed text asks first: Close (9007), opening another file, Esc.
+// Cancelling the save dialog is the user's word to drop it.
+TEST_F(FileEditorTest, ChangedTextIsNeverDroppedWithoutAQuestion) {
+    ASSERT_TRUE(WriteLocal(Local("a.txt"), "a\n"));
+    editor_->LoadLocalFile(Local("a.txt"));
+
+    Click(Ids::kEditorClose);  // nothing changed: cleared at once
+    EXPECT_TRUE(messenger_.Texts().isEmpty());
+    EXPECT_EQ(editor_->Text(), QString());
+
+    Type("draft");
+    Click(Ids::kEditorClose);  // save dialog cancelled
+    EXPECT_EQ(messenger_.Texts(), QStringList{kSaveChanges});
+    EXPECT_EQ(saveDialogs_, 1);
+    EXPECT_EQ(editor_->Text(), QString());
+    EXPECT_FALSE(editor_->IsModified());
+    EXPECT_TRUE(editor_->isVisible());
+
+    Type("kept");
+    saveAnswers_ << Local("kept.txt");
+    openAnswers_ << Local("a.txt");
+    Click(Ids::kEditorOpenLocal);
+    EXPECT_EQ(ReadLocal(Local("kept.txt")), QByteArray("kept"));
+    EXPECT_EQ(editor_->Text(), QString("a\n"));
+
+    Type("esc");
+    saveAnswers_ << Local("esc.txt");
+    QTest::keyClick(editor_.get(), Qt::Key_Escape);
+    EXPECT_EQ(ReadLocal(Local("esc.txt")), QByteArray("a\nesc"));
+    EXPECT_FALSE(editor_->IsInUse());
+    EXPECT_FALSE(editor_->isVisible());
+    EXPECT_EQ(FileName(), QString("..."));
+    EXPECT_EQ(messenger_.Texts().size(), 3);
+
+    // The pool asks for each editor's changes before it lets them go (session edit, exit).
+    EditorPool pool(settings_.Store(), messenger_);
+    pool.SetConfigure(
+        [this](CFileEditorDlg& e) { e.SetSaveFileDialog([this] { return Local("pool.txt"); }); });
+    pool.Build(2, nullptr);
+    ASSERT_EQ(pool.FirstFree(), pool.Editor(0));
+    pool.Editor(0)->LoadLocalFile(Local("a.txt"));
+    EXPECT_EQ(pool.FirstFree(), pool.Editor(1));
+    auto* area = pool.Editor(0)->findChild<QPlainTextEdit*>(QString::number(Ids::kEditorText));
+    QTest::keyClicks(area, "p");
+    messenger_.Clear();
+    pool.Release();
+    EXPECT_EQ(messenger_.Texts(), QStringList{kSaveChanges});
+    EXPECT_EQ(ReadLocal(Local("pool.txt")), QByteArray("pa\n"));
+}
+
+TEST_F(FileEditorTest, FailedSaveKeepsTheTextMarkedAndTheOldFileWhole) {
+    ASSERT_TRUE(WriteLocal(Local("a.txt"), "a\n"));
+    editor_->LoadLocalFile(Local("a.txt"));
+    Type("x");
+    saveAnswers_ << Local("no/such/folder/a.txt");
+    Click(Ids::kEditorSaveLocal);
+    EXPECT_EQ(messenger_.Texts(), QStringList{"Save file operation failed.\r\n\r\nCode:  2\r\n\r\n"
+                                              "No such file or directory"});
+    EXPECT_TRUE(editor_->IsModified());
+    EXPECT_EQ(FileName(), Local("a.txt"));
+}
+
+// Only regular files of a sane size open, read-only ones included; a refusal is
+// reported and leaves the editor free.
+TEST_F(FileEditorTest, LoadsReadOnlyFilesAndRefusesOthersWithAMessage) {
+    ASSERT_TRUE(WriteLocal(Local("ro.txt"), QByteArray("r\0o\n", 4)));
+    ASSERT_EQ(::chmod(QFile::encodeName(Local("ro.txt")).constData(), 0444), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Local("fifo")).constData(), 0600), 0);
+    editor_->LoadLocalFile(Local("fifo"));
+    EXPECT_EQ(messenger_.Texts(), QStringList{"Open file operation failed.\r\n\r\nCode:  22"
+                                              "\r\n\r\nNot a regular file"});
+    EXPECT_FALSE(editor_->IsInUse());
+    EXPECT_FALSE(editor_->isVisible());
+    editor_->LoadLocalFile(Local("ro.txt"));
+    EXPECT_TRUE(editor_->IsInUse());
+    EXPECT_EQ(editor_->Text(), QString("ro\n"));
+}
+
+namespace {
+
+class FileEditorHostTest : public FileEditorTest {
+protected:
+    static void SetUpTestSuite() {
+        QString whyNot;
+        FtpTestServer::Config config;
+        server_ = FtpTestServer::Start(config, &whyNot).release();
+        if (server_ == nullptr) {
+            ADD_FAILURE() << whyNot.toStdString();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(server_, nullptr);
+        FileEditorTest::SetUp();
+        SettingsStore& store = settings_.Store();
+        store.Write(Settings::LastServer, server_->ServerText());
+        store.Write(Settings::LastUser, server_->User());
+        store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server_->Password()));
+        worker_ = std::make_unique<CFtpWorkerDlg>(settings_.Store(), messenger_);
+    }
+
+    static FtpTestServer* server_;
+    std::unique_ptr<CFtpWorkerDlg> worker_;
+};
+
+FtpTestServer* FileEditorHostTest::server_ = nullptr;
+
+}  // namespace
+
+// A host file opens through a worker, is edited and goes back to the host: the upload
+// is not cancelled by the editor letting go of its worker, and its failure is reported.
+TEST_F(FileEditorHostTest, RoundTripToTheHostAndBack) {
+    // Host text is read as text: its lines arrive with LF.
+    ASSERT_TRUE(server_->WriteFile("notes.txt", "first\nsecond\n"));
+    editor_->OpenHostFile("notes.txt", worker_.get(), -1);
+    EXPECT_TRUE(editor_->IsInUse());
+    ASSERT_TRUE(WaitUntil([this] { return !worker_->IsBusy(); }));
+    EXPECT_EQ(editor_->Text(), QString("first\nsecond\n"));
+    EXPECT_FALSE(editor_->IsModified());
+    EXPECT_EQ(FileName(), QString("notes.txt"));
+
+    Type("third");
+    saveAnswers_ << Local("notes.txt");
+    hostNameAnswer_ = "edited.txt";
+    Click(Ids::kEditorSaveToHost);
+    // SaveToHost returns once the upload has ended.
+    EXPECT_FALSE(worker_->IsBusy());
+    EXPECT_EQ(ReadLocal(Local("notes.txt")), QByteArray("first\nsecond\nthird"));
+    EXPECT_EQ(server_->ReadFile("edited.txt"), QByteArray("first\nsecond\nthird"));
+    EXPECT_FALSE(editor_->IsModified());
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+
+    // With no worker of its own the editor makes one for the upload.
+    saveAnswers_ << Local("notes.txt");
+    hostNameAnswer_ = "no/such/folder/x.txt";
+    Click(Ids::kEditorSaveToHost);
+    ASSERT_EQ(messenger_.Texts().size(), 1);
+    EXPECT_TRUE(messenger_.Texts()[0].startsWith("Status Update:\r\n\r\nCode:  "))
+        << messenger_.Texts()[0].toStdString();
+
+    // Cancelling the name writes the local file and sends nothing.
+    messenger_.Clear();
+    Type("!");
+    saveAnswers_ << Local("only-local.txt");
+    hostNameAnswer_.clear();
+    Click(Ids::kEditorSaveToHost);
+    EXPECT_EQ(ReadLocal(Local("only-local.txt")), QByteArray("first\nsecond\nthird!"));
+    EXPECT_TRUE(messenger_.Texts().isEmpty());
+}
+
+// Text still on its way for an open the editor gave up (Esc, then another file) is
+// dropped instead of landing over the new file.
+TEST_F(FileEditorHostTest, LateHostTextIsDropped) {
+    ASSERT_TRUE(server_->WriteFile("big.txt", QByteArray(4 * 1024 * 1024, 'h')));
+    ASSERT_TRUE(WriteLocal(Local("mine.txt"), "mine\n"));
+    editor_->OpenHostFile("big.txt", worker_.get(), -1);
+    editor_->reject();
+    EXPECT_FALSE(editor_->IsInUse());
+    editor_->LoadLocalFile(Local("mine.txt"));
+    ASSERT_TRUE(WaitUntil([this] { return !worker_->IsBusy(); }));
+    QTest::qWait(0);
+    EXPECT_EQ(editor_->Text(), QString("mine\n"));
+    EXPECT_FALSE(editor_->IsModified());
+}

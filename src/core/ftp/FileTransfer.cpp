@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "core/editor/EditorText.h"
-
 #include "core/ftp/FtpWorkerContext.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "core/ftp/WorkerSink.h"
@@ -78,7 +77,7 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
     }
     // A transfer that ended in an error is marked too: its row must not stay in its
     // running state for ever.
-    MarkQueueRow(context, services.sink, copied);
+    MarkQueueRow(context, services.sink, copied, FailureReason(error));
     return 1;
 }
 

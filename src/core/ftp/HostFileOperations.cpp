@@ -3,7 +3,8 @@
 #include "core/ftp/WorkerSink.h"
 
 // The host file operations report nothing but their queue mark: a refused call shows
-// as "Failed" and in the tree's next listing.
+// as "Failed", with the server's reply as the row's tooltip, and in the tree's next
+// listing.
 
 void RemoveHostFile(FtpWorkerContext& context, WorkerServices& services) {
     if (context.connection == nullptr || context.hostName.isEmpty()) {
@@ -14,7 +15,7 @@ void RemoveHostFile(FtpWorkerContext& context, WorkerServices& services) {
     FtpError error;
     const bool removed = !context.cancelRequested &&
                          context.connection->Remove(directory + context.hostName, &error);
-    MarkQueueRow(context, services.sink, removed);
+    MarkQueueRow(context, services.sink, removed, FailureReason(error));
 }
 
 void RemoveHostDirectory(FtpWorkerContext& context, WorkerServices& services) {
@@ -25,7 +26,7 @@ void RemoveHostDirectory(FtpWorkerContext& context, WorkerServices& services) {
     FtpError error;
     const bool removed =
         !context.cancelRequested && context.connection->RemoveDirectory(context.hostName, &error);
-    MarkQueueRow(context, services.sink, removed);
+    MarkQueueRow(context, services.sink, removed, FailureReason(error));
 }
 
 void RenameHostFile(FtpWorkerContext& context, WorkerServices& services) {
@@ -36,7 +37,7 @@ void RenameHostFile(FtpWorkerContext& context, WorkerServices& services) {
     FtpError error;
     const bool renamed = !context.cancelRequested &&
                          context.connection->Rename(context.sourceName, context.hostName, &error);
-    MarkQueueRow(context, services.sink, renamed);
+    MarkQueueRow(context, services.sink, renamed, FailureReason(error));
 }
 
 void CreateHostDirectory(FtpWorkerContext& context, WorkerServices&) {

@@ -47,10 +47,19 @@ FailureKind ClassifyFailure(const FtpWorkerContext& context, const FtpError& err
     }
 }
 
-void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success) {
+void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
+                  const QString& reason) {
     if (context.queueRow >= 0) {
-        sink.MarkQueueRow(context.targetId, context.queueRow, success);
+        sink.MarkQueueRow(context.targetId, context.queueRow, success,
+                          success ? QString() : reason);
     }
+}
+
+QString FailureReason(const FtpError& error) {
+    if (error.kind == FtpErrorKind::ServerReply) {
+        return QStringLiteral("%1 %2").arg(error.code).arg(error.text);
+    }
+    return error.text;
 }
 
 ServerCallScope::ServerCallScope(FtpWorkerContext& context) : context_(context) {

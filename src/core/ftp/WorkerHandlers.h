@@ -84,5 +84,10 @@ void RemoveHostDirectory(FtpWorkerContext& context, WorkerServices& services);
 void RenameHostFile(FtpWorkerContext& context, WorkerServices& services);
 void CreateHostDirectory(FtpWorkerContext& context, WorkerServices& services);
 
-// Marks the context's queue row, when it names one.
-void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success);
+// Marks the context's queue row, when it names one; reason as WorkerSink::MarkQueueRow.
+void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
+                  const QString& reason = QString());
+
+// Why a server call failed, as a queue row shows it: a server's refusal as its code and
+// reply ("550 No such file or directory."), anything else as the error's text.
+QString FailureReason(const FtpError& error);

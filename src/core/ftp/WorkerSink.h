@@ -28,8 +28,11 @@ public:
     virtual void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) = 0;
     virtual void ExpandHostItem(quint64 target) = 0;
 
-    // Column 0 of the queue row becomes "Success" or "Failed".
-    virtual void MarkQueueRow(quint64 target, int queueRow, bool success) = 0;
+    // Column 0 of the queue row becomes "Success" or "Failed"; reason says why a row
+    // failed (the server's reply to a refused command, with its code), empty otherwise,
+    // and becomes the row's tooltip.
+    virtual void MarkQueueRow(quint64 target, int queueRow, bool success,
+                              const QString& reason) = 0;
 
     // The text window of an open-host-file operation gets text.
     virtual void SetTargetText(quint64 target, const QString& text) = 0;

@@ -433,22 +433,26 @@ void CFtpWorkerDlg::DestroyWindow() {
     // an operation cut short gets it now, or "Canceled" when the thread never gave one.
     if (busy_ && queueRowIndex_.isValid()) {
         QString status = QStringLiteral("Canceled");
+        QString reason;
         {
             std::lock_guard lock(lastMarkMutex_);
             if (lastMarkTarget_ == currentTarget_) {
                 status = lastMark_;
+                reason = lastMarkReason_;
             }
         }
-        SetQueueRowStatus(status);
+        SetQueueRowStatus(status, reason);
         queueRowIndex_ = QPersistentModelIndex();
     }
     hide();
 }
 
-void CFtpWorkerDlg::SetQueueRowStatus(const QString& status) {
+void CFtpWorkerDlg::SetQueueRowStatus(const QString& status, const QString& reason) {
     // Through the generic model, whatever view shows the queue.
     auto* model = const_cast<QAbstractItemModel*>(queueRowIndex_.model());
     model->setData(queueRowIndex_, status);
+    // Why it failed, for the user who points at the row; a success drops an old reason.
+    model->setData(queueRowIndex_, reason, Qt::ToolTipRole);
 }
 
 // ------------------------------------------------------------- results of the thread
@@ -506,7 +510,8 @@ void CFtpWorkerDlg::ExpandHostItem(quint64 target) {
     });
 }
 
-void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
+void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success,
+                                 const QString& reason) {
     // An operation that the window's end cut short is "Canceled", not "Failed".
     const QString status = success    ? QStringLiteral("Success")
                            : closing_ ? QStringLiteral("Canceled")
@@ -515,14 +520,15 @@ void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success) {
         std::lock_guard lock(lastMarkMutex_);
         lastMarkTarget_ = target;
         lastMark_ = status;
+        lastMarkReason_ = reason;
     }
-    Post([this, target, queueRow, status] {
+    Post([this, target, queueRow, status, reason] {
         // The row is the one handed over; its persistent index follows it when rows
         // above it come or go, and a deleted row is not marked.
         if (target != currentTarget_ || !queueRowIndex_.isValid() || queueRow < 0) {
             return;
         }
-        SetQueueRowStatus(status);
+        SetQueueRowStatus(status, reason);
     });
 }
 

@@ -113,11 +113,11 @@ private:
     void ClearHostItem(quint64 target) override;
     void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) override;
     void ExpandHostItem(quint64 target) override;
-    void MarkQueueRow(quint64 target, int queueRow, bool success) override;
+    void MarkQueueRow(quint64 target, int queueRow, bool success, const QString& reason) override;
     void SetTargetText(quint64 target, const QString& text) override;
     void OperationFinished(quint64 target) override;
     void Post(std::function<void()> call);
-    void SetQueueRowStatus(const QString& status);
+    void SetQueueRowStatus(const QString& status, const QString& reason);
 
     SettingsStore& store_;
     Messenger& messenger_;
@@ -154,4 +154,5 @@ private:
     std::mutex lastMarkMutex_;
     quint64 lastMarkTarget_ = 0;
     QString lastMark_;
+    QString lastMarkReason_;
 };

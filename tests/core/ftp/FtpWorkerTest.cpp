@@ -30,7 +30,7 @@ public:
         items_.append(entries);
     }
     void ExpandHostItem(quint64) override { Note("expand"); }
-    void MarkQueueRow(quint64, int row, bool success) override {
+    void MarkQueueRow(quint64, int row, bool success, const QString&) override {
         Note(QStringLiteral("mark %1 %2").arg(row).arg(success ? "Success" : "Failed"));
     }
     void SetTargetText(quint64, const QString& text) override { Note("text " + text); }

@@ -387,6 +387,40 @@ TEST_P(WorkerWindowTest, HostFileOperationsMarkRowsAndFollowThePathRules) {
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 
+// A refused RETR, STOR or DELE keeps the server's reply as the row's tooltip, so the
+// queue can say why the row failed; a row that then succeeds loses it.
+TEST_P(WorkerWindowTest, ARefusedCommandLeavesTheServersReplyOnItsRow) {
+    ASSERT_TRUE(WriteLocal(Local("up.bin"), "data"));
+    auto worker = NewWorker();
+    CFtpWorkerDlg* w = worker.get();
+    const struct {
+        const char* what;
+        std::function<void(int row)> start;
+    } cases[] = {
+        {"RETR",
+         [&](int row) { w->StartQueueTransfer("Get", Local("x"), Host("gone"), row, &queue_); }},
+        {"STOR",
+         [&](int row) {
+             w->StartQueueTransfer("Send", Local("up.bin"), Host("no/such/up.bin"), row, &queue_);
+         }},
+        {"DELE", [&](int row) { w->StartRemoveHostFile(Host("gone"), row, &queue_); }},
+    };
+    for (const auto& c : cases) {
+        const int row = AddRow("Running", QString(), QString(), QString());
+        c.start(row);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(row), "Failed") << c.what;
+        const QString reason = queue_.topLevelItem(row)->toolTip(0);
+        EXPECT_TRUE(reason.startsWith("55")) << c.what << ": " << reason.toStdString();
+        EXPECT_GT(reason.size(), 4) << c.what << ": the server's words follow the code";
+    }
+    ASSERT_TRUE(server_->WriteFile(Host("gone"), "back"));
+    worker->StartRemoveHostFile(Host("gone"), 2, &queue_);
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_EQ(Status(2), "Success");
+    EXPECT_TRUE(queue_.topLevelItem(2)->toolTip(0).isEmpty());
+}
+
 // A refused login is reported with the server's code and text; the operation does not
 // run and its row does not stay in its running state.
 TEST_P(WorkerWindowTest, RefusedLoginIsReportedAndTheOperationDoesNotRun) {

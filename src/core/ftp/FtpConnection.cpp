@@ -342,6 +342,13 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     FtpTransport& transport = impl_->transport;
     FtpTransport::Request request;
     request.path = remotePath.toUtf8();
+    // The file is read to the end of its data connection and its size checked against
+    // what the server announced, rather than cut at the announced size: a file that grew
+    // while it was read must not arrive short and be called complete. SIZE goes after
+    // the switch to binary ("*": a server without SIZE is fine); libcurl would send one
+    // itself otherwise, so this costs no round trip.
+    request.readToEnd = true;
+    request.prequote = {"*SIZE " + request.path};
     request.sink = [&](const char* data, size_t size) -> size_t {
         if (!file.Write(data, size)) {
             transport.SetLocalError(file.ErrorCode(), file.ErrorText());
@@ -361,6 +368,19 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
         error);
     if (!ok) {
         file.Discard();
+        return false;
+    }
+    const qint64 announced = transport.AnnouncedSize();
+    const qint64 received = transport.DataBytesMoved();
+    if (announced >= 0 && announced != received) {
+        file.Discard();
+        Report(error, FtpError{CURLE_PARTIAL_FILE,
+                               QStringLiteral("The server announced %1 bytes for %2 but sent %3; "
+                                              "the download was not kept.")
+                                   .arg(announced)
+                                   .arg(remotePath.left(200))
+                                   .arg(received),
+                               FtpErrorKind::Transport});
         return false;
     }
     return file.Commit(error);

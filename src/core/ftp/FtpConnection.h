@@ -56,7 +56,8 @@ public:
 
     // Whole-file binary transfers. A download lands in a temporary file beside
     // localPath and replaces it only when complete: on failure or cancel an existing
-    // local file is left as it was.
+    // local file is left as it was. A download reads its data connection to the end and
+    // fails when that is not the size the server announced.
     bool GetFile(const QString& remotePath, const QString& localPath, FtpError* error);
     bool PutFile(const QString& localPath, const QString& remotePath, FtpError* error);
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -38,6 +39,41 @@ mode_t OrdinaryFileMode() {
     return 0666 & ~mask;
 }
 
+// Where writing to path ends up: path itself, or the file its chain of symbolic links
+// leads to (which need not exist yet). A loop of links is left to open() to report.
+QByteArray FollowLinks(QByteArray path) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
+        if (length <= 0 || length >= target.size()) {
+            return path;
+        }
+        target.truncate(length);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target.prepend(slash < 0 ? QByteArray() : path.left(slash + 1));
+        }
+        path = target;
+    }
+    return path;
+}
+
+// The permissions the committed file gets: those of the regular file it replaces (less
+// set-id and sticky bits, which a downloaded file must not inherit), else the ordinary
+// ones.
+mode_t CommittedFileMode(const QByteArray& finalPath) {
+    struct stat info {};
+    if (::stat(finalPath.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return info.st_mode & 0777;
+    }
+    return OrdinaryFileMode();
+}
+
 }  // namespace
 
 FtpError LocalFileError(int errnoValue, const QString& path) {
@@ -54,13 +90,15 @@ FtpDownloadFile::~FtpDownloadFile() {
 }
 
 bool FtpDownloadFile::Open(FtpError* error) {
-    const QFileInfo target(targetPath_);
-    QByteArray base = QFile::encodeName(target.fileName());
+    finalPath_ = FollowLinks(QFile::encodeName(QFileInfo(targetPath_).absoluteFilePath()));
+    const qsizetype slash = finalPath_.lastIndexOf('/');
+    QByteArray base = finalPath_.mid(slash + 1);
     if (base.size() > kMaxBaseNameBytes) {
         base.truncate(kMaxBaseNameBytes);
     }
-    // Hidden, and named after the target, so a left-over (after a crash) explains itself.
-    QByteArray pattern = QFile::encodeName(target.absolutePath()) + "/." + base + ".ostrel-XXXXXX";
+    // Beside the file it replaces, so the rename stays on one file system. Hidden, and
+    // named after the target, so a left-over (after a crash) explains itself.
+    QByteArray pattern = finalPath_.left(slash) + "/." + base + ".ostrel-XXXXXX";
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         errno_ = errno;
@@ -111,15 +149,14 @@ bool FtpDownloadFile::Rewind() {
 bool FtpDownloadFile::Commit(FtpError* error) {
     bool ok = Drain();
     writer_.reset();
-    // "Normal attributes": what a newly created file gets here.
-    if (ok && fchmod(fd_, OrdinaryFileMode()) != 0) {
+    if (ok && fchmod(fd_, CommittedFileMode(finalPath_)) != 0) {
         ok = Fail();
     }
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 && ok) {
         ok = Fail();
     }
-    if (ok && ::rename(tempPath_.constData(), QFile::encodeName(targetPath_).constData()) != 0) {
+    if (ok && ::rename(tempPath_.constData(), finalPath_.constData()) != 0) {
         ok = Fail();
     }
     if (!ok) {

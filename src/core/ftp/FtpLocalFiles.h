@@ -11,7 +11,9 @@ class FtpWriteBehind;
 
 // The local end of a download: a temporary file beside the target that replaces it only
 // once the whole file has arrived, so a failed or cancelled download leaves whatever was
-// there before untouched. Discarded in the destructor unless committed.
+// there before untouched. Discarded in the destructor unless committed. A target that is
+// a symbolic link is written through: the file it points at is replaced and the link
+// stays. A file that is replaced keeps its permissions; a new one gets the ordinary ones.
 class FtpDownloadFile {
 public:
     explicit FtpDownloadFile(QString targetPath);
@@ -23,7 +25,7 @@ public:
     bool Write(const char* data, size_t size);
     // Back to an empty file, for a retried transfer.
     bool Rewind();
-    // Gives the file the ordinary permissions and moves it over the target.
+    // Gives the file its permissions and moves it over the target.
     bool Commit(FtpError* error);
     void Discard();
 
@@ -36,6 +38,8 @@ private:
     bool Drain();
 
     QString targetPath_;
+    // The file that is replaced: the target, or what its links lead to.
+    QByteArray finalPath_;
     QByteArray tempPath_;
     int fd_ = -1;
     std::unique_ptr<FtpWriteBehind> writer_;

@@ -1,5 +1,6 @@
 #include "core/ftp/FtpTransport.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <poll.h>
@@ -48,6 +49,7 @@ FtpTransport::~FtpTransport() {
         curl_easy_cleanup(easy_);
     }
     curl_slist_free_all(quote_);
+    curl_slist_free_all(prequote_);
 }
 
 void FtpTransport::ConfigureHandle() {
@@ -133,6 +135,11 @@ void FtpTransport::Start(const Request& request) {
     for (const QByteArray& command : request.quote) {
         quote_ = curl_slist_append(quote_, command.constData());
     }
+    curl_slist_free_all(prequote_);
+    prequote_ = nullptr;
+    for (const QByteArray& command : request.prequote) {
+        prequote_ = curl_slist_append(prequote_, command.constData());
+    }
 
     const QByteArray url = UrlFor(request.path, request.directory);
     curl_easy_setopt(easy_, CURLOPT_URL, url.constData());
@@ -143,6 +150,8 @@ void FtpTransport::Start(const Request& request) {
     curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST,
                      request.customRequest.isEmpty() ? nullptr : request.customRequest.constData());
     curl_easy_setopt(easy_, CURLOPT_QUOTE, quote_);
+    curl_easy_setopt(easy_, CURLOPT_PREQUOTE, prequote_);
+    curl_easy_setopt(easy_, CURLOPT_IGNORE_CONTENT_LENGTH, request.readToEnd ? 1L : 0L);
     // "-": listen on the address of the control connection's own end.
     curl_easy_setopt(easy_, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
 
@@ -283,6 +292,30 @@ qint64 FtpTransport::ContentLength() const {
         return -1;
     }
     return length;
+}
+
+qint64 FtpTransport::AnnouncedSize() const {
+    // "150 Opening BINARY mode data connection for file (1234 bytes)." (vsftpd, proftpd)
+    static const QRegularExpression kBytes(QStringLiteral("\\((\\d+) bytes?\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    qint64 fromSize = -1;
+    for (const Reply& reply : replies_) {
+        if ((reply.code == 150 || reply.code == 125) && !reply.lines.isEmpty()) {
+            const QRegularExpressionMatch match = kBytes.match(reply.lines.first());
+            bool ok = false;
+            const qint64 size = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
+            if (ok) {
+                return size;
+            }
+        } else if (reply.code == 213 && reply.lines.size() == 1) {
+            bool ok = false;
+            const qint64 size = reply.lines.first().trimmed().toLongLong(&ok);
+            if (ok && size >= 0) {
+                fromSize = size;
+            }
+        }
+    }
+    return fromSize;
 }
 
 void FtpTransport::SetLocalError(int errnoValue, const QString& text) {

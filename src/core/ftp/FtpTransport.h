@@ -49,6 +49,11 @@ public:
         bool text = false;  // ASCII mode
         QByteArray customRequest;
         QList<QByteArray> quote;  // sent verbatim before the transfer; "*" = may fail
+        // Sent verbatim just before the transfer command, after the transfer type is set.
+        QList<QByteArray> prequote;
+        // Read the data connection to its end, whatever size the server announced (libcurl
+        // would otherwise stop at the announced size and call the download complete).
+        bool readToEnd = false;
         curl_off_t uploadSize = -1;
         Sink sink;
         Source source;
@@ -94,6 +99,10 @@ public:
     bool HasControlConnection() const { return controlSocket_ != CURL_SOCKET_BAD; }
     QString EntryPath() const;
     qint64 ContentLength() const;
+    // The size of the file the last request downloaded as the server announced it: the
+    // byte count of the 150/125 reply ("(1234 bytes)") or else of a SIZE reply; -1 when
+    // the server said neither.
+    qint64 AnnouncedSize() const;
 
     void SetLocalError(int errnoValue, const QString& text);
     // The failure of the last request as the caller should see it.
@@ -127,6 +136,7 @@ private:
     bool stalled_ = false;
     bool cancelled_ = false;
     curl_slist* quote_ = nullptr;
+    curl_slist* prequote_ = nullptr;
     Sink sink_;
     Source source_;
     qint64 dataBytes_ = 0;

@@ -139,7 +139,9 @@ void FtpWorker::RunOperation() {
         if (context_.cancelRequested || !ConnectContext()) {
             // The operation does not run; its row must not stay in its running state.
             if (MarksQueueRow(operation)) {
-                MarkQueueRow(context_, sink_, false);
+                MarkQueueRow(context_, sink_, false,
+                             context_.cancelRequested ? QStringLiteral("Canceled")
+                                                      : QStringLiteral("The login failed"));
             }
             return;
         }

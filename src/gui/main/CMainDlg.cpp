@@ -63,6 +63,20 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     ConnectContextMenus();
     trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, *queue_, messenger_,
                                             commands_, this);
+    trees_->SetEditorsExist([this] { return editors_.Exists(); });
+
+    QueueRunner::Parts run;
+    run.queue = queue_;
+    run.queueList = controls_.queueList;
+    run.workers = &workers_;
+    run.editors = &editors_;
+    run.opener = opener_.get();
+    run.messenger = &messenger_;
+    run.statusLine = controls_.statusLine;
+    run.progressBar = controls_.progressBar;
+    run.refreshIndicators = [this] { OnUpdateTimer(); };
+    run.listHostFolder = [this] { ListHostFolder(); };
+    runner_ = std::make_unique<QueueRunner>(std::move(run), this);
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);
@@ -90,6 +104,15 @@ void CMainDlg::RegisterCommands() {
     commands_.Set(Ids::kExit, [this] { OnCancel(); });
     commands_.Set(Ids::kSaveSession, [this] { OnSaveSession(); });
     queueCommands_->Register(commands_);
+    for (int transfer : {Ids::kQueueTransfer, Ids::kHostTransfer, Ids::kClientTransfer}) {
+        commands_.Set(transfer, [this] { runner_->Start(); });
+    }
+    commands_.Set(Ids::kQueueCancelTransfer, [this] { runner_->CancelTransfer(); });
+}
+
+void CMainDlg::SetFileOpener(std::unique_ptr<FileOpener> opener) {
+    opener_ = std::move(opener);
+    runner_->SetOpener(opener_.get());
 }
 
 void CMainDlg::SetSplash(std::function<void()> runSplash) {

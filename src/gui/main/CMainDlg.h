@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/editor/EditorPool.h"
+#include "gui/execution/QueueRunner.h"
 #include "gui/main/CommandTable.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/WorkerPool.h"
@@ -107,7 +108,9 @@ public:
     // Opens files and addresses with the desktop's default application; tests put in
     // one that records instead of starting anything.
     FileOpener& Opener() { return *opener_; }
-    void SetFileOpener(std::unique_ptr<FileOpener> opener) { opener_ = std::move(opener); }
+    void SetFileOpener(std::unique_ptr<FileOpener> opener);
+    // Runs the queue on the workers (Transfer, Cancel Transfer, timer 2360).
+    QueueRunner& Runner() { return *runner_; }
     QMenu* ContextMenu(int menuId) const;
     QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -163,6 +166,7 @@ private:
     WorkerPool workers_;
     EditorPool editors_;
     std::unique_ptr<FileOpener> opener_;
+    std::unique_ptr<QueueRunner> runner_;
     std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -415,6 +416,54 @@ TEST_F(FtpConnectionTest, AListingNameThatCouldLeaveItsFolderIsDropped) {
     ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, QStringLiteral("ok.txt"));
+}
+
+// A file that grew while the server sent it: more bytes arrive than SIZE and the 150
+// reply announced. Nothing is cut short and called complete; the old file stays.
+TEST_F(FtpConnectionTest, ADownloadThatDoesNotMatchItsAnnouncedSizeIsNotKept) {
+    FtpTestServer::Config config;
+    config.fault = Fault::ShortSize;
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("grown.bin", RandomBytes(100000)));
+    ASSERT_TRUE(WriteLocal(Local("grown.bin"), "the old file"));
+    auto connection = LoggedIn();
+    FtpError error;
+    EXPECT_FALSE(connection->GetFile("grown.bin", Local("grown.bin"), &error));
+    EXPECT_EQ(error.kind, FtpErrorKind::Transport);
+    EXPECT_TRUE(error.text.contains("99999") && error.text.contains("100000"))
+        << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(Local("grown.bin")), QByteArray("the old file"));
+    EXPECT_EQ(LocalNames(), QStringList{"grown.bin"});
+}
+
+// A download over an existing file keeps its permissions, and one over a symbolic link
+// replaces the file the link points at, leaving the link.
+TEST_F(FtpConnectionTest, ADownloadOverAFileKeepsItsModeAndWritesThroughALink) {
+    START_SERVER(FtpTestServer::Config{});
+    ASSERT_TRUE(server_->WriteFile("new.txt", "new"));
+    ASSERT_TRUE(WriteLocal(Local("private.txt"), "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Local("private.txt")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(local_.path()).mkdir("real"));
+    ASSERT_TRUE(WriteLocal(Local("real/target.txt"), "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(Local("real/target.txt")).constData(), 0640), 0);
+    ASSERT_EQ(::symlink("real/target.txt", QFile::encodeName(Local("link.txt")).constData()), 0);
+    ASSERT_EQ(::symlink("link.txt", QFile::encodeName(Local("link to link.txt")).constData()), 0);
+    auto connection = LoggedIn();
+    auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    for (const char* name : {"private.txt", "link to link.txt"}) {
+        FtpError error;
+        ASSERT_TRUE(connection->GetFile("new.txt", Local(name), &error))
+            << error.text.toStdString();
+        EXPECT_EQ(ReadLocal(Local(name)), QByteArray("new")) << name;
+    }
+    EXPECT_EQ(mode(Local("private.txt")), 0600u);
+    EXPECT_EQ(mode(Local("real/target.txt")), 0640u);
+    EXPECT_EQ(QFileInfo(Local("link.txt")).symLinkTarget(), Local("real/target.txt"));
+    EXPECT_EQ(QFileInfo(Local("link to link.txt")).symLinkTarget(), Local("link.txt"));
+    EXPECT_EQ(LocalNames(), QStringList({"link to link.txt", "link.txt", "private.txt"}));
 }
 
 TEST_F(FtpConnectionTest, APasswordQuotedByTheServerIsNotPassedOn) {

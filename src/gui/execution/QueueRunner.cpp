@@ -1,0 +1,400 @@
+#include "gui/execution/QueueRunner.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <sys/stat.h>
+
+#include "core/ftp/FtpWorkerContext.h"
+#include "core/ftp/HostNames.h"
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
+#include "gui/editor/CFileEditorDlg.h"
+#include "gui/editor/EditorPool.h"
+#include "gui/main/WorkerPool.h"
+#include "gui/opener/FileOpener.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+
+namespace {
+
+constexpr int kTransferPeriodMs = 1000;
+// Pending rows looked at per lookup; a dispatch asks again for the rows after them.
+constexpr int kPendingBatch = 64;
+
+const QString kPending = QStringLiteral("Pending");
+const QString kSuccess = QStringLiteral("Success");
+const QString kFailed = QStringLiteral("Failed");
+
+// The last part of a host path: "pub/a/readme.txt" gives "readme.txt".
+QString NamePart(QString hostName) {
+    while (hostName.endsWith(QLatin1Char('/')) || hostName.endsWith(QLatin1Char('\\'))) {
+        hostName.chop(1);
+    }
+    const qsizetype slash =
+        std::max(hostName.lastIndexOf(QLatin1Char('/')), hostName.lastIndexOf(QLatin1Char('\\')));
+    return hostName.mid(slash + 1);
+}
+
+}  // namespace
+
+QueueRunner::QueueRunner(Parts parts, QObject* timerParent)
+    : QObject(timerParent), parts_(std::move(parts)) {
+    timer_.setParent(timerParent);
+    timer_.setObjectName(QString::number(Ids::kXferTimer));
+    timer_.setInterval(kTransferPeriodMs);
+    connect(&timer_, &QTimer::timeout, this, &QueueRunner::Tick);
+}
+
+QueueRunner::~QueueRunner() = default;
+
+QString QueueRunner::OpenFolder() {
+    if (openFolder_ == nullptr) {
+        // Private: the copies are the user's files from the server.
+        openFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                      QStringLiteral("/ostrel-open-XXXXXX"));
+        if (!openFolder_->isValid() ||
+            ::chmod(QFile::encodeName(openFolder_->path()).constData(), 0700) != 0) {
+            openFolder_.reset();
+            return {};
+        }
+    }
+    return openFolder_->path();
+}
+
+// --------------------------------------------------------------------------- run control
+
+void QueueRunner::Start() {
+    cancelled_ = false;
+    timer_.start();
+    // Later, not now: the host commands start the run before they add their rows.
+    if (!dispatchQueued_) {
+        dispatchQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                dispatchQueued_ = false;
+                Dispatch(false);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void QueueRunner::Stop() {
+    timer_.stop();
+    deferredOpens_.clear();
+    if (parts_.statusLine != nullptr) {
+        parts_.statusLine->setText(QStringLiteral("..."));
+    }
+    if (parts_.progressBar != nullptr) {
+        parts_.progressBar->setRange(0, 100);
+        parts_.progressBar->setValue(0);
+    }
+}
+
+void QueueRunner::Tick() {
+    if (dispatching_) {
+        // The "Open" question is open inside a dispatch; this tick is not needed.
+        return;
+    }
+    QueueModel& queue = *parts_.queue;
+    if (queue.ItemCount() == 0 || parts_.workers == nullptr || !parts_.workers->Exists()) {
+        Stop();
+        return;
+    }
+    // Once per tick, not once per row.
+    if (parts_.refreshIndicators) {
+        parts_.refreshIndicators();
+    }
+    Dispatch(true);
+    if (queue.PendingCount() == 0) {
+        Stop();
+    }
+}
+
+void QueueRunner::CancelTransfer() {
+    if (parts_.workers == nullptr || !parts_.workers->Exists()) {
+        return;
+    }
+    cancelled_ = true;
+    timer_.stop();
+    deferredOpens_.clear();
+    if (parts_.statusLine != nullptr) {
+        parts_.statusLine->setText(QStringLiteral("..."));
+    }
+    QueueModel& queue = *parts_.queue;
+    const int count = queue.ItemCount();
+    for (int row = 0; row < count; ++row) {
+        if (queue.ItemText(row, QueueModel::StatusColumn) != kSuccess) {
+            queue.SetItemStatus(row, QStringLiteral("Canceled"));
+        }
+    }
+    if (parts_.progressBar != nullptr) {
+        parts_.progressBar->setRange(0, count);
+        parts_.progressBar->setValue(count > 0 ? count - 1 : 0);
+    }
+    if (parts_.listHostFolder) {
+        parts_.listHostFolder();
+    }
+}
+
+// ------------------------------------------------------------------------------ dispatch
+
+int QueueRunner::NextIdleWorker(int from) const {
+    const WorkerPool& workers = *parts_.workers;
+    for (int i = std::max(0, from); i < workers.Count(); ++i) {
+        CFtpWorkerDlg* worker = workers.Worker(i);
+        if (worker != nullptr && !worker->IsBusy()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool QueueRunner::TargetBusy(const QString& target) const {
+    return !target.isEmpty() && runningTargets_.contains(target);
+}
+
+void QueueRunner::Dispatch(bool fromTimer) {
+    if (dispatching_) {
+        dispatchAgain_ = true;
+        return;
+    }
+    if (!IsRunning() || parts_.workers == nullptr || !parts_.workers->Exists()) {
+        return;
+    }
+    // Workers that went with a rebuilt pool never report their end.
+    for (auto it = running_.begin(); it != running_.end();) {
+        if (it->worker.isNull()) {
+            runningRows_.remove(it->row);
+            runningTargets_.remove(it->target);
+            it = running_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QueueModel& queue = *parts_.queue;
+    dispatching_ = true;
+    do {
+        dispatchAgain_ = false;
+        int workerIndex = NextIdleWorker(0);
+        int from = 0;
+        while (workerIndex >= 0 && IsRunning() && queue.PendingCount() > 0) {
+            const std::vector<int> rows = queue.PendingRows(kPendingBatch, from);
+            if (rows.empty()) {
+                break;
+            }
+            from = rows.back() + 1;
+            for (int row : rows) {
+                if (!IsRunning()) {
+                    break;
+                }
+                // The question of an "Open" row may have let rows move meanwhile.
+                const QueueModel::RowId id = queue.IdOfRow(row);
+                CFtpWorkerDlg* worker = parts_.workers->Worker(workerIndex);
+                if (worker == nullptr || worker->IsBusy()) {
+                    workerIndex = NextIdleWorker(0);
+                    if (workerIndex < 0) {
+                        break;
+                    }
+                    worker = parts_.workers->Worker(workerIndex);
+                }
+                if (DispatchRow(row, worker, workerIndex, fromTimer)) {
+                    if (parts_.progressBar != nullptr) {
+                        parts_.progressBar->setRange(0, queue.ItemCount());
+                        parts_.progressBar->setValue(queue.RowOf(id));
+                    }
+                    workerIndex = NextIdleWorker(0);
+                    if (workerIndex < 0) {
+                        break;
+                    }
+                }
+            }
+        }
+    } while (dispatchAgain_ && IsRunning());
+    dispatching_ = false;
+}
+
+bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer) {
+    QueueModel& queue = *parts_.queue;
+    const QueueItem item = queue.Item(row);
+    const QueueModel::RowId id = queue.IdOfRow(row);
+    if (runningRows_.contains(id)) {
+        return false;  // reset to "Pending" while its earlier run still goes on
+    }
+    const QString& action = item.action;
+    Running running;
+    running.row = id;
+    running.action = action;
+    if (action == QLatin1String("Send") || action == QLatin1String("Get")) {
+        // A relative local name would be read or written wherever Ostrel was started.
+        if (!item.clientName.startsWith(QLatin1Char('/'))) {
+            Fail(row, QStringLiteral("The local file name is not a full path"));
+            return false;
+        }
+        if (item.hostName.isEmpty()) {
+            Fail(row, QStringLiteral("The host file name is empty"));
+            return false;
+        }
+        running.target = action == QLatin1String("Send") ? QStringLiteral("H:") + item.hostName
+                                                         : QStringLiteral("L:") + item.clientName;
+        if (TargetBusy(running.target)) {
+            return false;
+        }
+        worker->StartQueueTransfer(action, item.clientName, item.hostName, row, parts_.queueList);
+        return Begin(row, worker, workerIndex, QStringLiteral("Transfer of Files..."), running);
+    }
+    if (action == QLatin1String("Delete")) {
+        if (item.hostName.isEmpty()) {
+            Fail(row, QStringLiteral("The host file name is empty"));
+            return false;
+        }
+        if (item.hostName.endsWith(QLatin1Char('/')) || item.hostName.endsWith(QLatin1Char('\\'))) {
+            worker->StartRemoveHostDirectory(item.hostName, row, parts_.queueList);
+            return Begin(row, worker, workerIndex, QStringLiteral("Remove Directory..."), running);
+        }
+        worker->StartRemoveHostFile(item.hostName, row, parts_.queueList);
+        return Begin(row, worker, workerIndex, QStringLiteral("Remove File..."), running);
+    }
+    if (action == QLatin1String("Rename")) {
+        if (item.clientName.isEmpty() || item.hostName.isEmpty()) {
+            Fail(row, QStringLiteral("The old or the new name is empty"));
+            return false;
+        }
+        worker->StartRenameHostFile(item.clientName, item.hostName, row, parts_.queueList);
+        return Begin(row, worker, workerIndex, QStringLiteral("Rename File..."), running);
+    }
+    if (action == QLatin1String("NewHostDir")) {
+        if (item.hostName.isEmpty()) {
+            Fail(row, QStringLiteral("The host folder name is empty"));
+            return false;
+        }
+        worker->StartNewHostDirectory(item.hostName);
+        return Begin(row, worker, workerIndex, QStringLiteral("New Directory..."), running);
+    }
+    if (action == QLatin1String("Open")) {
+        return StartOpen(row, worker, workerIndex, fromTimer);
+    }
+    return false;  // an action Ostrel does not know stays "Pending"
+}
+
+bool QueueRunner::StartOpen(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer) {
+    QueueModel& queue = *parts_.queue;
+    const QueueModel::RowId id = queue.IdOfRow(row);
+    // Asked again once a second, not whenever a worker ends.
+    if (!fromTimer && deferredOpens_.contains(id)) {
+        return false;
+    }
+    const QString hostName = queue.ItemText(row, QueueModel::HostNameColumn);
+    if (hostName.isEmpty()) {
+        Fail(row, QStringLiteral("The host file name is empty"));
+        return false;
+    }
+    QPointer<CFtpWorkerDlg> guarded(worker);
+    const bool withDesktop =
+        parts_.messenger->Show(QStringLiteral("Open File (") + hostName +
+                                   QStringLiteral(") with the Default Local Appliation?"),
+                               MessageButtons::YesNo, MessageIcon::Exclamation) == kResultYes;
+    // The question had an event loop of its own: look at the row and the worker again.
+    row = queue.RowOf(id);
+    if (row < 0 || queue.ItemText(row, QueueModel::StatusColumn) != kPending || !IsRunning() ||
+        guarded.isNull() || guarded->IsBusy() || parts_.workers->Worker(workerIndex) != guarded) {
+        return false;
+    }
+    Running running;
+    running.row = id;
+    running.action = QStringLiteral("Open");
+    if (withDesktop) {
+        // The desktop opens a local file: the host file is fetched into a private folder
+        // first, and that copy is opened once it has arrived.
+        const QString folder = OpenFolder();
+        const QString slot = folder + QLatin1Char('/') + QString::number(++openCount_);
+        if (folder.isEmpty() || ::mkdir(QFile::encodeName(slot).constData(), 0700) != 0) {
+            Fail(row, QStringLiteral("No private folder for the copy"));
+            return false;
+        }
+        QString localPath;
+        QString why;
+        if (!LocalPathForHostName(slot, NamePart(hostName), &localPath, &why)) {
+            Fail(row, why);
+            return false;
+        }
+        running.target = QStringLiteral("L:") + localPath;
+        running.openCopy = localPath;
+        guarded->StartQueueTransfer(QStringLiteral("Get"), localPath, hostName, row,
+                                    parts_.queueList);
+        return Begin(row, guarded, workerIndex, QStringLiteral("Open File..."), running);
+    }
+    CFileEditorDlg* editor = parts_.editors != nullptr ? parts_.editors->FirstFree() : nullptr;
+    if (editor == nullptr) {
+        deferredOpens_.insert(id);
+        return false;
+    }
+    deferredOpens_.remove(id);
+    editor->OpenHostFile(hostName, guarded, row);
+    return Begin(row, guarded, workerIndex, QStringLiteral("Open File..."), running);
+}
+
+bool QueueRunner::Begin(int row, CFtpWorkerDlg* worker, int workerIndex, const QString& status,
+                        Running running) {
+    if (!worker->IsBusy()) {
+        // The worker refused to start: the row must not show its running words for ever.
+        Fail(row, QStringLiteral("The operation could not be started"));
+        return false;
+    }
+    parts_.queue->SetItemStatus(row, status);
+    running.worker = worker;
+    runningRows_.insert(running.row);
+    if (!running.target.isEmpty()) {
+        runningTargets_.insert(running.target);
+    }
+    running_.insert(workerIndex, running);
+    connect(worker, &CFtpWorkerDlg::OperationEnded, this, &QueueRunner::OnWorkerEnded,
+            Qt::UniqueConnection);
+    return true;
+}
+
+void QueueRunner::Fail(int row, const QString& reason) {
+    QueueModel& queue = *parts_.queue;
+    queue.SetItemStatus(row, kFailed);
+    queue.setData(queue.index(row, QueueModel::StatusColumn), reason, Qt::ToolTipRole);
+}
+
+void QueueRunner::OnWorkerEnded(int workerIndex) {
+    const auto it = running_.find(workerIndex);
+    if (it == running_.end()) {
+        return;
+    }
+    const Running ended = *it;
+    running_.erase(it);
+    runningRows_.remove(ended.row);
+    runningTargets_.remove(ended.target);
+
+    QueueModel& queue = *parts_.queue;
+    const int row = queue.RowOf(ended.row);
+    const QString status = row >= 0 ? queue.ItemText(row, QueueModel::StatusColumn) : QString();
+    if (!ended.openCopy.isEmpty() && status == kSuccess && !cancelled_) {
+        ::chmod(QFile::encodeName(ended.openCopy).constData(), 0600);
+        parts_.opener->OpenWithDefaultApplication(ended.openCopy);
+    }
+    // A worker that failed without a connection could not log in: every further row
+    // would fail the same way, each with its own message.
+    if (status == kFailed && !ended.worker.isNull() && !ended.worker->Context().connected &&
+        IsRunning()) {
+        Stop();
+        return;
+    }
+    if (IsRunning() && !dispatchQueued_) {
+        // Several workers ending together give one dispatch.
+        dispatchQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                dispatchQueued_ = false;
+                Dispatch(false);
+            },
+            Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "core/queue/QueueModel.h"
+
+class CFtpWorkerDlg;
+class EditorPool;
+class FileOpener;
+class Messenger;
+class QAbstractItemView;
+class QLabel;
+class QProgressBar;
+class WorkerPool;
+
+// Runs the "Pending" rows of the queue on the worker pool: Transfer starts a run, the
+// transfer timer (2360, once a second) keeps it going and ends it when no row is
+// pending, and a worker that finishes hands out the next rows at once, so a run of many
+// small files is not held to one row per worker per second.
+//
+// Each row goes to the first idle worker by its action: "Send"/"Get" copy a file,
+// "Delete" removes a host file or folder, "Rename" renames one, "NewHostDir" creates a
+// folder, "Open" asks whether to open the host file with the desktop's application
+// (then the file is fetched into a private folder and that copy is opened) or in a
+// free text editor. The workers mark their rows "Success" or "Failed".
+//
+// A row waits while an earlier run of it is still going, and a "Send" or "Get" waits
+// while another running row writes the same file. A row whose start the worker refuses
+// is "Failed" at once. A failed login stops the run, so the user sees one failure and
+// not one per row. User-interface thread only; a dispatch never runs inside another
+// (the "Open" question has an event loop of its own).
+class QueueRunner : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        QueueModel* queue = nullptr;
+        QAbstractItemView* queueList = nullptr;  // the view the workers mark rows through
+        const WorkerPool* workers = nullptr;
+        EditorPool* editors = nullptr;
+        FileOpener* opener = nullptr;
+        Messenger* messenger = nullptr;
+        QLabel* statusLine = nullptr;
+        QProgressBar* progressBar = nullptr;
+        // The main window's once-a-second refresh of the worker indicators.
+        std::function<void()> refreshIndicators;
+        // Cancel Transfer ends with a listing of the current host folder.
+        std::function<void()> listHostFolder;
+    };
+
+    // timerParent owns the transfer timer (found by its id, "2360").
+    QueueRunner(Parts parts, QObject* timerParent);
+    ~QueueRunner() override;
+
+    // Transfer (1420, 32777, 32778, and the host commands that queue rows): starts the
+    // timer, or restarts its period, and hands out rows now.
+    void Start();
+    // Cancel Transfer (1421): no further row starts; every row not "Success" becomes
+    // "Canceled"; operations already running go on and still mark their rows.
+    void CancelTransfer();
+    // One tick of the transfer timer.
+    void Tick();
+
+    bool IsRunning() const { return timer_.isActive(); }
+    void SetOpener(FileOpener* opener) { parts_.opener = opener; }
+    QTimer& Timer() { return timer_; }
+    // Where host files opened with the desktop's application are fetched to (a private
+    // folder, created on first use, removed with the runner).
+    QString OpenFolder();
+
+private:
+    struct Running {
+        QueueModel::RowId row = QueueModel::kNoRow;
+        QString action;
+        QString target;    // the file a "Send"/"Get" writes, as "H:" or "L:" and its path
+        QString openCopy;  // an "Open" row's fetched copy, opened when the row succeeds
+        QPointer<CFtpWorkerDlg> worker;
+    };
+
+    void Dispatch(bool fromTimer);
+    // Hands row to worker; false when the row was left for later (no worker used).
+    bool DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer);
+    bool StartOpen(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer);
+    void Fail(int row, const QString& reason);
+    bool Begin(int row, CFtpWorkerDlg* worker, int workerIndex, const QString& status,
+               Running running);
+    bool TargetBusy(const QString& target) const;
+    int NextIdleWorker(int from) const;
+    void OnWorkerEnded(int workerIndex);
+    void Stop();
+
+    Parts parts_;
+    QTimer timer_;
+    std::unique_ptr<QTemporaryDir> openFolder_;
+    int openCount_ = 0;
+    QHash<int, Running> running_;  // by worker index
+    QSet<QueueModel::RowId> runningRows_;
+    QSet<QString> runningTargets_;
+    // "Open" rows answered No while every editor was in use: asked again at the next
+    // tick of the timer, not at every worker's end.
+    QSet<QueueModel::RowId> deferredOpens_;
+    bool dispatching_ = false;
+    bool dispatchAgain_ = false;
+    bool dispatchQueued_ = false;
+    bool cancelled_ = false;
+};

@@ -1,0 +1,338 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "core/ftp/PasswordScrambler.h"
+#include "core/queue/QueueModel.h"
+#include "core/settings/Ids.h"
+#include "core/settings/SettingsKeys.h"
+#include "gui/editor/CFileEditorDlg.h"
+#include "gui/editor/EditorPool.h"
+#include "gui/execution/QueueRunner.h"
+#include "gui/main/CMainDlg.h"
+#include "gui/main/WorkerPool.h"
+#include "gui/opener/FileOpener.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "support/EventWait.h"
+#include "support/FtpTestServer.h"
+#include "support/LocalFiles.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
+
+// Running the queue in the real main window, against real servers: which rows start
+// when, what each action runs, Cancel Transfer, "Open" rows, refusals and a bad login.
+
+namespace {
+
+using Kind = FtpTestServer::Kind;
+
+const QString kOpenQuestion = QStringLiteral("Open File (%1) with the Default Local Appliation?");
+
+// Records what would have been opened; starts nothing.
+class RecordingOpener : public FileOpener {
+public:
+    bool OpenWithDefaultApplication(const QString& target) override {
+        opened << target;
+        contents << ReadLocal(target);
+        struct stat info {};
+        ::stat(QFile::encodeName(target).constData(), &info);
+        modes << (info.st_mode & 0777);
+        return true;
+    }
+    QStringList opened;
+    QList<QByteArray> contents;
+    QList<unsigned> modes;
+};
+
+// A messenger that can run something while a question is open, as a timer tick would.
+class HookMessenger : public ScriptedMessenger {
+public:
+    int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override {
+        if (onShow) {
+            onShow(text);
+        }
+        return ScriptedMessenger::Show(text, buttons, icon);
+    }
+    std::function<void(const QString&)> onShow;
+};
+
+class QueueRunTest : public ::testing::TestWithParam<Kind> {
+protected:
+    static void TearDownTestSuite() { servers_.clear(); }
+
+    void SetUp() override {
+        auto& server = servers_[GetParam()];
+        if (!server) {
+            FtpTestServer::Config config;
+            config.kind = GetParam();
+            QString whyNot;
+            server = FtpTestServer::Start(config, &whyNot);
+            if (!server && config.kind == Kind::Vsftpd && ::geteuid() != 0) {
+                GTEST_SKIP() << "vsftpd needs root (it logs in through PAM)";
+            }
+        }
+        ASSERT_TRUE(server);
+        server_ = server.get();
+        folder_ = QStringLiteral("run%1").arg(++folderCount_);
+        ASSERT_TRUE(server_->MakeDirectory(folder_));
+        Login(server_->Password());
+    }
+
+    void Login(const QString& password) {
+        SettingsStore& store = settings_.Store();
+        store.Write(Settings::LastServer, server_->ServerText());
+        store.Write(Settings::LastUser, server_->User());
+        store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(password));
+    }
+
+    void Open(int members) {
+        settings_.Store().Write(Settings::Members, QString::number(members));
+        dlg_ = std::make_unique<CMainDlg>(settings_.Store(), messenger_);
+        auto opener = std::make_unique<RecordingOpener>();
+        opener_ = opener.get();
+        dlg_->SetFileOpener(std::move(opener));
+        dlg_->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dlg_->Workers().Count(), members);
+    }
+
+    QueueModel& Queue() { return dlg_->Queue(); }
+    QString Status(int row) { return Queue().ItemText(row, QueueModel::StatusColumn); }
+    QStringList Statuses() {
+        QStringList all;
+        for (int row = 0; row < Queue().ItemCount(); ++row) {
+            all << Status(row);
+        }
+        return all;
+    }
+    bool WorkersIdle() const {
+        for (int i = 0; i < dlg_->Workers().Count(); ++i) {
+            if (dlg_->Workers().Worker(i)->IsBusy()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The run has ended: the timer stopped and every worker is idle.
+    bool WaitRunEnded() {
+        return WaitUntil([this] { return !dlg_->Runner().IsRunning() && WorkersIdle(); });
+    }
+    QString Host(const QString& name) const { return folder_ + "/" + name; }
+    QString Local(const QString& name) const { return local_.filePath(name); }
+
+    static std::map<Kind, std::unique_ptr<FtpTestServer>> servers_;
+    static int folderCount_;
+    FtpTestServer* server_ = nullptr;
+    QString folder_;
+    TempSettings settings_;
+    HookMessenger messenger_;
+    QTemporaryDir local_;
+    std::unique_ptr<CMainDlg> dlg_;
+    RecordingOpener* opener_ = nullptr;
+};
+
+std::map<Kind, std::unique_ptr<FtpTestServer>> QueueRunTest::servers_;
+int QueueRunTest::folderCount_ = 0;
+
+}  // namespace
+
+// Two workers, five "Send" rows: rows 0 and 1 start first, the others wait for a free
+// worker; all end "Success", the timer stops and the status line shows "...".
+TEST_P(QueueRunTest, TwoWorkersRunFiveRowsFromTheTop) {
+    Open(2);
+    QStringList started;
+    QObject::connect(&Queue(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& index) {
+        if (Queue().ItemText(index.row(), 0) == "Transfer of Files...") {
+            started << QString::number(index.row());
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i);
+        ASSERT_TRUE(WriteLocal(Local(name), QByteArray(1000 + i, char('a' + i))));
+        Queue().Add("Send", Local(name), Host(name));
+    }
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    EXPECT_TRUE(dlg_->Runner().IsRunning());
+    ASSERT_TRUE(WaitUntil([&] { return started.size() >= 2; }))
+        << Statuses().join("|").toStdString() << " " << messenger_.Texts().join("|").toStdString();
+    EXPECT_EQ(started.mid(0, 2), (QStringList{"0", "1"}));
+    ASSERT_TRUE(WaitRunEnded());
+    EXPECT_EQ(Statuses(), QStringList(5, "Success"));
+    EXPECT_EQ(started.size(), 5);
+    EXPECT_EQ(dlg_->StatusLine()->text(), "...");
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("f%1.txt").arg(i);
+        EXPECT_EQ(server_->ReadFile(Host(name)), QByteArray(1000 + i, char('a' + i)));
+    }
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
+// Each action runs its own operation; an action Ostrel does not know stays "Pending" and
+// keeps the run going.
+TEST_P(QueueRunTest, EachActionRunsItsOperation) {
+    ASSERT_TRUE(server_->MakeDirectory(Host("old")));
+    ASSERT_TRUE(server_->WriteFile(Host("old.txt"), "x"));
+    ASSERT_TRUE(server_->WriteFile(Host("a.txt"), "a"));
+    ASSERT_TRUE(server_->WriteFile(Host("get.txt"), "got"));
+    Open(3);
+    Queue().Add("Delete", "", Host("old/"));
+    Queue().Add("Delete", "", Host("old.txt"));
+    Queue().Add("Rename", Host("a.txt"), Host("b.txt"));
+    Queue().Add("NewHostDir", "", Host("new"));
+    Queue().Add("Copy", Local("x"), Host("x"));
+    Queue().Add("Get", Local("get.txt"), Host("get.txt"));
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return Status(5) == "Success" && WorkersIdle(); }));
+    dlg_->Runner().Tick();
+    EXPECT_EQ(Statuses(), (QStringList{"Success", "Success", "Success", "New Directory...",
+                                       "Pending", "Success"}));
+    EXPECT_TRUE(dlg_->Runner().IsRunning());
+    EXPECT_FALSE(server_->Exists(Host("old")));
+    EXPECT_FALSE(server_->Exists(Host("old.txt")));
+    EXPECT_TRUE(server_->Exists(Host("b.txt")));
+    EXPECT_TRUE(server_->Exists(Host("new")));
+    EXPECT_EQ(ReadLocal(Local("get.txt")), QByteArray("got"));
+    dlg_->OnCommand(Ids::kQueueCancelTransfer);
+    EXPECT_FALSE(dlg_->Runner().IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, QueueRunTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),
+                         [](const auto& info) {
+                             return std::string(FtpTestServer::KindName(info.param));
+                         });
+
+namespace {
+using QueueRunPyTest = QueueRunTest;
+}
+
+// Cancel Transfer: every status but "Success" becomes "Canceled", the timer stops and
+// the row that was pending never starts.
+TEST_P(QueueRunPyTest, CancelTransferMarksRowsAndStartsNothingMore) {
+    Open(2);
+    ASSERT_TRUE(WriteLocal(Local("p.txt"), "p"));
+    for (const char* name : {"s", "f", "p", "t"}) {
+        Queue().Add("Send", Local("p.txt"), Host(name));
+    }
+    Queue().SetItemStatus(0, "Success");
+    Queue().SetItemStatus(1, "Failed");
+    Queue().SetItemStatus(3, "Transfer of Files...");
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    dlg_->OnCommand(Ids::kQueueCancelTransfer);
+    EXPECT_FALSE(dlg_->Runner().IsRunning());
+    EXPECT_EQ(Statuses(), (QStringList{"Success", "Canceled", "Canceled", "Canceled"}));
+    EXPECT_EQ(dlg_->StatusLine()->text(), "...");
+    // The queued start of the run and the host listing that Cancel starts go by.
+    ASSERT_TRUE(WaitUntil([&] { return WorkersIdle(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Statuses(), (QStringList{"Success", "Canceled", "Canceled", "Canceled"}));
+    EXPECT_FALSE(server_->Exists(Host("p")));
+}
+
+// "Open" with Yes fetches the host file into a private folder and opens that copy, never
+// a local file of the host file's name. With No the first free editor shows it; with
+// every editor in use the row waits and the question comes again at a later tick, and no
+// tick runs while the question is open.
+TEST_P(QueueRunPyTest, OpenRowsFetchACopyOrUseAFreeEditor) {
+    ASSERT_TRUE(server_->WriteFile(Host("readme.txt"), "read me\n"));
+    Open(2);
+    Queue().Add("Open", "", Host("readme.txt"));
+    messenger_.Script({kResultYes});
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return !opener_->opened.isEmpty(); }));
+    EXPECT_EQ(Status(0), "Success");
+    EXPECT_EQ(messenger_.Texts(), QStringList{kOpenQuestion.arg(Host("readme.txt"))});
+    const QString copy = opener_->opened[0];
+    EXPECT_EQ(QFileInfo(copy).fileName(), "readme.txt");
+    EXPECT_TRUE(copy.startsWith(dlg_->Runner().OpenFolder() + "/"));
+    EXPECT_EQ(opener_->contents[0], QByteArray("read me\n"));
+    EXPECT_EQ(opener_->modes[0], 0600u);
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(dlg_->Runner().OpenFolder()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    ASSERT_TRUE(WaitRunEnded());
+
+    // Every editor in use: No leaves the row pending; a tick arriving while the question
+    // is open does nothing.
+    EditorPool& editors = dlg_->Editors();
+    ASSERT_TRUE(WriteLocal(Local("busy.txt"), "busy\n"));
+    for (int i = 0; i < editors.Count(); ++i) {
+        editors.Editor(i)->LoadLocalFile(Local("busy.txt"));
+    }
+    messenger_.Clear();
+    int nestedTicks = 0;
+    messenger_.onShow = [&](const QString&) {
+        ++nestedTicks;
+        dlg_->Runner().Tick();
+    };
+    Queue().Add("Open", "", Host("readme.txt"));  // back to "Pending"
+    messenger_.Script({kResultNo});
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return messenger_.Texts().size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messenger_.Texts().size(), 1);
+    EXPECT_EQ(Status(0), "Pending");
+    EXPECT_EQ(nestedTicks, 1);
+
+    // An editor comes free: at the next tick, No opens the file in it.
+    messenger_.onShow = nullptr;
+    editors.Editor(1)->CloseEditor();
+    messenger_.Script({kResultNo});
+    dlg_->Runner().Tick();
+    EXPECT_EQ(messenger_.Texts().size(), 2);
+    EXPECT_EQ(Status(0), "Open File...");
+    ASSERT_TRUE(WaitUntil([&] { return editors.Editor(1)->Text() == "read me\n"; }));
+    EXPECT_EQ(editors.Editor(1)->HostFileName(), Host("readme.txt"));
+    EXPECT_FALSE(editors.Editor(1)->IsModified());
+    dlg_->OnCommand(Ids::kQueueCancelTransfer);
+}
+
+// Rows that cannot start end "Failed" at once, with the reason as their tooltip; a row
+// the server refuses shows the server's reply.
+TEST_P(QueueRunPyTest, RowsThatCannotStartFailWithTheirReason) {
+    Open(2);
+    Queue().Add("Get", "relative.txt", Host("a.txt"));
+    Queue().Append("Delete", "", "");
+    Queue().Add("Get", Local("missing.txt"), Host("missing.txt"));
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return Status(2) == "Failed"; }));
+    ASSERT_TRUE(WaitRunEnded());
+    EXPECT_EQ(Statuses(), (QStringList{"Failed", "Failed", "Failed"}));
+    EXPECT_EQ(Queue().ToolTip(0), "The local file name is not a full path");
+    EXPECT_EQ(Queue().ToolTip(1), "The host file name is empty");
+    EXPECT_FALSE(Queue().ToolTip(2).isEmpty());
+    EXPECT_FALSE(QFile::exists(Local("missing.txt")));
+    EXPECT_FALSE(QFile::exists("relative.txt"));
+}
+
+// A wrong password stops the run after the first failures instead of one message per
+// row; the rows not tried stay "Pending".
+TEST_P(QueueRunPyTest, WrongPasswordStopsTheRun) {
+    Login("wrong password");
+    Open(2);
+    ASSERT_TRUE(WriteLocal(Local("p.txt"), "p"));
+    for (int i = 0; i < 8; ++i) {
+        Queue().Add("Send", Local("p.txt"), Host(QString::number(i)));
+    }
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded());
+    const QStringList statuses = Statuses();
+    EXPECT_GE(statuses.count("Failed"), 1);
+    EXPECT_LE(statuses.count("Failed"), 2);
+    EXPECT_EQ(statuses.count("Pending"), 8 - statuses.count("Failed"));
+    EXPECT_LE(messenger_.Texts().size(), 2);
+    EXPECT_EQ(Queue().ToolTip(0), "The login failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pyftpdlib, QueueRunPyTest, ::testing::Values(Kind::Pyftpdlib),
+                         [](const auto& info) {
+                             return std::string(FtpTestServer::KindName(info.param));
+                         });

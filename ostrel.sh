@@ -48,8 +48,7 @@ case "$mode" in
     start)
         install_missing
         build build
-        # The tip of the day reads tips.txt from the current folder.
-        cd "$here/data"
+        # Started from the caller's folder: Ostrel finds its tips beside the built program.
         if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
             echo "No desktop session found: starting under xvfb-run (no visible window)." >&2
             exec xvfb-run -a "$here/build/src/ostrel"

@@ -55,6 +55,28 @@ QString ServerRequiredMessage() {
         .arg(QLatin1String(kExampleServer));
 }
 
+bool ServerTextHasPassword(const QString& server) {
+    // The account ends at the last "@" (a password may hold "@" itself); a ":" in it
+    // separates the password. A port (":21") or an IPv6 address comes after the "@" or
+    // stands without one, so neither counts.
+    const qsizetype at = server.lastIndexOf(QLatin1Char('@'));
+    if (at < 0) {
+        return false;
+    }
+    QStringView account = QStringView(server).left(at);
+    const qsizetype scheme = account.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        account = account.mid(scheme + 3);
+    }
+    return account.contains(QLatin1Char(':'));
+}
+
+QString PasswordInServerMessage() {
+    return QStringLiteral(
+        "The server name must not contain a user name and password. Please enter them in the "
+        "User Name and Password fields.");
+}
+
 const QStringList& KnownFtpServers() {
     // Long-standing public archives and mirrors that accept anonymous logins.
     static const QStringList servers = {

@@ -29,6 +29,14 @@ QString CheckIntegerInRange(const QString& text, int low, int high, int* value);
 // "A server name (for example, ...) or IP address is required."
 QString ServerRequiredMessage();
 
+// True when the server text carries an account with a password ("user:password@host",
+// with or without "ftp://"). Such a text would be kept in clear as "LastServer" and in the
+// server history, so the editor refuses it.
+bool ServerTextHasPassword(const QString& server);
+
+// Says to put the account in the user name and password fields instead.
+QString PasswordInServerMessage();
+
 // The "(Other Servers)" list: public FTP hosts, alphabetical.
 const QStringList& KnownFtpServers();
 

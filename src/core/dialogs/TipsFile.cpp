@@ -21,8 +21,9 @@ bool IsSkippedLine(const QByteArray& piece) {
     if (piece.isEmpty()) {
         return true;  // a line that starts with a NUL byte has nothing to show
     }
+    // A CR first is the blank line of a file written with CR LF line ends.
     const char first = piece.front();
-    return first == ' ' || first == '\t' || first == '\n' || first == ';';
+    return first == ' ' || first == '\t' || first == '\r' || first == '\n' || first == ';';
 }
 
 // How many bytes at the end of a piece belong to a UTF-8 character that the piece

@@ -8,9 +8,9 @@ class Messenger;
 class SettingsStore;
 
 // The tips file behind the tip of the day: text lines, one tip each, read in pieces of
-// at most 999 bytes. Lines that begin with a blank, a tab, a line end or ";" are
-// skipped. Where reading stopped is kept in "FilePos" (section "Tip") so that every
-// showing continues with the next tip; when the file's change time differs from the
+// at most 999 bytes. Lines that begin with a blank, a tab, a line end (LF, or the CR of
+// CR LF) or ";" are skipped. Where reading stopped is kept in "FilePos" (section "Tip") so that
+// every showing continues with the next tip; when the file's change time differs from the
 // "TimeStamp" stored with it, the file was replaced and reading starts over.
 //
 // UI thread only; the file stays open for the object's lifetime.

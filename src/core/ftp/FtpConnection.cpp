@@ -1,5 +1,6 @@
 #include "core/ftp/FtpConnection.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "core/ftp/FtpListParser.h"
@@ -475,10 +476,32 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
     }
     FtpTransport& transport = impl_->transport;
     QByteArray raw;
+    qint64 lines = 0;
+    const Options& options = impl_->options;
     FtpTransport::Request request;
     request.path = folder.toUtf8();
     request.directory = true;
     request.sink = [&](const char* data, size_t size) -> size_t {
+        // Every entry takes a line, so counting line ends bounds the entries before any
+        // is parsed.
+        lines += std::count(data, data + size, '\n');
+        const bool tooMany = lines > options.listingEntryLimit;
+        if (tooMany || raw.size() + static_cast<qint64>(size) > options.listingByteLimit) {
+            const QString shown = folder.isEmpty()
+                                      ? QStringLiteral("the login folder")
+                                      : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
+            transport.SetAbortError(FtpError{
+                CURLE_FILESIZE_EXCEEDED,
+                tooMany ? QStringLiteral("The listing of %1 has more than %2 entries; it was "
+                                         "stopped.")
+                              .arg(shown)
+                              .arg(options.listingEntryLimit)
+                        : QStringLiteral("The listing of %1 is larger than %2 MiB; it was stopped.")
+                              .arg(shown)
+                              .arg(options.listingByteLimit / (1024 * 1024)),
+                FtpErrorKind::Transport});
+            return 0;
+        }
         raw.append(data, static_cast<qsizetype>(size));
         return size;
     };
@@ -487,6 +510,7 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
         true,
         [&] {
             raw.clear();
+            lines = 0;
             format = impl_->offersMlsd ? FtpListFormat::Mlsd : FtpListFormat::List;
             request.customRequest = impl_->offersMlsd ? QByteArrayLiteral("MLSD") : QByteArray();
             CURLcode code = transport.Perform(request);
@@ -495,6 +519,7 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
                 // FEAT promised MLSD but the server will not do it: use LIST from now on.
                 impl_->offersMlsd = false;
                 raw.clear();
+                lines = 0;
                 format = FtpListFormat::List;
                 request.customRequest.clear();
                 code = transport.Perform(request);

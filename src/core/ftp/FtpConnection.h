@@ -34,6 +34,11 @@ public:
         // How long an active-mode transfer waits for the server to connect to us before
         // the connection turns passive and retries.
         int activeConnectTimeoutSeconds = 10;
+        // A listing that goes past either bound fails instead of filling memory: a
+        // hostile or broken server can send one that never ends. Both lie far above any
+        // real folder.
+        qint64 listingEntryLimit = 1'000'000;
+        qint64 listingByteLimit = qint64(512) * 1024 * 1024;
         // What connections to the same server share: asked before each data command
         // whether passive mode is already known to be needed there, and told as soon as
         // this connection finds that active mode fails. Called on the connection's thread.
@@ -76,7 +81,7 @@ public:
     bool Rename(const QString& fromPath, const QString& toPath, FtpError* error);
 
     // Lists a folder ("" or "/" style paths; a trailing "*" pattern is accepted and
-    // ignored) without "." and "..".
+    // ignored) without "." and "..". Fails past the options' listing bounds.
     bool List(const QString& remotePath, FtpListing* entries, FtpError* error);
 
     // Thread-safe: stops the operation in progress (if any) and every later one, until

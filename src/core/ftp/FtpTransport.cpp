@@ -122,6 +122,7 @@ void FtpTransport::Start(const Request& request) {
     dataBytes_ = 0;
     localErrno_ = 0;
     localErrorText_.clear();
+    abortError_ = FtpError{};
     errorBuffer_[0] = '\0';
     over_ = false;
     result_ = CURLE_OK;
@@ -347,6 +348,9 @@ FtpError FtpTransport::ErrorFor(CURLcode code) const {
         error.text = QStringLiteral("The transfer made no progress for %1 seconds and was stopped.")
                          .arg(settings_.stallTimeoutSeconds);
         return error;
+    }
+    if (abortError_.kind != FtpErrorKind::None) {
+        return abortError_;
     }
     if (localErrno_ != 0) {
         error.kind = FtpErrorKind::LocalFile;

@@ -105,6 +105,9 @@ public:
     qint64 AnnouncedSize() const;
 
     void SetLocalError(int errnoValue, const QString& text);
+    // The request is being stopped by the caller (its sink refused the data) for a
+    // reason of its own, which ErrorFor reports.
+    void SetAbortError(FtpError error) { abortError_ = std::move(error); }
     // The failure of the last request as the caller should see it.
     FtpError ErrorFor(CURLcode code) const;
     QString Scrub(QString text) const;
@@ -145,4 +148,5 @@ private:
     Reply partialReply_;
     int localErrno_ = 0;
     QString localErrorText_;
+    FtpError abortError_;
 };

@@ -13,7 +13,12 @@
 
 SettingsStore::SettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QStringLiteral("Corvane"), QStringLiteral("Ostrel"))) {}
+                                            QStringLiteral("Corvane"), QStringLiteral("Ostrel"))) {
+    // Only the user's own file counts: a system-wide file (under /etc/xdg) or a file for
+    // every program of the vendor must not supply values the user never chose, such as
+    // the server to connect to.
+    settings_->setFallbacksEnabled(false);
+}
 
 SettingsStore::SettingsStore(const QString& filePath)
     : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}

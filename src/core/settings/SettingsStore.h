@@ -18,7 +18,8 @@ class QSettings;
 // Thread safety: every member may be called from any thread; calls are serialised.
 class SettingsStore {
 public:
-    // The store of the current user (honours XDG_CONFIG_HOME).
+    // The store of the current user (honours XDG_CONFIG_HOME). Only that one file is
+    // read: no system-wide or vendor-wide file fills in missing values.
     SettingsStore();
     // A store kept in the given file; used by tests and tools.
     explicit SettingsStore(const QString& filePath);

@@ -5,9 +5,19 @@
 // Shows Ostrel's message boxes with QMessageBox. A call from a worker thread is carried
 // to the user-interface thread and waits there for the answer; the user-interface thread
 // never waits on a worker without processing events, so the two cannot block each other.
+//
+// Messages carry text from outside (server replies, host and file names), so the box shows
+// them as plain text, never as markup, and shortens very long lines and very many lines in
+// their middle, where the start and the end of a name both stay readable.
 class MessageBoxMessenger : public Messenger {
 public:
+    static constexpr int kMaxLineLength = 200;
+    static constexpr int kMaxLines = 30;
+
     int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override;
+
+    // The text as the box shows it: LF line ends, lines and line count within the limits.
+    static QString ShownText(const QString& text);
 
 private:
     static int ShowOnUiThread(const QString& text, MessageButtons buttons, MessageIcon icon);

@@ -199,6 +199,11 @@ void CSessionEditorDlg::OnOk() {
         server_->setFocus();
         return;
     }
+    if (ServerTextHasPassword(server)) {
+        messenger_.Warn(PasswordInServerMessage());
+        server_->setFocus();
+        return;
+    }
     store_.Write(Settings::LastServer, server);
     store_.Write(Settings::LastUser, user);
     store_.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(password));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/settings/DataFiles.h"
 #include "core/settings/Ids.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/dialogs/OstrelArt.h"
@@ -31,7 +32,9 @@ CTipDlg::CTipDlg(SettingsStore& store, Messenger& messenger, const QString& tips
 
     showOnStartUp_->setChecked(store_.ReadInt(kTipSection, kStartUp, 0) == 0);
     bool canGoOn = true;
-    switch (tips_.Open(tipsPath)) {
+    const QString path =
+        tipsPath.isEmpty() ? DataFiles::Find(QStringLiteral("tips.txt")) : tipsPath;
+    switch (tips_.Open(path)) {
         case TipsFile::OpenResult::NoFile:
             tipText_ = QString::fromLatin1(TipTexts::kMissingFile);
             canGoOn = false;

@@ -18,9 +18,10 @@ class SettingsStore;
 class CTipDlg : public QDialog {
     Q_OBJECT
 public:
-    // tipsPath is opened as given; the default is looked up in the current folder.
-    CTipDlg(SettingsStore& store, Messenger& messenger,
-            const QString& tipsPath = QStringLiteral("tips.txt"), QWidget* parent = nullptr);
+    // tipsPath is opened as given; without one, "tips.txt" is looked up in the current
+    // folder, beside the program and in the installed data folder, in that order.
+    CTipDlg(SettingsStore& store, Messenger& messenger, const QString& tipsPath = QString(),
+            QWidget* parent = nullptr);
 
     QString TipText() const { return tipText_; }
 

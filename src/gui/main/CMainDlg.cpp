@@ -77,6 +77,10 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     run.refreshIndicators = [this] { OnUpdateTimer(); };
     run.listHostFolder = [this] { ListHostFolder(); };
     runner_ = std::make_unique<QueueRunner>(std::move(run), this);
+    localFiles_ = std::make_unique<LocalFileCommands>(
+        trees_->Client(), editors_,
+        [this](const QString& path) { return opener_->OpenWithDefaultApplication(path); },
+        messenger_, controls_.statusLine, controls_.progressBar);
 
     updateTimer_.setObjectName(QString::number(Ids::kUpdateTimer));
     updateTimer_.setInterval(kUpdatePeriodMs);
@@ -108,6 +112,7 @@ void CMainDlg::RegisterCommands() {
         commands_.Set(transfer, [this] { runner_->Start(); });
     }
     commands_.Set(Ids::kQueueCancelTransfer, [this] { runner_->CancelTransfer(); });
+    localFiles_->Register(commands_);
 }
 
 void CMainDlg::SetFileOpener(std::unique_ptr<FileOpener> opener) {

@@ -10,6 +10,7 @@
 
 #include "gui/editor/EditorPool.h"
 #include "gui/execution/QueueRunner.h"
+#include "gui/localfiles/LocalFileCommands.h"
 #include "gui/main/CommandTable.h"
 #include "gui/main/MainControls.h"
 #include "gui/main/WorkerPool.h"
@@ -111,6 +112,8 @@ public:
     void SetFileOpener(std::unique_ptr<FileOpener> opener);
     // Runs the queue on the workers (Transfer, Cancel Transfer, timer 2360).
     QueueRunner& Runner() { return *runner_; }
+    // Delete, Open, Rename and New Directory on the local disk.
+    LocalFileCommands& LocalFiles() { return *localFiles_; }
     QMenu* ContextMenu(int menuId) const;
     QMenuBar* MenuBar() const { return menuBar_; }
 
@@ -167,6 +170,7 @@ private:
     EditorPool editors_;
     std::unique_ptr<FileOpener> opener_;
     std::unique_ptr<QueueRunner> runner_;
+    std::unique_ptr<LocalFileCommands> localFiles_;
     std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
 

@@ -61,6 +61,27 @@ TEST(SessionEditorRulesTest, MissingServerMessageNamesAnExampleHost) {
         QStringLiteral("A server name (for example, ftp.gnu.org) or IP address is required."));
 }
 
+TEST(SessionEditorRulesTest, ServerTextWithAPasswordIsFound) {
+    const struct {
+        const char* server;
+        bool hasPassword;
+    } cases[] = {
+        {"bob:pw@ftp.example.org", true},
+        {"ftp://bob:pw@ftp.example.org:21", true},
+        {"bob:p@ss@ftp.example.org", true},
+        {":pw@ftp.example.org", true},
+        {"ftp.example.org", false},
+        {"ftp.example.org:2121", false},
+        {"ftp://ftp.example.org:21/pub", false},
+        {"bob@ftp.example.org:21", false},
+        {"[::1]:21", false},
+        {"fe80::1", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ServerTextHasPassword(QString::fromLatin1(c.server)), c.hasPassword) << c.server;
+    }
+}
+
 TEST(SessionEditorRulesTest, KnownServersAreHundredHostNamesInAlphabeticalOrder) {
     const QStringList& servers = KnownFtpServers();
     ASSERT_EQ(servers.size(), 100);

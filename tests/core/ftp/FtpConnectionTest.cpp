@@ -466,6 +466,36 @@ TEST_F(FtpConnectionTest, ADownloadOverAFileKeepsItsModeAndWritesThroughALink) {
     EXPECT_EQ(LocalNames(), QStringList({"link to link.txt", "link.txt", "private.txt"}));
 }
 
+// A listing that never ends, as entries or as one endless line, stops with a clear error
+// at the connection's bounds instead of filling memory; the connection goes on working.
+TEST_F(FtpConnectionTest, AnEndlessListingStopsAtItsBound) {
+    const struct {
+        Fault fault;
+        FtpConnection::Options options;
+        const char* expected;
+    } cases[] = {
+        {Fault::EndlessListing, {}, "more than 1000000 entries"},
+        {Fault::EndlessLine, {.listingByteLimit = 4 * 1024 * 1024}, "larger than 4 MiB"},
+    };
+    for (const auto& c : cases) {
+        FtpTestServer::Config config;
+        config.fault = c.fault;
+        START_SERVER(config);
+        ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
+        auto connection = LoggedIn(c.options);
+        FtpListing entries;
+        FtpError error;
+        EXPECT_FALSE(connection->List("", &entries, &error));
+        EXPECT_TRUE(server_->WaitForEvent("endless"));
+        EXPECT_EQ(error.kind, FtpErrorKind::Transport);
+        EXPECT_TRUE(error.text.contains(c.expected)) << error.text.toStdString();
+        EXPECT_TRUE(entries.empty());
+        ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error))
+            << error.text.toStdString();
+        EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("a"));
+    }
+}
+
 TEST_F(FtpConnectionTest, APasswordQuotedByTheServerIsNotPassedOn) {
     FtpTestServer::Config config;
     config.fault = Fault::EchoPassword;

@@ -1,12 +1,15 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "core/settings/SettingsStore.h"
+#include "support/LocalFiles.h"
 #include "support/TempSettings.h"
 
 namespace {
@@ -85,6 +88,31 @@ TEST(SettingsStoreTest, UnwritableStoreIsSilent) {
     EXPECT_EQ(store.ReadInt("Tip", "StartUp", 0), 0);
     EXPECT_EQ(store.HistoryEntries("SERVER"), QStringList());
     EXPECT_FALSE(QFileInfo::exists(store.FilePath()));
+}
+
+// The user's store reads the user's file and nothing else: a system-wide file and a file
+// shared by every program of the vendor would otherwise fill in values such as the server
+// to connect to.
+TEST(SettingsStoreTest, UserStoreReadsOnlyTheUsersOwnFile) {
+    QTemporaryDir user;
+    QTemporaryDir system;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, user.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, system.path());
+    ASSERT_TRUE(QDir(user.path()).mkpath("Corvane"));
+    ASSERT_TRUE(QDir(system.path()).mkpath("Corvane"));
+    ASSERT_TRUE(WriteLocal(user.filePath("Corvane/Ostrel.ini"), "[Settings]\nLastUser=alice\n"));
+    ASSERT_TRUE(WriteLocal(user.filePath("Corvane.ini"), "[Settings]\nMembers=40\n"));
+    ASSERT_TRUE(WriteLocal(system.filePath("Corvane/Ostrel.ini"),
+                           "[Settings]\nLastServer=ftp.elsewhere.example\nTimeout=99\n"));
+    ASSERT_TRUE(WriteLocal(system.filePath("Corvane.ini"), "[Settings]\nLastPass=planted\n"));
+
+    SettingsStore store;
+    EXPECT_EQ(store.FilePath(), user.filePath("Corvane/Ostrel.ini"));
+    EXPECT_EQ(store.Read(Settings::LastUser), QStringLiteral("alice"));
+    EXPECT_EQ(store.Read(Settings::LastServer), QString());
+    EXPECT_EQ(store.Read(Settings::LastPass), QString());
+    EXPECT_EQ(store.ReadNumber(Settings::Members), 10);
+    EXPECT_EQ(store.ReadNumber(Settings::TimeoutInEditor), 5);
 }
 
 // History add: slots are "SERVER0".."SERVER99" in section "SERVERS".

@@ -180,6 +180,31 @@ TEST_F(SessionEditorTest, EmptyServerIsRefusedAndNothingIsWritten) {
     ExpectNoPasswordShown();
 }
 
+// An account typed into the server field would keep the password in clear as
+// "LastServer" and in the server history.
+TEST_F(SessionEditorTest, ServerWithAPasswordIsRefusedAndNothingIsWritten) {
+    FillValid();
+    Type(server, "ftp://bob:" + kPassword + "@ftp.example.org");
+    ok->click();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(messenger.Texts(),
+              QStringList{"The server name must not contain a user name and password. Please "
+                          "enter them in the User Name and Password fields."});
+    EXPECT_EQ(messenger.Messages().front().icon, MessageIcon::Exclamation);
+    EXPECT_EQ(dlg->focusWidget(), server);
+    EXPECT_FALSE(QFile::exists(temp.Path()));
+    ExpectNoPasswordShown();
+
+    // Moved to its own fields, the same account is accepted.
+    messenger.Clear();
+    Type(server, "ftp.example.org");
+    Type(user, "bob");
+    ok->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(messenger.Texts().isEmpty());
+    EXPECT_FALSE(StoreBytes().contains(kPassword.toUtf8()));
+}
+
 TEST_F(SessionEditorTest, CancelEscAndCloseBoxWriteNothing) {
     temp.Store().Write(Settings::LastServer, "before.example.org");
     temp.Store().WriteString("SERVERS", "SERVER0", "before.example.org");

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings/Ids.h"
+#include "gui/app/CTransferApp.h"
+#include "gui/dialogs/CTipDlg.h"
 #include "support/ModalDriver.h"
 #include "support/QStringPrinter.h"
-#include "gui/app/CTransferApp.h"
-#include "core/settings/Ids.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
-#include "gui/dialogs/CTipDlg.h"
 
 namespace {
 
@@ -46,6 +46,17 @@ TEST_F(TipDlgTest, NextTipGoesOnAndWrapsToTheFirstTip) {
     Next(dlg)->click();
     EXPECT_EQ(Shown(dlg), QStringLiteral("Alpha tip."));
     EXPECT_TRUE(messenger.Texts().isEmpty());
+}
+
+TEST_F(TipDlgTest, TipsFileWithCrLfLineEndsShowsItsTipsAndSkipsItsBlankLines) {
+    WriteTips("; tips\r\nAlpha tip.\r\n\r\nBeta tip.\r\n\r\n");
+    CTipDlg dlg(temp.Store(), messenger, path);
+    QStringList shown{Shown(dlg)};
+    for (int i = 0; i < 3; ++i) {
+        Next(dlg)->click();
+        shown << Shown(dlg);
+    }
+    EXPECT_EQ(shown, (QStringList{"Alpha tip.", "Beta tip.", "Alpha tip.", "Beta tip."}));
 }
 
 TEST_F(TipDlgTest, WithoutAUsableFileNextTipIsDisabled) {

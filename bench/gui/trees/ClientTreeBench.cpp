@@ -1,7 +1,8 @@
 // A local folder of 100,000 files (and 1,000 folders) listed into the client tree, beside
-// `ls -f <folder> | wc -l` on the same folder in the same run. Prints the median times,
-// their ratio and the longest time the user-interface thread went without running a
-// 10 ms heartbeat while the tree was being filled.
+// `ls -f <folder> | wc -l` on the same folder in the same run. Prints the median times of
+// the whole listing (from the click to the last item in the tree) and of reading and
+// sorting the folder alone (the part ls does too), their ratios to ls, and the longest
+// time the user-interface thread went without running a 10 ms heartbeat meanwhile.
 //
 // Run: build-release/bench/gui/trees/client_tree_bench [runs] [folder-parent]
 
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include "core/trees/LocalFolder.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/trees/ClientTree.h"
 
@@ -107,7 +110,21 @@ TreeRun ListIntoTree(const QString& folder, const QString& mountTable) {
     return run;
 }
 
-double CountWithLs(const QString& folder, int* lines) {
+double CpuMs(const rusage& usage) {
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+           usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
+double ThreadCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return CpuMs(usage);
+}
+
+// Wall time; cpuMs gets the CPU time of sh, ls and wc together.
+double CountWithLs(const QString& folder, int* lines, double* cpuMs) {
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
     QProcess shell;
     QElapsedTimer clock;
     clock.start();
@@ -117,6 +134,9 @@ double CountWithLs(const QString& folder, int* lines) {
         return -1;
     }
     const double milliseconds = clock.nsecsElapsed() / 1e6;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    *cpuMs = CpuMs(after) - CpuMs(before);
     *lines = shell.readAllStandardOutput().trimmed().toInt();
     return milliseconds;
 }
@@ -161,17 +181,34 @@ int main(int argc, char** argv) {
     table.close();
 
     std::vector<double> tree;
+    std::vector<double> read;
     std::vector<double> ls;
+    std::vector<double> readCpu;
+    std::vector<double> lsCpu;
     double longestGap = 0;
     bool ok = true;
     for (int run = 0; run < runs; ++run) {
         int lines = 0;
-        const double lsMs = CountWithLs(folder, &lines);
+        double lsCpuMs = 0;
+        const double lsMs = CountWithLs(folder, &lines, &lsCpuMs);
+        // Reading and sorting alone (what the tree's thread does), to set beside ls.
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = ThreadCpuMs();
+        const LocalFolderListing listing = ListLocalFolder(folder);
+        const double readMs = clock.nsecsElapsed() / 1e6;
+        readCpu.push_back(ThreadCpuMs() - cpuStart);
+        lsCpu.push_back(lsCpuMs);
         const TreeRun treeRun = ListIntoTree(folder, mountTable);
         // ls -f also prints "." and "..".
-        const bool valid = treeRun.complete && lsMs >= 0 && lines == kFiles + kFolders + 2;
-        std::printf("run %d: tree %.0f ms (gap %.0f ms)  ls -f | wc -l %.0f ms  %s\n", run + 1,
-                    treeRun.milliseconds, treeRun.longestGapMs, lsMs, valid ? "" : "MISMATCH");
+        const bool valid = treeRun.complete && lsMs >= 0 && lines == kFiles + kFolders + 2 &&
+                           listing.files.size() == kFiles && listing.folders.size() == kFolders;
+        std::printf(
+            "run %d: tree %.0f ms (gap %.0f ms)  read %.0f ms (cpu %.0f)  "
+            "ls -f | wc -l %.0f ms (cpu %.0f)  %s\n",
+            run + 1, treeRun.milliseconds, treeRun.longestGapMs, readMs, readCpu.back(), lsMs,
+            lsCpuMs, valid ? "" : "MISMATCH");
+        read.push_back(readMs);
         ok = ok && valid;
         tree.push_back(treeRun.milliseconds);
         ls.push_back(lsMs);
@@ -179,8 +216,11 @@ int main(int argc, char** argv) {
     }
     const double treeMs = Median(tree);
     const double lsMs = Median(ls);
+    const double readMs = Median(read);
     std::printf(
-        "median: client tree %.0f ms, ls -f | wc -l %.0f ms, ratio %.2f, longest gap %.0f ms\n",
-        treeMs, lsMs, treeMs / lsMs, longestGap);
+        "median: client tree %.0f ms, read %.0f ms (cpu %.0f), ls -f | wc -l %.0f ms (cpu %.0f), "
+        "read/ls %.2f (cpu %.2f), tree/ls %.2f, longest gap %.0f ms\n",
+        treeMs, readMs, Median(readCpu), lsMs, Median(lsCpu), readMs / lsMs,
+        Median(readCpu) / Median(lsCpu), treeMs / lsMs, longestGap);
     return ok ? 0 : 1;
 }

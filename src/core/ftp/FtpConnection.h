@@ -34,16 +34,16 @@ public:
         // How long an active-mode transfer waits for the server to connect to us before
         // the connection turns passive and retries.
         int activeConnectTimeoutSeconds = 10;
-        // A listing that goes past either bound fails instead of filling memory: a
-        // hostile or broken server can send one that never ends. Both lie far above any
-        // real folder.
-        qint64 listingEntryLimit = 1'000'000;
-        qint64 listingByteLimit = qint64(512) * 1024 * 1024;
         // What connections to the same server share: asked before each data command
         // whether passive mode is already known to be needed there, and told as soon as
         // this connection finds that active mode fails. Called on the connection's thread.
         std::function<bool()> passiveKnown;
         std::function<void()> passiveLearned;
+        // A listing that goes past either bound fails instead of filling memory: a
+        // hostile or broken server can send one that never ends. Both lie far above any
+        // real folder.
+        qint64 listingEntryLimit = 1'000'000;
+        qint64 listingByteLimit = qint64(512) * 1024 * 1024;
     };
 
     FtpConnection(QString serverText, QString userName, QString password, Options options);

@@ -80,7 +80,7 @@ void QueueModel::Add(const QString& action, const QString& clientName, const QSt
     emit ItemsAdded();
 }
 
-int QueueModel::AddItems(const std::vector<QueueItem>& items) {
+int QueueModel::AddItems(std::span<const QueueItem> items) {
     std::vector<Row> fresh;
     for (const QueueItem& item : items) {
         if (item.action.isEmpty() || (item.clientName.isEmpty() && item.hostName.isEmpty())) {

@@ -6,6 +6,7 @@
 #include <QPersistentModelIndex>
 #include <QVariant>
 
+#include <span>
 #include <vector>
 
 #include "core/queue/QueueItem.h"
@@ -47,7 +48,7 @@ public:
     void Add(const QString& action, const QString& clientName, const QString& hostName);
     // Add for many rows at once (a session file): the rows that are new are inserted in
     // one go at the end, in order. Returns the number of rows appended.
-    int AddItems(const std::vector<QueueItem>& items);
+    int AddItems(std::span<const QueueItem> items);
     // AppendQueueItem: appends a "Pending" row without any check and returns its id.
     RowId Append(const QString& action, const QString& clientName, const QString& hostName);
 

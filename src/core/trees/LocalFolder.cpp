@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,25 +17,29 @@ enum class Kind { Folder, File, Other };
 
 // A name with its sort key: the case-folded name in UTF-8, whose byte order is the order
 // of its characters, so sorting compares bytes (a folder of 100,000 files sorted through
-// QString's case-insensitive comparison took three times as long as reading it).
+// QString's case-insensitive comparison took three times as long as reading it). Names
+// that fold alike are ordered by the names themselves.
 struct SortEntry {
     std::string key;
-    std::string raw;  // the name as the file system has it: breaks ties between cases
     QString name;
 };
 
 SortEntry MakeEntry(const char* raw) {
-    SortEntry entry{{}, raw, QFile::decodeName(raw)};
-    const bool ascii = std::all_of(entry.raw.begin(), entry.raw.end(),
+    SortEntry entry;
+    const size_t length = std::strlen(raw);
+    const bool ascii = std::all_of(raw, raw + length,
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
-        entry.key = entry.raw;
+        // Most names: no decoding needed, and folding is a lower-casing of bytes.
+        entry.name = QString::fromLatin1(raw, static_cast<qsizetype>(length));
+        entry.key.assign(raw, length);
         for (char& c : entry.key) {
             if (c >= 'A' && c <= 'Z') {
                 c = static_cast<char>(c - 'A' + 'a');
             }
         }
     } else {
+        entry.name = QFile::decodeName(raw);
         entry.key = entry.name.toCaseFolded().toStdString();
     }
     return entry;
@@ -43,7 +48,7 @@ SortEntry MakeEntry(const char* raw) {
 QStringList Sorted(std::vector<SortEntry>& entries) {
     std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
         const int byKey = a.key.compare(b.key);
-        return byKey != 0 ? byKey < 0 : a.raw < b.raw;
+        return byKey != 0 ? byKey < 0 : a.name < b.name;
     });
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));

@@ -15,6 +15,11 @@ void HistoryComboBox::showPopup() {
     QComboBox::showPopup();
 }
 
+void HistoryComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    emit CloseUp();
+}
+
 void HistoryComboBox::SetEntries(const QStringList& entries) {
     const QString text = currentText();
     const int cursor = lineEdit()->cursorPosition();

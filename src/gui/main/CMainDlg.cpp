@@ -19,11 +19,13 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/app/WaitCursor.h"
+#include "gui/dialogs/HistoryComboBox.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
 #include "gui/queue/QueueCommands.h"
+#include "gui/session/SessionCommands.h"
 #include "gui/trees/TreeCommands.h"
 #include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -57,6 +59,13 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     controls_.Create(this, send);
     queueCommands_ = std::make_unique<QueueCommands>(controls_.queueList, *queue_, messenger_,
                                                      [this] { sessionModified_ = true; });
+    sessions_ = std::make_unique<SessionCommands>(
+        store_, messenger_, *queue_,
+        SessionCommands::Window{this, controls_.sessionSelector, controls_.statusLine,
+                                controls_.progressBar, [this] { return sessionModified_; },
+                                [this](bool modified) { sessionModified_ = modified; },
+                                [this](bool connected) { SetConnectionSwitch(connected); },
+                                [this] { ShowDisconnected(); }, [this] { ShowConnected(); }});
     clientMenu_ = MainMenus::CreateContextMenu(Ids::kClientContextMenu, this, send);
     hostMenu_ = MainMenus::CreateContextMenu(Ids::kHostContextMenu, this, send);
     queueMenu_ = MainMenus::CreateContextMenu(Ids::kQueueContextMenu, this, send);
@@ -106,8 +115,8 @@ void CMainDlg::RegisterCommands() {
     commands_.Set(Ids::kSendButton, [this] { OnDirectionSwitch(); });
     commands_.Set(Ids::kWorkerButton, [this] { WorkerVisibility(); });
     commands_.Set(Ids::kExit, [this] { OnCancel(); });
-    commands_.Set(Ids::kSaveSession, [this] { OnSaveSession(); });
     queueCommands_->Register(commands_);
+    sessions_->Register(commands_);
     for (int transfer : {Ids::kQueueTransfer, Ids::kHostTransfer, Ids::kClientTransfer}) {
         commands_.Set(transfer, [this] { runner_->Start(); });
     }
@@ -216,14 +225,11 @@ void CMainDlg::LoadDriveList() {
     commands_.Run(Ids::kClientRefresh);
 }
 
-// Command 1490 and the Enter key: saving the session belongs to the session commands,
-// which replace this entry when they are wired to the window.
-void CMainDlg::OnSaveSession() {}
-
 // The exit path closes the session exactly as the Close command (1200) does, save
-// question included, once the session commands provide it.
-void CMainDlg::CloseSession() {
+// question included; a save that failed keeps the session modified, and the window open.
+bool CMainDlg::CloseSession() {
     commands_.Run(Ids::kCloseSession);
+    return !sessionModified_;
 }
 
 void CMainDlg::reject() {
@@ -235,7 +241,9 @@ void CMainDlg::OnCancel() {
                         MessageIcon::Exclamation) != kResultYes) {
         return;
     }
-    CloseSession();
+    if (!CloseSession()) {
+        return;
+    }
     done(Ids::kIdOk);
 }
 

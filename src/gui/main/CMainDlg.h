@@ -27,6 +27,7 @@ class QTreeView;
 class QTreeWidget;
 class QueueCommands;
 class QueueModel;
+class SessionCommands;
 class SettingsStore;
 class TreeCommands;
 
@@ -92,6 +93,8 @@ public:
     QTreeView* QueueList() const { return controls_.queueList; }
     QueueModel& Queue() const { return *queue_; }
     QueueCommands& QueueActions() const { return *queueCommands_; }
+    // New, Open, Save, Save As, Close and the session selector.
+    SessionCommands& Sessions() const { return *sessions_; }
     QLabel* DirectionLabel() const { return controls_.directionLabel; }
     QLabel* StatusLine() const { return controls_.statusLine; }
     QProgressBar* ProgressBar() const { return controls_.progressBar; }
@@ -140,8 +143,7 @@ private:
     void OnSessionConnect();
     void OnSessionDisconnect();
     void OnDirectionSwitch();
-    void OnSaveSession();
-    void CloseSession();
+    bool CloseSession();
     void LoadDriveList();
     void WorkerVisibility();
     void OnUpdateTimer();
@@ -161,6 +163,7 @@ private:
     QueueModel* queue_ = nullptr;  // a child of the window, as the list that shows it
     MainControls controls_;
     std::unique_ptr<QueueCommands> queueCommands_;
+    std::unique_ptr<SessionCommands> sessions_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* clientMenu_ = nullptr;
     QMenu* hostMenu_ = nullptr;

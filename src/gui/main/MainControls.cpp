@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "core/settings/Ids.h"
+#include "gui/dialogs/HistoryComboBox.h"
 #include "gui/main/IconLibrary.h"
 
 namespace {
@@ -130,12 +131,11 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
 
     addButtons(kToolbarButtons);
     QLabel* sessionLabel = CreateLabel(parent, Ids::kSessionLabel, "Session:");
-    sessionSelector = new QComboBox(parent);
+    // The list holds the session history, filled by the session commands at each
+    // drop-down; typing a name and pressing Enter must not add it (Enter saves the
+    // session).
+    sessionSelector = new HistoryComboBox(parent);
     Name(sessionSelector, Ids::kSessionSelector);
-    sessionSelector->setEditable(true);
-    // The list holds the session history, filled by the session commands; typing a name
-    // and pressing Enter must not add it (Enter saves the session).
-    sessionSelector->setInsertPolicy(QComboBox::NoInsert);
     sessionSelector->setToolTip(Text("Saved Session Selector"));
 
     QLabel* clientLabel = CreateLabel(parent, Ids::kClientLabel, "Client");

@@ -7,7 +7,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
-class QComboBox;
+class HistoryComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -35,7 +35,7 @@ struct MainControls {
     QAbstractButton* Button(int id) const;
     const std::map<int, QWidget*>& All() const { return byId; }
 
-    QComboBox* sessionSelector = nullptr;
+    HistoryComboBox* sessionSelector = nullptr;
     QTreeWidget* clientTree = nullptr;
     QTreeWidget* hostTree = nullptr;
     QTreeView* queueList = nullptr;

@@ -271,11 +271,20 @@ void CFtpWorkerDlg::StartNewHostDirectory(const QString& name) {
 
 void CFtpWorkerDlg::StartOperation() {
     FtpWorkerContext& context = worker_->Context();
+    const QString server = store_.Read(Settings::LastServer);
+    const QString userName = store_.Read(Settings::LastUser);
+    const QString password = PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass));
+    // A session file may have named another server or account since this worker logged
+    // in: its login must not serve the new session, so the thread logs in anew.
+    if (context.connected && (context.server != server || context.userName != userName ||
+                              context.password != password)) {
+        context.connected = false;
+    }
     if (!context.connected) {
         // The worker thread logs in before it runs the operation.
-        context.server = store_.Read(Settings::LastServer);
-        context.userName = store_.Read(Settings::LastUser);
-        context.password = PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass));
+        context.server = server;
+        context.userName = userName;
+        context.password = password;
     }
     const QString button = QString::fromLatin1(Settings::kWorkerButtonFormat).arg(workerIndex_);
     if (store_.ReadString(QString::fromLatin1(Settings::kSettingsSection), button,

@@ -60,10 +60,11 @@ TEST(QueueModelTest, AddResetsEqualRowsAndAppendsTheRest) {
 
     // A batch (a session file) dedupes against the queue and against itself.
     model.SetItemStatus(5, "Failed");
-    const int appended = model.AddItems({{"", "Get", "", "x.txt"},
-                                         {"", "Get", "/l/n", "n"},
-                                         {"", "Get", "/l/n", "n"},
-                                         {"", "Get", "", ""}});
+    const std::vector<QueueItem> batch{{"", "Get", "", "x.txt"},
+                                       {"", "Get", "/l/n", "n"},
+                                       {"", "Get", "/l/n", "n"},
+                                       {"", "Get", "", ""}};
+    const int appended = model.AddItems(batch);
     EXPECT_EQ(appended, 1);
     EXPECT_EQ(model.ItemText(5, 0), "Pending");
     EXPECT_EQ(Rows(model).last(), "Pending Get /l/n n");

@@ -1,0 +1,370 @@
+// The queue run in the real main window (offscreen), against a loopback server:
+//
+//   many  2,000 files of 4 KiB as "Get" rows run by 10 workers, beside
+//         `lftp -e "mirror -P10 ..."` of the same folder; then the same files as "Send"
+//         rows beside `mirror -R -P10`. Same data-connection mode for both.
+//   big   one 1 GiB "Get" row through the queue, beside the FTP layer's own download of
+//         the same file (FtpConnection::GetFile, as the FTP benchmark measures it).
+//   rows  a queue of 20,000 rows run by 10 workers (removals of names the server does not
+//         have, so every row is a real server round trip); reports the longest time the
+//         user-interface thread went without running a 10 ms heartbeat.
+//
+// Every downloaded or uploaded file is compared with its source before a figure prints.
+//
+// Run: queue_run_bench [many|big|rows] [--passive] [--server pyftpdlib|vsftpd]
+// (vsftpd, the default, needs root: it logs in system accounts.)
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "core/ftp/FtpConnection.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "core/queue/QueueModel.h"
+#include "core/settings/Ids.h"
+#include "core/settings/SettingsKeys.h"
+#include "gui/execution/QueueRunner.h"
+#include "gui/main/CMainDlg.h"
+#include "gui/main/WorkerPool.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "support/FtpTestServer.h"
+#include "support/LocalFiles.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
+
+namespace {
+
+constexpr int kFiles = 2000;
+constexpr int kFileBytes = 4096;
+constexpr int kWorkers = 10;
+constexpr int kHeartbeatMs = 10;
+
+QByteArray Content(int i) {
+    QByteArray data(kFileBytes, Qt::Uninitialized);
+    for (int b = 0; b < kFileBytes; ++b) {
+        data[b] = static_cast<char>((i * 31 + b * 7) & 0xff);
+    }
+    return data;
+}
+
+QString Name(int i) {
+    return QStringLiteral("f%1.bin").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+struct RunResult {
+    double milliseconds = 0;
+    double longestGapMs = 0;
+    double longestGapAtMs = 0;  // when it ended, from the press of Transfer
+    int success = 0;
+    int failed = 0;
+};
+
+// Presses Transfer and waits, events flowing, until every row has its final status.
+RunResult RunQueue(CMainDlg& dlg, int rows) {
+    QueueModel& queue = dlg.Queue();
+    // The window settles first (its first paint, the list's layout of the new rows), as
+    // it has by the time a user presses Transfer.
+    QElapsedTimer warmUp;
+    warmUp.start();
+    while (warmUp.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    RunResult result;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QElapsedTimer sinceBeat;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    // A row's status and its tooltip each announce a change: count each row once.
+    QSet<QueueModel::RowId> ended;
+    const auto connection = QObject::connect(
+        &queue, &QAbstractItemModel::dataChanged, &loop, [&](const QModelIndex& index) {
+            const QString status = queue.ItemText(index.row(), QueueModel::StatusColumn);
+            const bool success = status == QLatin1String("Success");
+            if (!success && status != QLatin1String("Failed")) {
+                return;
+            }
+            if (ended.contains(queue.IdOfRow(index.row()))) {
+                return;
+            }
+            ended.insert(queue.IdOfRow(index.row()));
+            result.success += success;
+            result.failed += !success;
+            if (result.success + result.failed >= rows) {
+                loop.quit();
+            }
+        });
+    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
+        const double gap = sinceBeat.nsecsElapsed() / 1e6;
+        if (gap > result.longestGapMs) {
+            result.longestGapMs = gap;
+            result.longestGapAtMs = clock.nsecsElapsed() / 1e6;
+        }
+        sinceBeat.restart();
+    });
+    clock.start();
+    sinceBeat.start();
+    heartbeat.start(kHeartbeatMs);
+    dlg.OnCommand(Ids::kQueueTransfer);
+    loop.exec();
+    result.milliseconds = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    dlg.OnCommand(Ids::kQueueCancelTransfer);
+    // Wait for the listing Cancel starts, so the next run begins with idle workers.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 60000) {
+        bool busy = false;
+        for (int i = 0; i < dlg.Workers().Count(); ++i) {
+            busy = busy || dlg.Workers().Worker(i)->IsBusy();
+        }
+        if (!busy) {
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    dlg.Queue().Clear();
+    return result;
+}
+
+// lftp with the commands in a private script file, so no password is on a command line.
+double RunLftp(const FtpTestServer& server, const QString& scriptPath, bool passive,
+               const QString& command) {
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        return -1;
+    }
+    script.write(QStringLiteral("set ftp:passive-mode %1\nset net:max-retries 1\n"
+                                "open -u %2,%3 -p %4 %5\n%6\nquit\n")
+                     .arg(passive ? "on" : "off", server.User(), server.Password(),
+                          QString::number(server.Port()), server.Host(), command)
+                     .toUtf8());
+    script.close();
+    QProcess lftp;
+    QElapsedTimer clock;
+    clock.start();
+    lftp.start(QStringLiteral("lftp"), {QStringLiteral("-f"), scriptPath});
+    if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0) {
+        std::fprintf(stderr, "lftp failed: %s\n", lftp.readAllStandardError().constData());
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+bool SameFiles(const QString& folder, const std::function<QByteArray(int)>& expected) {
+    for (int i = 0; i < kFiles; ++i) {
+        if (ReadLocal(folder + QLatin1Char('/') + Name(i)) != expected(i)) {
+            std::fprintf(stderr, "%s/%s differs\n", qPrintable(folder), qPrintable(Name(i)));
+            return false;
+        }
+    }
+    return true;
+}
+
+int Many(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool passive) {
+    server.MakeDirectory(QStringLiteral("src"));
+    for (int i = 0; i < kFiles; ++i) {
+        server.WriteFile(QStringLiteral("src/") + Name(i), Content(i));
+    }
+    const QString script = work + QStringLiteral("/lftp-script");
+    // Get: the queue, then lftp, each into a fresh folder.
+    QDir(work).mkpath(QStringLiteral("get-ostrel"));
+    std::vector<QueueItem> rows;
+    for (int i = 0; i < kFiles; ++i) {
+        rows.push_back(QueueItem{QStringLiteral("Pending"), QStringLiteral("Get"),
+                                 work + QStringLiteral("/get-ostrel/") + Name(i),
+                                 QStringLiteral("src/") + Name(i)});
+    }
+    dlg.Queue().AddItems(rows);
+    const RunResult get = RunQueue(dlg, kFiles);
+    const double lftpGet =
+        RunLftp(server, script, passive, QStringLiteral("mirror -P10 src %1/get-lftp").arg(work));
+    if (get.success != kFiles || lftpGet < 0 || !SameFiles(work + "/get-ostrel", Content) ||
+        !SameFiles(work + "/get-lftp", Content)) {
+        std::fprintf(stderr, "Get: %d of %d rows succeeded\n", get.success, kFiles);
+        return 1;
+    }
+    // Send: local files up into two fresh host folders.
+    QDir(work).mkpath(QStringLiteral("send"));
+    for (int i = 0; i < kFiles; ++i) {
+        WriteLocal(work + QStringLiteral("/send/") + Name(i), Content(i + 1));
+    }
+    server.MakeDirectory(QStringLiteral("up-ostrel"));
+    rows.clear();
+    for (int i = 0; i < kFiles; ++i) {
+        rows.push_back(QueueItem{QStringLiteral("Pending"), QStringLiteral("Send"),
+                                 work + QStringLiteral("/send/") + Name(i),
+                                 QStringLiteral("up-ostrel/") + Name(i)});
+    }
+    dlg.Queue().AddItems(rows);
+    const RunResult send = RunQueue(dlg, kFiles);
+    const double lftpSend = RunLftp(server, script, passive,
+                                    QStringLiteral("mirror -R -P10 %1/send up-lftp").arg(work));
+    for (int i = 0; i < kFiles; ++i) {
+        if (server.ReadFile(QStringLiteral("up-ostrel/") + Name(i)) != Content(i + 1) ||
+            server.ReadFile(QStringLiteral("up-lftp/") + Name(i)) != Content(i + 1)) {
+            std::fprintf(stderr, "upload of %s differs\n", qPrintable(Name(i)));
+            return 1;
+        }
+    }
+    if (send.success != kFiles || lftpSend < 0) {
+        std::fprintf(stderr, "Send: %d of %d rows succeeded\n", send.success, kFiles);
+        return 1;
+    }
+    std::printf("%d x %d bytes, %d workers, %s mode (all files compared)\n", kFiles, kFileBytes,
+                kWorkers, passive ? "passive" : "active");
+    std::printf("Get:  queue %8.0f ms  lftp mirror -P10    %8.0f ms  ratio %.2f (goal <= 1.0)\n",
+                get.milliseconds, lftpGet, get.milliseconds / lftpGet);
+    std::printf("Send: queue %8.0f ms  lftp mirror -R -P10 %8.0f ms  ratio %.2f (goal <= 1.0)\n",
+                send.milliseconds, lftpSend, send.milliseconds / lftpSend);
+    std::printf(
+        "longest UI gap: Get %.1f ms (ending %.0f ms into the run), Send %.1f ms (at %.0f ms)\n",
+        get.longestGapMs, get.longestGapAtMs, send.longestGapMs, send.longestGapAtMs);
+    return 0;
+}
+
+int Big(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool passive) {
+    constexpr qint64 kBytes = 1024LL * 1024 * 1024;
+    {
+        QFile big(server.LocalPath(QStringLiteral("big.bin")));
+        if (!big.open(QIODevice::WriteOnly)) {
+            return 1;
+        }
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (int b = 0; b < block.size(); ++b) {
+            block[b] = static_cast<char>(b * 13);
+        }
+        for (qint64 written = 0; written < kBytes; written += block.size()) {
+            block[0] = static_cast<char>(written >> 20);
+            big.write(block);
+        }
+    }
+    const QString source = server.LocalPath(QStringLiteral("big.bin"));
+    auto same = [&](const QString& path) {
+        QFile a(source);
+        QFile b(path);
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) {
+            return false;
+        }
+        while (!a.atEnd()) {
+            if (a.read(1 << 20) != b.read(1 << 20)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The FTP layer alone.
+    FtpConnection::Options options;
+    options.passive = passive;
+    FtpConnection connection(server.ServerText(), server.User(), server.Password(), options);
+    FtpError error;
+    QElapsedTimer clock;
+    clock.start();
+    if (!connection.Login(&error) ||
+        !connection.GetFile(connection.CurrentDirectory() + QStringLiteral("/big.bin"),
+                            work + QStringLiteral("/layer.bin"), &error)) {
+        std::fprintf(stderr, "FTP layer: %s\n", qPrintable(error.text));
+        return 1;
+    }
+    const double layer = clock.nsecsElapsed() / 1e6;
+    const bool layerSame = same(work + QStringLiteral("/layer.bin"));
+    QFile::remove(work + QStringLiteral("/layer.bin"));
+    dlg.Queue().Add(QStringLiteral("Get"), work + QStringLiteral("/queue.bin"),
+                    QStringLiteral("big.bin"));
+    const RunResult run = RunQueue(dlg, 1);
+    if (run.success != 1 || !layerSame || !same(work + QStringLiteral("/queue.bin"))) {
+        std::fprintf(stderr, "1 GiB: the copies differ or the row failed\n");
+        return 1;
+    }
+    std::printf("1 GiB Get, %s mode (both copies compared)\n", passive ? "passive" : "active");
+    std::printf("queue row %8.0f ms  FTP layer %8.0f ms  ratio %.2f (goal <= 1.1)\n",
+                run.milliseconds, layer, run.milliseconds / layer);
+    return 0;
+}
+
+int Rows(CMainDlg& dlg, int kRows) {
+    std::vector<QueueItem> rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back(QueueItem{QStringLiteral("Pending"), QStringLiteral("Delete"), QString(),
+                                 QStringLiteral("missing/") + Name(i)});
+    }
+    dlg.Queue().AddItems(rows);
+    const RunResult run = RunQueue(dlg, kRows);
+    if (run.success + run.failed != kRows) {
+        return 1;
+    }
+    std::printf(
+        "%d rows, %d workers: %.0f ms, longest UI gap between %d ms heartbeats: %.1f ms "
+        "ending %.0f ms into the run (goal <= 100)\n",
+        kRows, kWorkers, run.milliseconds, kHeartbeatMs, run.longestGapMs, run.longestGapAtMs);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QString mode = QStringLiteral("many");
+    bool passive = false;
+    FtpTestServer::Config config;
+    config.kind = FtpTestServer::Kind::Vsftpd;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--passive")) {
+            passive = true;
+        } else if (arg == QLatin1String("--server") && i + 1 < argc) {
+            config.kind = QLatin1String(argv[++i]) == QLatin1String("pyftpdlib")
+                              ? FtpTestServer::Kind::Pyftpdlib
+                              : FtpTestServer::Kind::Vsftpd;
+        } else {
+            mode = arg;
+        }
+    }
+    QString whyNot;
+    auto server = FtpTestServer::Start(config, &whyNot);
+    if (!server) {
+        std::fprintf(stderr, "no server: %s\n", qPrintable(whyNot));
+        return 1;
+    }
+    QTemporaryDir work;
+    TempSettings settings;
+    SettingsStore& store = settings.Store();
+    store.Write(Settings::LastServer, server->ServerText());
+    store.Write(Settings::LastUser, server->User());
+    store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server->Password()));
+    store.Write(Settings::Members, QString::number(kWorkers));
+    store.Write(Settings::PassiveMode, passive ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    ScriptedMessenger messenger;
+    CMainDlg dlg(store, messenger);
+    dlg.show();
+    QCoreApplication::processEvents();
+    std::printf("server: %s\n", FtpTestServer::KindName(config.kind));
+    int status = 1;
+    if (mode == QLatin1String("big")) {
+        status = Big(dlg, *server, work.path(), passive);
+    } else if (mode == QLatin1String("rows")) {
+        status = Rows(dlg, qEnvironmentVariableIntValue("OSTREL_BENCH_ROWS") > 0
+                               ? qEnvironmentVariableIntValue("OSTREL_BENCH_ROWS")
+                               : 20000);
+    } else {
+        status = Many(dlg, *server, work.path(), passive);
+    }
+    if (!messenger.Texts().isEmpty()) {
+        std::fprintf(stderr, "messages: %s\n", qPrintable(messenger.Texts().join(" | ")));
+    }
+    return status;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+#include "core/queue/QueueItem.h"
+
+// The session file format (".xfr"): text lines, fields separated by "|", no quoting.
+//
+//   //  Ostrel Session File          comment lines start with "//"
+//   |SESSION|SESSIONS|SESSION3|      the history key of the file (read as an empty row)
+//   |SETTINGS|Settings|LastServer|ftp.example.org
+//   Send|/home/me/a.txt|pub/a.txt    one line per queue row: action|client name|host name
+//
+// These are pure functions and a reader without state outside itself: bytes in, settings
+// writes and rows out, and the reverse, so every rule is a line in a table test.
+namespace SessionFile {
+
+// The settings a file may set, in the store's spelling. A file is about a connection and
+// a queue; it must not reach the tip, the worker windows or the histories.
+const std::vector<QString>& AcceptedNames();
+// The accepted name that name stands for, compared without regard to case as the store
+// compares names; empty when name is not one of them.
+QString AcceptedName(const QString& name);
+
+// Beyond these a file is refused before anything of it is used.
+inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+inline constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
+struct SettingWrite {
+    QString name;  // one of AcceptedNames()
+    QString value;
+};
+
+// What a read produced, in file order.
+struct Content {
+    std::vector<SettingWrite> settings;
+    std::vector<QueueItem> rows;  // status "Pending"
+};
+
+// Reads a session file's bytes in steps, so a long file can be read while the window
+// stays responsive. values holds the store's current values of the settings the
+// placeholders stand for (by accepted name); settings lines of the file update them for
+// the lines that follow.
+//
+// Grammar, per line (CR, LF or CR LF end a line; a last line without one counts too):
+// empty lines and lines starting "//" are skipped; a line starting "|SETTINGS|" is
+// section|name|value, taken only for section "Settings" and an accepted name (the
+// "LastPass" value is the rest of the line, as a stored password may hold "|"); any other
+// line is action|client name|host name, taken unless the action is empty or both names
+// are. Fields past the last expected one are ignored; missing fields are empty.
+//
+// Placeholders are replaced inside each field after the line is split, so a value
+// holding "|" cannot shift fields: "^FTPLogin^", "^FTPServer^", "^FTPHomeDir^",
+// "^BrakkenHDir^", "^BrakkenCDir^". "^FTPPWD^" stays as written: no clear password goes
+// into a row, a title or a file. The stored password is never expanded either.
+//
+// A line that is not UTF-8 (a file written with an 8-bit Windows code page) is read as
+// Latin-1, so each byte of a stored password survives.
+//
+// A file that sets "LastServer" to another server and has no "LastPass" line ends with
+// "LastPass" cleared: the password of one server is never sent to a server a file named.
+class Reader {
+public:
+    Reader(QByteArray bytes, QHash<QString, QString> values);
+
+    // Empty when the text is within the limits above; otherwise why it is refused.
+    static QString Refusal(const QByteArray& bytes);
+
+    // Reads up to maxLines further lines into the content; false once nothing is left.
+    bool ReadLines(int maxLines);
+    // How far the reading has come, in bytes.
+    qsizetype Position() const { return position_; }
+    qsizetype Size() const { return bytes_.size(); }
+    // What was read since the last Take.
+    Content Take();
+
+private:
+    void ReadLine(QByteArrayView raw);
+    void ReadSettingsLine(const QString& line);
+    void Finish();
+    QString Expand(QString field) const;
+
+    QByteArray bytes_;
+    qsizetype position_ = 0;
+    bool finished_ = false;
+    QHash<QString, QString> values_;
+    QString startServer_;
+    bool sawPassword_ = false;
+    Content content_;
+};
+
+// The whole text at once.
+Content Read(const QByteArray& bytes, const QHash<QString, QString>& values);
+
+// What the writer puts in a file besides the rows.
+struct Header {
+    QString timeText;    // the local date and time of the save
+    QString sessionKey;  // the history key of the file ("SESSION3")
+    QString lastServer;
+    QString lastUser;
+    QString lastPass;  // the stored (scrambled) form, written as it is
+    QString members;
+    QString timeout;
+};
+
+struct Written {
+    QByteArray bytes;
+    // Rows whose texts hold "|", CR or LF, or whose action starts "//": written, they
+    // would read back as other rows or as none.
+    int rowsLeftOut = 0;
+    // Settings whose values hold CR or LF, by name: written, they would end their line.
+    std::vector<QString> settingsLeftOut;
+};
+
+// The file for a header and the queue's rows (statuses are not kept), lines ending in
+// CR LF, UTF-8.
+Written Write(const Header& header, const std::vector<QueueItem>& rows);
+
+// The text of a failed save that left out rows or settings; empty when nothing was.
+QString LeftOutText(const Written& written);
+
+}  // namespace SessionFile

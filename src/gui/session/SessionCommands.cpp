@@ -1,0 +1,333 @@
+#include "gui/session/SessionCommands.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+
+#include <optional>
+
+#include "core/queue/QueueModel.h"
+#include "core/session/SessionFile.h"
+#include "core/session/SessionFileIo.h"
+#include "core/settings/Ids.h"
+#include "core/settings/Messenger.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/app/WaitCursor.h"
+#include "gui/dialogs/HistoryComboBox.h"
+#include "gui/main/CommandTable.h"
+
+namespace {
+
+const QString kIdleStatus = QStringLiteral("...");
+const QString kNewSessionName = QStringLiteral("New Ostrel Session.xfr");
+const QString kSessionPrefix = QString::fromLatin1(Settings::kSessionHistory);
+
+// Lines read, and rows added to the queue, between two looks at the event loop: each
+// step stays well below what a user notices as a pause.
+constexpr int kLinesPerStep = 8192;
+constexpr size_t kRowsPerStep = 10000;
+
+QString CodeText(const QString& operation, const SessionFileIo::FileError& error) {
+    return operation + QStringLiteral(" file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
+                           .arg(error.code)
+                           .arg(error.text);
+}
+
+QString PlainText(const QString& operation, const QString& text) {
+    return operation + QStringLiteral(" file operation failed.\r\n\r\n") + text;
+}
+
+void LetTheWindowBreathe() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString DefaultFileDialog(QWidget* parent, SessionCommands::FileDialogKind kind) {
+    QFileDialog dialog(parent);
+    // Session files from Windows may end in ".XFR"; Linux names are case-sensitive.
+    dialog.setNameFilters(
+        {QStringLiteral("Ostrel Session Files (*.xfr *.XFR)"), QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("xfr"));
+    if (kind == SessionCommands::FileDialogKind::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        // The dialog asks before an existing file is replaced.
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+SessionCommands::SessionCommands(SettingsStore& store, Messenger& messenger, QueueModel& queue,
+                                 Window window, QObject* parent)
+    : QObject(parent),
+      store_(store),
+      messenger_(messenger),
+      queue_(queue),
+      window_(std::move(window)) {
+    fileDialog_ = [parent = window_.parent](FileDialogKind kind) {
+        return DefaultFileDialog(parent, kind);
+    };
+}
+
+void SessionCommands::Register(CommandTable& commands) {
+    commands.Set(Ids::kNewSession, [this] { New(); });
+    commands.Set(Ids::kOpenSession, [this] { Open(); });
+    commands.Set(Ids::kSaveSession, [this] { Save(); });
+    commands.Set(Ids::kSaveSessionAs, [this] { SaveAs(); });
+    commands.Set(Ids::kCloseSession, [this] { Close(); });
+    connect(window_.selector, &HistoryComboBox::DropDown, this, &SessionCommands::OnDropDown);
+    // After the list has closed and the chosen entry has become the current one.
+    connect(window_.selector, &HistoryComboBox::CloseUp, this, &SessionCommands::OnCloseUp,
+            Qt::QueuedConnection);
+}
+
+QString SessionCommands::AbsoluteSessionName(const QString& name) {
+    if (name.isEmpty() || !QFileInfo(name).isRelative()) {
+        return name;
+    }
+    return QDir::home().absoluteFilePath(name);
+}
+
+QString SessionCommands::SelectorName() const {
+    // The chosen entry's text is the edit text; a typed name is too.
+    return window_.selector->currentText();
+}
+
+void SessionCommands::SetSelectorName(const QString& name) {
+    window_.selector->setCurrentIndex(-1);
+    window_.selector->setEditText(name);
+}
+
+QString SessionCommands::AskFile(FileDialogKind kind) {
+    return fileDialog_ ? fileDialog_(kind) : QString();
+}
+
+void SessionCommands::EndFileOperation() {
+    window_.statusLine->setText(kIdleStatus);
+    window_.progressBar->setRange(0, 100);
+    window_.progressBar->setValue(0);
+}
+
+void SessionCommands::ReconnectIfServerChanged(const QString& serverBefore) {
+    if (store_.Read(Settings::LastServer) != serverBefore) {
+        window_.showDisconnected();
+        window_.showConnected();
+    }
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+void SessionCommands::New() {
+    if (!Close()) {
+        return;
+    }
+    SetSelectorName(kNewSessionName);
+}
+
+void SessionCommands::Open() {
+    if (!Close()) {
+        return;
+    }
+    const QString serverBefore = store_.Read(Settings::LastServer);
+    OpenSessionFile(QString());
+    // The title and the host tree name the server the workers now log in to.
+    ReconnectIfServerChanged(serverBefore);
+}
+
+SessionCommands::SaveResult SessionCommands::Save() {
+    return SaveSessionFile();
+}
+
+void SessionCommands::SaveAs() {
+    const QString chosen = AskFile(FileDialogKind::SaveAs);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    SetSelectorName(chosen);
+    SaveSessionFile();
+}
+
+bool SessionCommands::Close() {
+    if (window_.isModified() &&
+        messenger_.Show(QStringLiteral("Save session?"), MessageButtons::YesNo,
+                        MessageIcon::Question) == kResultYes &&
+        SaveSessionFile() == SaveResult::Failed) {
+        return false;
+    }
+    queue_.Clear();
+    SetSelectorName(QString());
+    window_.setConnectionSwitch(false);
+    window_.setModified(false);
+    return true;
+}
+
+void SessionCommands::OnDropDown() {
+    Close();
+    window_.selector->SetEntries(store_.HistoryEntries(kSessionPrefix));
+}
+
+void SessionCommands::OnCloseUp() {
+    const QString serverBefore = store_.Read(Settings::LastServer);
+    const int chosen = window_.selector->currentIndex();
+    if (chosen >= 0) {
+        const QString name = window_.selector->itemText(chosen);
+        if (!Close()) {
+            return;
+        }
+        SetSelectorName(name);
+        OpenSessionFile(name);
+    }
+    ReconnectIfServerChanged(serverBefore);
+}
+
+// --- Files ------------------------------------------------------------------------------
+
+SessionCommands::SaveResult SessionCommands::SaveSessionFile() {
+    QString name = SelectorName();
+    if (name.isEmpty()) {
+        // Save As: the chosen name goes into the selector and is saved under.
+        name = AskFile(FileDialogKind::SaveAs);
+        if (name.isEmpty()) {
+            // Nothing was saved, so the session keeps counting as changed.
+            EndFileOperation();
+            return SaveResult::NoName;
+        }
+        SetSelectorName(name);
+    }
+    const QString absolute = AbsoluteSessionName(name);
+    if (absolute != name) {
+        SetSelectorName(absolute);
+        name = absolute;
+    }
+
+    std::optional<QString> failure;
+    {
+        WaitCursor wait;
+        window_.statusLine->setText(QStringLiteral("Saving Session to File..."));
+        window_.progressBar->setRange(0, queue_.ItemCount());
+        window_.progressBar->setValue(0);
+        SessionFile::Header header;
+        header.timeText =
+            QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        header.sessionKey = store_.HistoryAdd(kSessionPrefix, name);
+        header.lastServer = store_.Read(Settings::LastServer);
+        header.lastUser = store_.Read(Settings::LastUser);
+        header.lastPass = store_.Read(Settings::LastPass);
+        header.members = store_.Read(Settings::Members);
+        header.timeout = store_.Read(Settings::TimeoutInWorker);
+        std::vector<QueueItem> rows;
+        rows.reserve(static_cast<size_t>(queue_.ItemCount()));
+        for (int row = 0; row < queue_.ItemCount(); ++row) {
+            rows.push_back(queue_.Item(row));
+        }
+        const SessionFile::Written written = SessionFile::Write(header, rows);
+        SessionFileIo::FileError error;
+        if (!SessionFileIo::SaveFileAtomically(name, written.bytes, &error)) {
+            failure = CodeText(QStringLiteral("Save"), error);
+        } else if (const QString leftOut = SessionFile::LeftOutText(written); !leftOut.isEmpty()) {
+            failure = PlainText(QStringLiteral("Save"), leftOut);
+        }
+        window_.progressBar->setValue(queue_.ItemCount());
+        EndFileOperation();
+    }
+    if (failure) {
+        // The session stays modified: Close and Exit ask again rather than drop the rows.
+        messenger_.Warn(*failure);
+        return SaveResult::Failed;
+    }
+    window_.setModified(false);
+    return SaveResult::Saved;
+}
+
+void SessionCommands::OpenSessionFile(const QString& path) {
+    QString name = path;
+    if (name.isEmpty()) {
+        name = SelectorName();
+        if (name.isEmpty()) {
+            name = AskFile(FileDialogKind::Open);
+            if (!name.isEmpty()) {
+                SetSelectorName(name);
+            }
+        }
+    }
+    std::optional<QString> failure;
+    {
+        WaitCursor wait;
+        window_.statusLine->setText(QStringLiteral("Opening Session File..."));
+        window_.progressBar->setValue(0);
+        name = AbsoluteSessionName(name);
+        if (!name.isEmpty()) {
+            store_.HistoryAdd(kSessionPrefix, name);
+            QByteArray bytes;
+            SessionFileIo::FileError error;
+            switch (
+                SessionFileIo::ReadWholeFile(name, SessionFile::kMaxFileBytes, &bytes, &error)) {
+                case SessionFileIo::ReadResult::CannotOpen:
+                    failure = QStringLiteral("ERROR:  Could not open Ostrel session file [") +
+                              name + QStringLiteral("]");
+                    break;
+                case SessionFileIo::ReadResult::Failed:
+                    failure = CodeText(QStringLiteral("Open"), error);
+                    break;
+                case SessionFileIo::ReadResult::Ok:
+                    if (const QString refusal = SessionFile::Reader::Refusal(bytes);
+                        !refusal.isEmpty()) {
+                        failure = PlainText(QStringLiteral("Open"), refusal);
+                    } else {
+                        ReadSessionText(std::move(bytes));
+                    }
+                    break;
+            }
+        }
+        EndFileOperation();
+    }
+    window_.setModified(false);
+    if (failure) {
+        messenger_.Warn(*failure);
+    }
+}
+
+void SessionCommands::ReadSessionText(QByteArray bytes) {
+    QHash<QString, QString> values;
+    for (const SettingDef* def : {&Settings::LastServer, &Settings::LastUser, &Settings::FtpHomeDir,
+                                  &Settings::BrakkenHDir, &Settings::BrakkenCDir}) {
+        values.insert(QString::fromLatin1(def->name), store_.Read(*def));
+    }
+    SessionFile::Reader reader(std::move(bytes), values);
+    window_.progressBar->setRange(0, static_cast<int>(reader.Size()));
+    // Read everything first: the store then changes in one go, before any row of the file
+    // is in the queue, so a running queue never starts a new row on the old server.
+    SessionFile::Content content;
+    for (bool more = true; more;) {
+        more = reader.ReadLines(kLinesPerStep);
+        SessionFile::Content step = reader.Take();
+        content.settings.insert(content.settings.end(), step.settings.begin(), step.settings.end());
+        content.rows.insert(content.rows.end(), std::make_move_iterator(step.rows.begin()),
+                            std::make_move_iterator(step.rows.end()));
+        window_.progressBar->setValue(static_cast<int>(reader.Position()));
+        LetTheWindowBreathe();
+    }
+    const QString section = QString::fromLatin1(Settings::kSettingsSection);
+    for (const SessionFile::SettingWrite& write : content.settings) {
+        store_.WriteString(section, write.name, write.value);
+    }
+    for (size_t first = 0; first < content.rows.size(); first += kRowsPerStep) {
+        const size_t last = std::min(content.rows.size(), first + kRowsPerStep);
+        queue_.AddItems(
+            std::vector<QueueItem>(content.rows.begin() + static_cast<qsizetype>(first),
+                                   content.rows.begin() + static_cast<qsizetype>(last)));
+        LetTheWindowBreathe();
+    }
+}

@@ -18,6 +18,7 @@ packages=(
     qt6-base-dev libgl-dev libcurl4-openssl-dev libgtest-dev
     python3 python3-pyftpdlib vsftpd curl lftp
     adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xvfb xauth
+    python3-markdown desktop-file-utils appstream-util
 )
 
 install_missing() {

@@ -32,6 +32,9 @@ struct FtpEntry {
     // A symbolic link whose listing did not say what it points to (LIST shows
     // "name -> target"); isDirectory is then the connection's best knowledge of the target.
     bool isLink = false;
+    // The length in bytes of a plain file, where the listing gives it; -1 otherwise
+    // (folders, links, devices, and dialects that show no size).
+    qint64 size = -1;
 };
 using FtpListing = std::vector<FtpEntry>;
 

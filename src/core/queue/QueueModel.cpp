@@ -1,6 +1,7 @@
 #include "core/queue/QueueModel.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/queue/QueueOrder.h"
 
@@ -53,6 +54,8 @@ void QueueModel::InsertRows(std::vector<Row> rows) {
     const int first = ItemCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
     rows_.reserve(rows_.size() + rows.size());
+    // One row is looked up by id at once; many are indexed when an id is next asked for.
+    rowByIdStale_ = rowByIdStale_ || rows.size() > 1;
     for (Row& row : rows) {
         if (!rowByIdStale_) {
             rowById_.insert(row.id, ItemCount());
@@ -64,20 +67,8 @@ void QueueModel::InsertRows(std::vector<Row> rows) {
 }
 
 void QueueModel::Add(const QString& action, const QString& clientName, const QString& hostName) {
-    if (action.isEmpty() || (clientName.isEmpty() && hostName.isEmpty())) {
-        return;
-    }
-    const Key key{action, clientName, hostName};
-    if (byKey_.contains(key)) {
-        ResetRowsOf(key);
-        return;
-    }
-    Row row = MakeRow(action, clientName, hostName);
-    byKey_.insert(key, row.id);
-    std::vector<Row> rows;
-    rows.push_back(std::move(row));
-    InsertRows(std::move(rows));
-    emit ItemsAdded();
+    AddItems(std::span<const QueueItem>(
+        std::array<QueueItem, 1>{QueueItem{QString(), action, clientName, hostName}}));
 }
 
 int QueueModel::AddItems(std::span<const QueueItem> items) {
@@ -87,8 +78,10 @@ int QueueModel::AddItems(std::span<const QueueItem> items) {
             continue;
         }
         const Key key = KeyOf(item);
-        if (byKey_.contains(key)) {
-            // Rows of this batch are not in the queue yet, and are "Pending" already.
+        // One lookup: equal rows go back to "Pending" (rows of this batch, not in the
+        // queue yet, are "Pending" already); a new key is indexed at once, so a second
+        // equal item in the batch finds it.
+        if (byKey_.constFind(key) != byKey_.cend()) {
             ResetRowsOf(key);
             continue;
         }

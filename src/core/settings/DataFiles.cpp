@@ -4,18 +4,29 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifndef OSTREL_DATA_DIR
-#error "OSTREL_DATA_DIR must name the installed data folder"
+#if !defined(OSTREL_DATA_DIR) || !defined(OSTREL_DATA_DIR_FROM_PROGRAM)
+#error "OSTREL_DATA_DIR and OSTREL_DATA_DIR_FROM_PROGRAM must name the installed data folder"
 #endif
 
 namespace DataFiles {
 
 QStringList SearchFolders() {
-    QStringList folders{QDir::currentPath()};
-    if (QCoreApplication::instance() != nullptr) {
-        folders << QCoreApplication::applicationDirPath();
+    if (QCoreApplication::instance() == nullptr) {
+        return {QDir::currentPath(), QStringLiteral(OSTREL_DATA_DIR)};
     }
-    folders << QStringLiteral(OSTREL_DATA_DIR);
+    return SearchFoldersFor(QCoreApplication::applicationDirPath());
+}
+
+QStringList SearchFoldersFor(const QString& programFolder) {
+    QStringList folders{QDir::currentPath(), programFolder};
+    const QString relocated =
+        QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(OSTREL_DATA_DIR_FROM_PROGRAM)));
+    if (!folders.contains(relocated)) {
+        folders << relocated;
+    }
+    if (!folders.contains(QStringLiteral(OSTREL_DATA_DIR))) {
+        folders << QStringLiteral(OSTREL_DATA_DIR);
+    }
     return folders;
 }
 

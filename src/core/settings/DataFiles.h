@@ -11,6 +11,10 @@ namespace DataFiles {
 
 // The folders searched, in order.
 QStringList SearchFolders();
+// The same for a program in programFolder: the current folder, programFolder, the data
+// folder relative to it as an install lays them out (wherever the install's prefix is),
+// and the data folder of the configured prefix.
+QStringList SearchFoldersFor(const QString& programFolder);
 
 // The path of the first regular file called name in folders, or an empty string when no
 // folder holds one.

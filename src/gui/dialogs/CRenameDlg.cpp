@@ -26,11 +26,13 @@ CRenameDlg::CRenameDlg(QWidget* parent)
     ok->setObjectName(QString::number(Ids::kIdOk));
     ok->setIcon(OstrelArt::ThemeIcon("dialog-ok", QStyle::SP_DialogOkButton));
     ok->setAccessibleName(QStringLiteral("OK"));
+    ok->setToolTip(QStringLiteral("OK"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(this);
     cancel->setObjectName(QString::number(Ids::kIdCancel));
     cancel->setIcon(OstrelArt::ThemeIcon("dialog-cancel", QStyle::SP_DialogCancelButton));
     cancel->setAccessibleName(QStringLiteral("Cancel"));
+    cancel->setToolTip(QStringLiteral("Cancel"));
     for (QPushButton* button : {ok, cancel}) {
         button->setIconSize(QSize(24, 24));
         button->setMinimumSize(48, 36);

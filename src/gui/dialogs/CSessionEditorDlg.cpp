@@ -67,6 +67,7 @@ void CSessionEditorDlg::BuildControls() {
     cancel_ = Named(new QPushButton(this), Ids::kEditorCancel);
     cancel_->setIcon(OstrelArt::ThemeIcon("dialog-cancel", QStyle::SP_DialogCancelButton));
     cancel_->setAccessibleName(QStringLiteral("Cancel"));
+    cancel_->setToolTip(QStringLiteral("Cancel"));
     for (QPushButton* button : {ok_, cancel_}) {
         button->setIconSize(QSize(24, 24));
         button->setMinimumSize(48, 36);

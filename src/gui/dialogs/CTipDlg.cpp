@@ -51,12 +51,12 @@ CTipDlg::CTipDlg(SettingsStore& store, Messenger& messenger, const QString& tips
 
     // The dialog paints the picture and the heading into this area itself.
     pictureArea_->setObjectName(QString::number(Ids::kTipPicture));
-    pictureArea_->setFixedHeight(picture_.height());
+    pictureArea_->setFixedHeight(PictureSize().height());
     tipLabel_->setObjectName(QString::number(Ids::kTipText));
     tipLabel_->setTextFormat(Qt::PlainText);
     tipLabel_->setWordWrap(true);
     tipLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    tipLabel_->setContentsMargins(picture_.width(), 4, 12, 8);
+    tipLabel_->setContentsMargins(PictureSize().width(), 4, 12, 8);
     tipLabel_->setAutoFillBackground(true);
     QPalette white = tipLabel_->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -120,15 +120,19 @@ void CTipDlg::reject() {
     done(Ids::kIdCancel);
 }
 
+QSize CTipDlg::PictureSize() const {
+    return picture_.deviceIndependentSize().toSize();
+}
+
 void CTipDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     const QRect area(pictureArea_->mapTo(this, QPoint(0, 0)), pictureArea_->size());
     QPainter painter(this);
     painter.fillRect(area, Qt::white);
-    painter.drawPixmap(area.topLeft(), picture_, QRect(0, 0, area.width(), picture_.height()));
+    painter.drawPixmap(area.topLeft(), picture_);
     QRect band = area;
-    band.setLeft(area.left() + picture_.width());
-    band.setHeight(picture_.height());
+    band.setLeft(area.left() + PictureSize().width());
+    band.setHeight(PictureSize().height());
     painter.setPen(Qt::black);
     painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QStringLiteral("Did you know..."));

@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture's size in device-independent pixels (it is drawn for the screen's ratio).
+    QSize PictureSize() const;
     void ShowTip();
     void OnNextTip();
 

@@ -1,5 +1,7 @@
 #include "gui/dialogs/OstrelArt.h"
 
+#include "gui/app/PaintedIcon.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLinearGradient>
@@ -42,58 +44,136 @@ QPainterPath Arrow(const QRectF& r, bool up) {
 }
 }  // namespace
 
-void PaintEmblem(QPainter& painter, const QRectF& bounds) {
-    const qreal side = std::min(bounds.width(), bounds.height());
-    const QRectF disc(bounds.center().x() - side / 2, bounds.center().y() - side / 2, side, side);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+namespace {
 
-    QRadialGradient sky(disc.center() - QPointF(side * 0.15, side * 0.2), side * 0.7);
-    sky.setColorAt(0, kTeal.lighter(130));
-    sky.setColorAt(1, kDeepBlue);
-    painter.setPen(QPen(Qt::white, std::max<qreal>(1.0, side * 0.03)));
-    painter.setBrush(sky);
-    painter.drawEllipse(disc.adjusted(side * 0.02, side * 0.02, -side * 0.02, -side * 0.02));
+// The emblem's shapes for a square of the given bounds; PaintEmblem draws them and
+// EmblemSvg writes them, so the installed icon and the window icon are the same picture.
+struct Emblem {
+    qreal side = 0;
+    QRectF disc;
+    QPointF glowCentre;
+    qreal glowRadius = 0;
+    qreal rimWidth = 0;
+    QPainterPath bird;
+    QPainterPath upArrow;
+    QPainterPath downArrow;
+};
+
+Emblem EmblemShapes(const QRectF& bounds) {
+    Emblem e;
+    const qreal side = std::min(bounds.width(), bounds.height());
+    e.side = side;
+    const QRectF square(bounds.center().x() - side / 2, bounds.center().y() - side / 2, side, side);
+    e.disc = square.adjusted(side * 0.02, side * 0.02, -side * 0.02, -side * 0.02);
+    e.glowCentre = square.center() - QPointF(side * 0.15, side * 0.2);
+    e.glowRadius = side * 0.7;
+    e.rimWidth = std::max<qreal>(1.0, side * 0.03);
 
     // The bird: two swept wings meeting at a small body, seen from below.
     const auto at = [&](qreal x, qreal y) {
-        return QPointF(disc.left() + x * side, disc.top() + y * side);
+        return QPointF(square.left() + x * side, square.top() + y * side);
     };
-    QPainterPath bird;
-    bird.moveTo(at(0.14, 0.40));
-    bird.cubicTo(at(0.30, 0.30), at(0.42, 0.34), at(0.50, 0.46));
-    bird.cubicTo(at(0.58, 0.34), at(0.70, 0.30), at(0.86, 0.40));
-    bird.cubicTo(at(0.70, 0.38), at(0.60, 0.44), at(0.53, 0.58));
-    bird.lineTo(at(0.50, 0.64));
-    bird.lineTo(at(0.47, 0.58));
-    bird.cubicTo(at(0.40, 0.44), at(0.30, 0.38), at(0.14, 0.40));
-    bird.closeSubpath();
+    e.bird.moveTo(at(0.14, 0.40));
+    e.bird.cubicTo(at(0.30, 0.30), at(0.42, 0.34), at(0.50, 0.46));
+    e.bird.cubicTo(at(0.58, 0.34), at(0.70, 0.30), at(0.86, 0.40));
+    e.bird.cubicTo(at(0.70, 0.38), at(0.60, 0.44), at(0.53, 0.58));
+    e.bird.lineTo(at(0.50, 0.64));
+    e.bird.lineTo(at(0.47, 0.58));
+    e.bird.cubicTo(at(0.40, 0.44), at(0.30, 0.38), at(0.14, 0.40));
+    e.bird.closeSubpath();
+    e.upArrow = Arrow(QRectF(at(0.30, 0.64), at(0.42, 0.86)), true);
+    e.downArrow = Arrow(QRectF(at(0.58, 0.64), at(0.70, 0.86)), false);
+    return e;
+}
+
+QString SvgNumber(qreal value) {
+    return QString::number(value, 'f', 2);
+}
+
+QString SvgPath(const QPainterPath& path) {
+    QString d;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        const QString point = SvgNumber(element.x) + QLatin1Char(' ') + SvgNumber(element.y);
+        switch (element.type) {
+            case QPainterPath::MoveToElement:
+                d += QStringLiteral("M") + point;
+                break;
+            case QPainterPath::LineToElement:
+                d += QStringLiteral("L") + point;
+                break;
+            case QPainterPath::CurveToElement:
+                d += QStringLiteral("C") + point;
+                break;
+            case QPainterPath::CurveToDataElement:
+                d += QLatin1Char(' ') + point;
+                break;
+        }
+    }
+    return d + QLatin1Char('Z');
+}
+
+}  // namespace
+
+void PaintEmblem(QPainter& painter, const QRectF& bounds) {
+    const Emblem e = EmblemShapes(bounds);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QRadialGradient sky(e.glowCentre, e.glowRadius);
+    sky.setColorAt(0, kTeal.lighter(130));
+    sky.setColorAt(1, kDeepBlue);
+    painter.setPen(QPen(Qt::white, e.rimWidth));
+    painter.setBrush(sky);
+    painter.drawEllipse(e.disc);
+
     painter.setPen(Qt::NoPen);
     painter.setBrush(kAmber);
-    painter.drawPath(bird);
-
+    painter.drawPath(e.bird);
     painter.setBrush(Qt::white);
-    painter.drawPath(Arrow(QRectF(at(0.30, 0.64), at(0.42, 0.86)), true));
-    painter.drawPath(Arrow(QRectF(at(0.58, 0.64), at(0.70, 0.86)), false));
+    painter.drawPath(e.upArrow);
+    painter.drawPath(e.downArrow);
     painter.restore();
 }
 
-QIcon AppIcon() {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        PaintEmblem(painter, QRectF(0, 0, size, size));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+QByteArray EmblemSvg(int side) {
+    const Emblem e = EmblemShapes(QRectF(0, 0, side, side));
+    const QString svg =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+            "viewBox=\"0 0 %1 %1\">\n"
+            "  <title>Ostrel</title>\n"
+            "  <defs>\n"
+            "    <radialGradient id=\"sky\" gradientUnits=\"userSpaceOnUse\" cx=\"%2\" "
+            "cy=\"%3\" r=\"%4\">\n"
+            "      <stop offset=\"0\" stop-color=\"%5\"/>\n"
+            "      <stop offset=\"1\" stop-color=\"%6\"/>\n"
+            "    </radialGradient>\n"
+            "  </defs>\n"
+            "  <circle cx=\"%7\" cy=\"%8\" r=\"%9\" fill=\"url(#sky)\" stroke=\"#ffffff\" "
+            "stroke-width=\"%10\"/>\n"
+            "  <path fill=\"%11\" d=\"%12\"/>\n"
+            "  <path fill=\"#ffffff\" d=\"%13\"/>\n"
+            "  <path fill=\"#ffffff\" d=\"%14\"/>\n"
+            "</svg>\n")
+            .arg(side)
+            .arg(SvgNumber(e.glowCentre.x()), SvgNumber(e.glowCentre.y()), SvgNumber(e.glowRadius),
+                 kTeal.lighter(130).name(), kDeepBlue.name(), SvgNumber(e.disc.center().x()),
+                 SvgNumber(e.disc.center().y()), SvgNumber(e.disc.width() / 2))
+            .arg(SvgNumber(e.rimWidth), kAmber.name(), SvgPath(e.bird), SvgPath(e.upArrow),
+                 SvgPath(e.downArrow));
+    return svg.toUtf8();
 }
 
-QPixmap SplashPicture() {
+QIcon AppIcon() {
+    return PaintedIcon::Make(&PaintEmblem);
+}
+
+QPixmap SplashPicture(qreal devicePixelRatio) {
     const QSize size(460, 320);
-    QPixmap pixmap(size);
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -101,7 +181,7 @@ QPixmap SplashPicture() {
     QLinearGradient background(0, 0, 0, size.height());
     background.setColorAt(0, kDeepBlue);
     background.setColorAt(1, kTeal.darker(140));
-    painter.fillRect(pixmap.rect(), background);
+    painter.fillRect(QRect(QPoint(0, 0), size), background);
 
     PaintEmblem(painter, QRectF(28, 70, 150, 150));
 
@@ -136,13 +216,15 @@ QPixmap SplashPicture() {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QColor(0x0a, 0x18, 0x2a));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
+    painter.end();
     return pixmap;
 }
 
-QPixmap TipPicture() {
+QPixmap TipPicture(qreal devicePixelRatio) {
     const int side = 48;
-    QPixmap pixmap(side, side);
+    QPixmap pixmap(QSize(side, side) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::white);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);

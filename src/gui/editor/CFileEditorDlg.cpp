@@ -13,6 +13,7 @@
 #include "core/settings/Messenger.h"
 #include "gui/dialogs/CRenameDlg.h"
 #include "gui/main/IconLibrary.h"
+#include "gui/main/KeyboardAccess.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 
 namespace {
@@ -72,26 +73,29 @@ CFileEditorDlg::~CFileEditorDlg() {
 }
 
 void CFileEditorDlg::BuildControls() {
-    auto button = [this](int id, const char* theme, int iconId, const char* tip) {
+    // The buttons show pictures only: each gets a name a screen reader speaks.
+    auto button = [this](int id, const char* theme, int iconId, const char* name, const char* tip) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::number(id));
         b->setIcon(ButtonIcon(theme, iconId));
         b->setIconSize(QSize(24, 24));
         b->setToolTip(QString::fromLatin1(tip));
+        b->setAccessibleName(QString::fromLatin1(name));
         // Enter in the text area is a line break; no button takes it.
         b->setAutoDefault(false);
         b->setDefault(false);
         return b;
     };
-    closeButton_ = button(Ids::kEditorClose, "window-close", Ids::kIconEditorClose, "Close");
-    openButton_ =
-        button(Ids::kEditorOpenLocal, "document-open", Ids::kIconEditorOpen, "Open a local file.");
-    newButton_ =
-        button(Ids::kEditorNewText, "document-new", Ids::kIconEditorNew, "Create a new file.");
+    closeButton_ =
+        button(Ids::kEditorClose, "window-close", Ids::kIconEditorClose, "Close File", "Close");
+    openButton_ = button(Ids::kEditorOpenLocal, "document-open", Ids::kIconEditorOpen, "Open File",
+                         "Open a local file.");
+    newButton_ = button(Ids::kEditorNewText, "document-new", Ids::kIconEditorNew, "New File",
+                        "Create a new file.");
     saveButton_ = button(Ids::kEditorSaveLocal, "document-save", Ids::kIconEditorSaveLocal,
-                         "Save file to local drive.");
+                         "Save Locally", "Save file to local drive.");
     sendButton_ = button(Ids::kEditorSaveToHost, "document-send", Ids::kIconEditorSaveToHost,
-                         "Save file to Host.");
+                         "Save to Host", "Save file to Host.");
 
     fileName_ = new QLabel(this);
     fileName_->setObjectName(QString::number(Ids::kEditorFileName));
@@ -106,6 +110,7 @@ void CFileEditorDlg::BuildControls() {
     textArea_->setObjectName(QString::number(Ids::kEditorText));
     textArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     textArea_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    KeyboardAccess::LeaveTextWithCtrlTab(textArea_);
 
     connect(textArea_, &QPlainTextEdit::textChanged, this, [this] {
         if (ready_ && !settingText_) {

@@ -21,7 +21,10 @@
 #include "gui/app/WaitCursor.h"
 #include "gui/dialogs/HistoryComboBox.h"
 #include "gui/editor/CFileEditorDlg.h"
+#include "gui/main/AccessibleNames.h"
+#include "gui/main/HelpCommands.h"
 #include "gui/main/IconLibrary.h"
+#include "gui/main/KeyboardAccess.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
 #include "gui/queue/QueueCommands.h"
@@ -72,6 +75,10 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     ConnectContextMenus();
     trees_ = std::make_unique<TreeCommands>(controls_, imageList_, workers_, *queue_, messenger_,
                                             commands_, this);
+    KeyboardAccess::ListFoldersOnOpenKey(controls_.clientTree, &ClientTree::IsFolderOrRoot,
+                                         [this] { trees_->Client().ListClientFolder(); });
+    KeyboardAccess::ListFoldersOnOpenKey(controls_.hostTree, &HostTree::IsFolderOrRoot,
+                                         [this] { trees_->Host().ListHostFolder(); });
     trees_->SetEditorsExist([this] { return editors_.Exists(); });
 
     QueueRunner::Parts run;
@@ -96,6 +103,9 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     connect(&updateTimer_, &QTimer::timeout, this, &CMainDlg::OnUpdateTimer);
 
     RegisterCommands();
+    help_ =
+        std::make_unique<HelpCommands>(messenger_, [this]() -> FileOpener& { return *opener_; });
+    help_->Register(commands_);
 }
 
 CMainDlg::~CMainDlg() {
@@ -191,6 +201,8 @@ void CMainDlg::OnInitDialog() {
     imageList_ = IconLibrary::SharedImageList();
     queue_->SetRowImage(Image(kImageQueueRow));
     controls_.InsertQueueColumns();
+    AccessibleNames::NameMainControls(this);
+    KeyboardAccess::Install(this);
     // Direction switch: Send.
     controls_.sendButton->setChecked(true);
     controls_.getButton->setChecked(false);

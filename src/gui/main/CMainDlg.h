@@ -17,6 +17,7 @@
 #include "gui/opener/FileOpener.h"
 
 class CFtpWorkerDlg;
+class HelpCommands;
 class Messenger;
 class QLabel;
 class QMenu;
@@ -172,6 +173,7 @@ private:
     WorkerPool workers_;
     EditorPool editors_;
     std::unique_ptr<FileOpener> opener_;
+    std::unique_ptr<HelpCommands> help_;
     std::unique_ptr<QueueRunner> runner_;
     std::unique_ptr<LocalFileCommands> localFiles_;
     std::unique_ptr<TreeCommands> trees_;

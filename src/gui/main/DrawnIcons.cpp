@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/settings/Ids.h"
+#include "gui/app/PaintedIcon.h"
 
 namespace {
 
@@ -384,22 +385,12 @@ void DrawGlyph(QPainter& p, int iconId) {
     }
 }
 
-QPixmap Render(int iconId, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
-    DrawGlyph(painter, iconId);
-    return pixmap;
-}
-
 }  // namespace
 
 QIcon DrawnIcons::Icon(int iconId) {
-    QIcon icon;
-    for (int size : {16, 24, 32}) {
-        icon.addPixmap(Render(iconId, size));
-    }
-    return icon;
+    return PaintedIcon::Make([iconId](QPainter& painter, const QRectF& bounds) {
+        painter.translate(bounds.topLeft());
+        painter.scale(bounds.width() / 32.0, bounds.height() / 32.0);
+        DrawGlyph(painter, iconId);
+    });
 }

@@ -7,8 +7,8 @@
 // button shows a picture even on a bare machine; no image file is needed.
 namespace DrawnIcons {
 
-// The drawn picture of iconId at 16, 24 and 32 pixels. An unknown number gives a plain
-// neutral square rather than nothing.
+// The drawn picture of iconId, painted at the size and pixel ratio it is shown at. An unknown
+// number gives a plain neutral square rather than nothing.
 QIcon Icon(int iconId);
 
 }  // namespace DrawnIcons

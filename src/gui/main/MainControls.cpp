@@ -11,6 +11,7 @@
 
 #include "core/settings/Ids.h"
 #include "gui/dialogs/HistoryComboBox.h"
+#include "gui/main/AccessibleNames.h"
 #include "gui/main/IconLibrary.h"
 
 namespace {
@@ -110,7 +111,8 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
         for (const ButtonDef& def : defs) {
             auto* button = new QPushButton(parent);
             Name(button, def.id);
-            button->setAccessibleName(Text(def.caption));
+            button->setAccessibleName(AccessibleNames::ForButton(def.id, Text(def.caption)));
+            button->setAccessibleDescription(Text(def.tooltip));
             button->setToolTip(Text(def.tooltip));
             button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
             button->setProperty(kPictureProperty, 0);

@@ -24,7 +24,9 @@ void WorkerPool::Build(int count, QWidget* owner, const std::function<void(int i
         auto button = std::make_unique<QPushButton>(owner);
         button->setObjectName(QString::number(Ids::kWorkerButton));
         button->setProperty("workerIndex", i);
-        button->setAccessibleName(QStringLiteral("Update"));
+        // The template's caption "Update" says nothing to a screen reader; the number does.
+        button->setAccessibleName(QStringLiteral("Worker %1").arg(i + 1));
+        button->setToolTip(QStringLiteral("Show or Hide the Window of Worker %1").arg(i + 1));
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setGeometry(0, 0, 32, 32);

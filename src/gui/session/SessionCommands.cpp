@@ -10,6 +10,7 @@
 #include <QProgressBar>
 
 #include <optional>
+#include <span>
 
 #include "core/queue/QueueModel.h"
 #include "core/session/SessionFile.h"
@@ -30,8 +31,8 @@ const QString kSessionPrefix = QString::fromLatin1(Settings::kSessionHistory);
 
 // Lines read, and rows added to the queue, between two looks at the event loop: each
 // step stays well below what a user notices as a pause.
-constexpr int kLinesPerStep = 8192;
-constexpr size_t kRowsPerStep = 10000;
+constexpr int kLinesPerStep = 2048;
+constexpr size_t kRowsPerStep = 2500;
 
 QString CodeText(const QString& operation, const SessionFileIo::FileError& error) {
     return operation + QStringLiteral(" file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
@@ -325,9 +326,7 @@ void SessionCommands::ReadSessionText(QByteArray bytes) {
     }
     for (size_t first = 0; first < content.rows.size(); first += kRowsPerStep) {
         const size_t last = std::min(content.rows.size(), first + kRowsPerStep);
-        queue_.AddItems(
-            std::vector<QueueItem>(content.rows.begin() + static_cast<qsizetype>(first),
-                                   content.rows.begin() + static_cast<qsizetype>(last)));
+        queue_.AddItems(std::span<const QueueItem>(content.rows).subspan(first, last - first));
         LetTheWindowBreathe();
     }
 }

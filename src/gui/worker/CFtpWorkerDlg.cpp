@@ -75,6 +75,7 @@ void CFtpWorkerDlg::BuildControls() {
     cancelButton_->setObjectName(IdName(Ids::kWorkerCancel));
     cancelButton_->setIcon(WorkerAnimation::CancelIcon());
     cancelButton_->setToolTip(QStringLiteral("Cancel"));
+    cancelButton_->setAccessibleName(QStringLiteral("Cancel"));
     cancelButton_->setAutoDefault(false);
     place(cancelButton_, 5, 5, 20, 20);
 

@@ -475,7 +475,13 @@ TEST_F(FtpConnectionTest, AnEndlessListingStopsAtItsBound) {
         const char* expected;
     } cases[] = {
         {Fault::EndlessListing, {}, "more than 1000000 entries"},
-        {Fault::EndlessLine, {.listingByteLimit = 4 * 1024 * 1024}, "larger than 4 MiB"},
+        {Fault::EndlessLine,
+         [] {
+             FtpConnection::Options options;
+             options.listingByteLimit = 4 * 1024 * 1024;
+             return options;
+         }(),
+         "larger than 4 MiB"},
     };
     for (const auto& c : cases) {
         FtpTestServer::Config config;

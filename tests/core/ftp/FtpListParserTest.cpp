@@ -1,91 +1,74 @@
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include "ListingCorpus.h"
 #include "core/ftp/FtpListParser.h"
+#include "support/QStringPrinter.h"
 
 namespace {
 
-struct Line {
-    const char* server;
-    const char* text;
-    const char* name;  // nullptr: the line names no entry
-    bool isDirectory;
-    bool isLink;
-};
-
-// Lines as servers send them.
-const Line kListLines[] = {
-    // vsftpd: numeric owner, zero-padded day, time within six months, year before that
-    {"vsftpd", "drwxr-xr-x    2 1001     1001         4096 Mar 07 09:15 docs", "docs", true, false},
-    {"vsftpd", "-rw-r--r--    1 1001     1001      1048576 Dec 31  2019 old archive.tar.gz",
-     "old archive.tar.gz", false, false},
-    {"vsftpd", "lrwxrwxrwx    1 0        0               7 Jan 01 00:00 link to dir -> sub",
-     "link to dir", false, true},
-    {"vsftpd", "lrwxrwxrwx    1 0        0               4 Jan 01 00:00 pub -> /srv/pub/", "pub",
-     true, true},
-    // pyftpdlib LIST (proftpd style)
-    {"pyftpdlib", "-rw-r--r--   1 root     root           10 Jan 05 12:34 a b  c.txt", "a b  c.txt",
-     false, false},
-    {"pyftpdlib", "drwxr-xr-x   2 ostrel   ostrel       4096 Aug 31  2021 Grüße 日本", "Grüße 日本",
-     true, false},
-    // GNU ls and proftpd: "total", ACL marks, long-iso dates, devices, day before month
-    {"ls", "total 48", nullptr, false, false},
-    {"ls", "drwxr-xr-x+  3 user group 4096 2023-05-17 08:01 with acl", "with acl", true, false},
-    {"ls", "-rw-r--r--@  1 user staff  123 Sep  9 2009 mac.txt", "mac.txt", false, false},
-    {"ls", "crw-rw-rw-   1 root root 1, 3 Jan  1  1970 null", "null", false, false},
-    {"ls", "-rw-r--r--   1 user group 12 5 Jan 12:00 day first.txt", "day first.txt", false, false},
-    {"ls", "-rw-r--r--   1 user group 12 Jan  5 12:00 1999 report.txt", "1999 report.txt", false,
-     false},
-    {"ls", "drwxr-xr-x   2 user group 4096 Jan  5 12:00 .", nullptr, false, false},
-    {"ls", "drwxr-xr-x   2 user group 4096 Jan  5 12:00 ..", nullptr, false, false},
-    {"ls", "-rw-r--r--   1 user group 12 Jan  5 12:00 .hidden", ".hidden", false, false},
-    // IIS and other DOS-style servers
-    {"IIS", "01-02-20  03:04PM       <DIR>          name with spaces", "name with spaces", true,
-     false},
-    {"IIS", "11-23-2021  10:31AM              1234567 report 2021.pdf", "report 2021.pdf", false,
-     false},
-    {"IIS 24h", "2021-11-23  22:31       <DIR>          Logs", "Logs", true, false},
-    {"DOS", "04-27-00  09:09 PM       1,234 file.txt", "file.txt", false, false},
-    {"garbage", "this is not a listing line", nullptr, false, false},
-    {"empty", "", nullptr, false, false},
-};
-
-const Line kMlsdLines[] = {
-    {"pyftpdlib", "type=file;size=156;perm=r;modify=20071029155301;unique=8012; music.mp3",
-     "music.mp3", false, false},
-    {"pyftpdlib", "type=dir;size=0;perm=el;modify=20071127230206;unique=801e33; e books", "e books",
-     true, false},
-    {"pyftpdlib", "type=cdir;perm=el;unique=801e33; .", nullptr, false, false},
-    {"proftpd", "type=pdir;modify=20200101000000;UNIX.mode=0755; ..", nullptr, false, false},
-    {"proftpd", "modify=20200101000000;type=OS.unix=slink:/srv/data;UNIX.mode=0777; data", "data",
-     false, true},
-    {"IIS", "Type=Dir;Modify=20210101120000; Folder", "Folder", true, false},
-    {"any", "type=file;size=1;  leading blank.txt", " leading blank.txt", false, false},
-    {"any", "type=file;size=1; semi;colon;name.txt", "semi;colon;name.txt", false, false},
-    {"any", "type=file;size=1;", nullptr, false, false},
-};
-
-void ExpectLine(const Line& line, const std::optional<FtpEntry>& entry) {
-    SCOPED_TRACE(std::string(line.server) + ": " + line.text);
-    if (line.name == nullptr) {
-        EXPECT_FALSE(entry.has_value()) << entry->name.toStdString();
+void ExpectEntries(const ListingCase& c, const FtpListing& entries) {
+    SCOPED_TRACE(std::string(c.family) + ": " + c.text);
+    if (c.name == nullptr) {
+        EXPECT_TRUE(entries.empty()) << entries.front().name.toStdString();
         return;
     }
-    ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(entry->name, QString::fromUtf8(line.name));
-    EXPECT_EQ(entry->isDirectory, line.isDirectory);
-    EXPECT_EQ(entry->isLink, line.isLink);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, QString::fromUtf8(c.name));
+    EXPECT_EQ(entries[0].isDirectory, c.isDirectory);
+    EXPECT_EQ(entries[0].isLink, c.isLink);
+    EXPECT_EQ(entries[0].size, c.size);
 }
 
-TEST(FtpListParserTest, ParsesListLinesOfSeveralServerKinds) {
-    for (const Line& line : kListLines) {
-        ExpectLine(line, ParseListLine(QString::fromUtf8(line.text)));
+// Lines as servers send them, one family after the other; each listing ends in CRLF.
+TEST(FtpListParserTest, ReadsTheListingsOfEveryServerFamily) {
+    for (const ListingCase& c : kListCases) {
+        ExpectEntries(c, ParseFtpListing(QByteArray(c.text) + "\r\n", FtpListFormat::List));
     }
 }
 
-TEST(FtpListParserTest, ParsesMlsdLines) {
-    for (const Line& line : kMlsdLines) {
-        ExpectLine(line, ParseMlsdLine(QString::fromUtf8(line.text)));
+TEST(FtpListParserTest, ReadsMlsdLines) {
+    for (const ListingCase& c : kMlsdCases) {
+        ExpectEntries(c, ParseFtpListing(QByteArray(c.text) + "\r\n", FtpListFormat::Mlsd));
     }
+}
+
+// Where a line alone is ambiguous, the listing around it decides.
+TEST(FtpListParserTest, TheListingAroundALineDecidesHowToReadIt) {
+    const auto names = [](const QByteArray& raw) {
+        QStringList names;
+        for (const FtpEntry& e : ParseFtpListing(raw, FtpListFormat::List)) {
+            names << e.name + (e.isDirectory ? "/" : "");
+        }
+        return names;
+    };
+    // A member name alone, or a migrated data set, is only an entry below its header.
+    EXPECT_TRUE(names("MEMBER2\r\nMigrated    OLD.DATA\r\n").isEmpty());
+    EXPECT_EQ(
+        names(" Name     VV.MM   Created       Changed      Size  Init   Mod   Id\r\n"
+              "COMMNDJ2  01.00 1998/08/07 1998/08/07 11:26     1     1     0 TODD\r\n"
+              "MEMBER2\r\n"
+              "IEFBR14   000008   00000A  00   FO             RN RU            31    ANY\r\n"),
+        (QStringList{"COMMNDJ2", "MEMBER2", "IEFBR14"}));
+    EXPECT_EQ(names("Volume Unit    Referred Ext Used Recfm Lrecl BlkSz Dsorg Dsname\r\n"
+                    "SCPMV5 3380   1999/03/01  1   45  FB      80 23440  PO  CLARK\r\n"
+                    "Migrated                                                OLD.DATA\r\n"
+                    "Pseudo Directory                                        ALICE.PROJECTS\r\n"
+                    "SESPUS 3380                                        VSAM DDIR\r\n"
+                    "V43525 Tape                                             TAPE.FILE\r\n"),
+              (QStringList{"CLARK/", "OLD.DATA", "ALICE.PROJECTS/", "DDIR", "TAPE.FILE"}));
+    // A VMS entry may wrap after its name; a line that only looks like such a name does
+    // not swallow the line after it.
+    EXPECT_EQ(names("Directory DISK$USER:[FTP_CLIENT]\r\n\r\n"
+                    "LONG_NAME_OF_A_REPORT.TXT;1\r\n"
+                    "170774/170775     24-APR-2003 08:16:15  [FTP_CLIENT,SCOT]      "
+                    "(RWED,RWED,RE,)\r\n"
+                    "SUBDIR.DIR;1       1  19-NOV-2001 21:41  [root,root]  (RWE,RWE,RE,RE)\r\n"
+                    "\r\nTotal of 2 files, 170775/170776 blocks.\r\n"),
+              (QStringList{"LONG_NAME_OF_A_REPORT.TXT;1", "SUBDIR/"}));
+    EXPECT_EQ(names("stray;1\r\n-rw-r--r--   1 user group 12 Jan  5 12:00 kept.txt\r\n"),
+              QStringList{"kept.txt"});
 }
 
 TEST(FtpListParserTest, SplitsARawListingInServerOrder) {

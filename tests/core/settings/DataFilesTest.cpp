@@ -12,11 +12,15 @@ namespace {
 
 TEST(DataFilesTest, FoldersAreTheCurrentOneThenTheProgramsThenTheInstalledOne) {
     const QStringList folders = DataFiles::SearchFolders();
-    ASSERT_EQ(folders.size(), 3);
+    ASSERT_EQ(folders.size(), 4);
     EXPECT_EQ(folders[0], QDir::currentPath());
     EXPECT_EQ(folders[1], QCoreApplication::applicationDirPath());
-    EXPECT_TRUE(QDir::isAbsolutePath(folders[2])) << folders[2].toStdString();
-    EXPECT_TRUE(folders[2].endsWith("/share/ostrel")) << folders[2].toStdString();
+    // The data folder as an install lays it out beside the program's folder, wherever the
+    // prefix is, then the configured prefix's own.
+    EXPECT_EQ(folders[2], QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                          QStringLiteral("/../share/ostrel")));
+    EXPECT_TRUE(QDir::isAbsolutePath(folders[3])) << folders[3].toStdString();
+    EXPECT_TRUE(folders[3].endsWith("/share/ostrel")) << folders[3].toStdString();
 }
 
 TEST(DataFilesTest, TheFirstFolderHoldingTheFileWins) {

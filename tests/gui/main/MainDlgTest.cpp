@@ -162,7 +162,7 @@ TEST_F(MainDlgTest, WorkerButtonClickWritesItsValueAtOnceAndShowsItsWindow) {
     QPushButton* button = dlg_->Workers().Button(1);
     CFtpWorkerDlg* worker = dlg_->Workers().Worker(1);
     EXPECT_EQ(button->objectName(), QStringLiteral("7009"));
-    EXPECT_EQ(button->accessibleName(), QStringLiteral("Update"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Worker 2"));
     EXPECT_EQ(ButtonPicture(button), Ids::kIconWorkerIdle);
 
     QTest::mouseClick(button, Qt::LeftButton);
@@ -421,20 +421,20 @@ TEST_F(MainDlgTest, ControlsCarryTheirCaptionsTooltipsAndPictures) {
     const struct {
         int id;
         const char* caption;
-    } captions[] = {{Ids::kOpenSession, "Open"},
-                    {Ids::kCloseSession, "Close"},
-                    {Ids::kNewSession, "Add"},
-                    {Ids::kEditSession, "Edit"},
-                    {Ids::kSaveSession, "Save"},
+    } captions[] = {{Ids::kOpenSession, "Open Session"},
+                    {Ids::kCloseSession, "Close Session"},
+                    {Ids::kNewSession, "New Session"},
+                    {Ids::kEditSession, "Edit Session"},
+                    {Ids::kSaveSession, "Save Session"},
                     {Ids::kConnectButton, "Connect"},
                     {Ids::kDisconnectButton, "Disconnect"},
                     {Ids::kGetButton, "Get"},
                     {Ids::kSendButton, "Send"},
-                    {Ids::kClientQueue, "Q"},
-                    {Ids::kClientTransfer, "Q"},
-                    {Ids::kHostRename, "Rename"},
+                    {Ids::kClientQueue, "Queue Local Items"},
+                    {Ids::kClientTransfer, "Transfer Queue"},
+                    {Ids::kHostRename, "Rename Remote File"},
                     {Ids::kQueueCancelTransfer, "Cancel Transfer"},
-                    {Ids::kQueueClear, "Transfer"}};
+                    {Ids::kQueueClear, "Clear Queue"}};
     for (const auto& c : captions) {
         EXPECT_EQ(Button(c.id)->accessibleName(), QString::fromLatin1(c.caption)) << c.id;
     }

@@ -1,0 +1,133 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include "core/settings/DataFiles.h"
+#include "support/LocalFiles.h"
+#include "support/QStringPrinter.h"
+
+// Checks the tree that `cmake --install` wrote into OSTREL_INSTALL_PREFIX (the fixture
+// test install_into_prefix runs before this one).
+namespace {
+
+QString Prefix() {
+    return qEnvironmentVariable("OSTREL_INSTALL_PREFIX");
+}
+
+QString AppId() {
+    return qEnvironmentVariable("OSTREL_APP_ID");
+}
+
+QString Installed(const QString& relative) {
+    return Prefix() + QLatin1Char('/') + relative;
+}
+
+// One key of the [Desktop Entry] group, read as a desktop file reader would.
+QString DesktopKey(const QString& key) {
+    const QString text = QString::fromUtf8(
+        ReadLocal(Installed(QStringLiteral("share/applications/%1.desktop").arg(AppId()))));
+    const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(key),
+                                  QRegularExpression::MultilineOption);
+    return line.match(text).captured(1);
+}
+
+// The program path of an Exec value: unquoted, with the desktop file's escapes undone.
+QString ExecProgram(QString exec) {
+    exec.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    if (exec.startsWith(QLatin1Char('"'))) {
+        QString program;
+        for (qsizetype i = 1; i < exec.size() && exec[i] != QLatin1Char('"'); ++i) {
+            if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size()) {
+                ++i;
+            }
+            program += exec[i];
+        }
+        return program;
+    }
+    return exec.section(QLatin1Char(' '), 0, 0);
+}
+
+TEST(InstallTest, EveryFileLandsWhereTheDesktopLooksForIt) {
+    ASSERT_FALSE(Prefix().isEmpty());
+    const QFileInfo program(Installed(QStringLiteral("bin/ostrel")));
+    EXPECT_TRUE(program.isFile() && program.isExecutable());
+    EXPECT_EQ(
+        ReadLocal(Installed(QStringLiteral("share/ostrel/tips.txt"))),
+        ReadLocal(qEnvironmentVariable("OSTREL_SOURCE_DIR") + QStringLiteral("/data/tips.txt")));
+
+    // The desktop entry starts the installed program and names an installed icon.
+    EXPECT_EQ(QFileInfo(ExecProgram(DesktopKey(QStringLiteral("Exec")))).canonicalFilePath(),
+              program.canonicalFilePath());
+    EXPECT_EQ(DesktopKey(QStringLiteral("Icon")), AppId());
+    EXPECT_TRUE(DesktopKey(QStringLiteral("Path")).isEmpty())
+        << "the program finds its data without being started in a particular folder";
+
+    // The metainfo launches that desktop entry.
+    const QString metainfo = QString::fromUtf8(
+        ReadLocal(Installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId()))));
+    EXPECT_TRUE(metainfo.contains(
+        QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(AppId())));
+    EXPECT_TRUE(metainfo.contains(QStringLiteral("<id>%1</id>").arg(AppId())));
+}
+
+TEST(InstallTest, TheIconComesAsSvgAndAtTheUsualSizes) {
+    const QString hicolor = Installed(QStringLiteral("share/icons/hicolor"));
+    QXmlStreamReader svg(ReadLocal(hicolor + QStringLiteral("/scalable/apps/%1.svg").arg(AppId())));
+    ASSERT_TRUE(svg.readNextStartElement()) << svg.errorString().toStdString();
+    EXPECT_EQ(svg.name(), QStringLiteral("svg"));
+    int paths = 0;
+    while (!svg.atEnd()) {
+        if (svg.readNext() == QXmlStreamReader::StartElement &&
+            svg.name() == QStringLiteral("path")) {
+            ++paths;
+        }
+    }
+    EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    EXPECT_EQ(paths, 3);  // the bird and the two arrows
+
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage png(hicolor + QStringLiteral("/%1x%1/apps/%2.png").arg(size).arg(AppId()));
+        ASSERT_FALSE(png.isNull()) << size;
+        EXPECT_EQ(png.size(), QSize(size, size));
+        // Transparent corners around an opaque disc.
+        EXPECT_EQ(qAlpha(png.pixel(0, 0)), 0) << size;
+        EXPECT_EQ(qAlpha(png.pixel(size / 2, size / 2)), 255) << size;
+    }
+}
+
+TEST(InstallTest, TheGuideIsOnePageWithEveryPictureItShows) {
+    const QString guide = Installed(QStringLiteral("share/ostrel/guide"));
+    const QString page = QString::fromUtf8(ReadLocal(guide + QStringLiteral("/index.html")));
+    ASSERT_TRUE(page.contains(QStringLiteral("<title>Ostrel User Guide</title>")));
+    const QRegularExpression source(QStringLiteral("<img [^>]*src=\"([^\"]+)\""));
+    for (auto it = source.globalMatch(page); it.hasNext();) {
+        const QString picture = it.next().captured(1);
+        EXPECT_FALSE(picture.contains(QLatin1Char(':')))
+            << "only files beside the page: " << picture.toStdString();
+        EXPECT_FALSE(QImage(guide + QLatin1Char('/') + picture).isNull()) << picture.toStdString();
+    }
+}
+
+// The installed program looks in the folder it is started in, beside itself, then in the
+// data folder of its own prefix, which need not be the prefix the build was configured for.
+TEST(InstallTest, TheInstalledProgramFindsItsTipsAndGuideFromAnyFolder) {
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const QStringList folders = DataFiles::SearchFoldersFor(Installed(QStringLiteral("bin")));
+    for (const QString name : {QStringLiteral("tips.txt"), QStringLiteral("guide/index.html")}) {
+        const QString found = DataFiles::Find(name, folders);
+        EXPECT_EQ(QFileInfo(found).canonicalFilePath(),
+                  QFileInfo(Installed(QStringLiteral("share/ostrel/") + name)).canonicalFilePath())
+            << name.toStdString();
+    }
+    QDir::setCurrent(before);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Takes the pictures of the user guide from the real windows, drawn offscreen, with a
+// pyftpdlib server on loopback as the host. Run it again whenever a window changes:
+//
+//   build/tools/ostrel_guide_screenshots docs/guide/images
+//
+// Every picture is taken at a fixed window size with the default font; only the server's
+// port (a free one on each run) changes from one run to the next.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <functional>
+
+#include "core/ftp/PasswordScrambler.h"
+#include "core/queue/QueueModel.h"
+#include "core/settings/Ids.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/dialogs/CSessionEditorDlg.h"
+#include "gui/dialogs/CTipDlg.h"
+#include "gui/main/CMainDlg.h"
+#include "gui/trees/TreeCommands.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "support/FtpTestServer.h"
+#include "support/ScriptedMessenger.h"
+
+namespace {
+
+constexpr QSize kMainWindowSize(1000, 700);
+
+// Runs the event loop until done() holds or capMs passes.
+bool WaitFor(const std::function<bool()>& done, int capMs = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > capMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void Settle() {
+    WaitFor([] { return false; }, 200);
+}
+
+bool Save(QWidget& window, const QString& folder, const char* name, bool settle = true) {
+    if (settle) {
+        Settle();
+    }
+    const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("wrote %s\n", qPrintable(path));
+    return true;
+}
+
+// The server's folder as the guide shows it.
+bool FillServer(const FtpTestServer& server) {
+    bool ok = true;
+    for (const char* folder : {"pub", "pub/releases", "docs", "incoming"}) {
+        ok = ok && server.MakeDirectory(QString::fromLatin1(folder));
+    }
+    const struct {
+        const char* name;
+        const char* text;
+    } files[] = {
+        {"README.txt", "Welcome to the example server.\n"},
+        {"index.html", "<html><body>Example</body></html>\n"},
+        {"docs/manual.html", "<html><body>Manual</body></html>\n"},
+        {"docs/notes.txt", "Notes\n"},
+        {"pub/photo.jpg", "not really a picture\n"},
+        {"pub/song.mp3", "not really a song\n"},
+        {"pub/releases/ostrel-1.0.tar.gz", "archive\n"},
+    };
+    for (const auto& file : files) {
+        ok = ok && server.WriteFile(QString::fromLatin1(file.name), QByteArray(file.text));
+    }
+    return ok;
+}
+
+bool FillHome(const QString& home) {
+    bool ok = QDir().mkpath(home + QStringLiteral("/photos"));
+    for (const char* name : {"report.pdf", "notes.txt", "index.html", "song.mp3"}) {
+        QFile file(home + QLatin1Char('/') + QLatin1String(name));
+        ok = ok && file.open(QIODevice::WriteOnly) && file.write("example\n") > 0;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ostrel_guide_screenshots <output folder>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    FtpTestServer::Config config;
+    config.password = QStringLiteral("guide-password");
+    QString whyNot;
+    const auto server = FtpTestServer::Start(config, &whyNot);
+    if (!server || !FillServer(*server)) {
+        std::fprintf(stderr, "no FTP server: %s\n", qPrintable(whyNot));
+        return 1;
+    }
+
+    QTemporaryDir settingsDir;
+    SettingsStore store(settingsDir.filePath(QStringLiteral("Ostrel.conf")));
+    store.Write(Settings::LastServer, server->ServerText());
+    store.Write(Settings::LastUser, server->User());
+    store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server->Password()));
+    store.Write(Settings::Members, QStringLiteral("10"));
+    store.Write(Settings::TimeoutInEditor, QStringLiteral("5"));
+    store.WriteInt(QString::fromLatin1(Settings::TipStartUp.section),
+                   QString::fromLatin1(Settings::TipStartUp.name), 1);
+    ScriptedMessenger messenger;
+
+    bool ok = true;
+    {
+        CSessionEditorDlg editor(store, messenger);
+        editor.show();
+        ok = Save(editor, out, "session-editor.png") && ok;
+        editor.reject();
+    }
+    {
+        CTipDlg tip(store, messenger);
+        tip.show();
+        ok = Save(tip, out, "tip-of-the-day.png") && ok;
+        tip.reject();
+    }
+
+    // A home folder of a few files, at a fixed path so that the pictures name it the same
+    // on every run; the mounted volumes of this machine are left out.
+    const QString home = QStringLiteral("/tmp/ostrel-guide/ann");
+    QDir(home).removeRecursively();
+    if (!FillHome(home)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(home));
+        return 1;
+    }
+    QTemporaryDir noMounts;
+    const QString mountTable = noMounts.filePath(QStringLiteral("mounts"));
+    QFile(mountTable).open(QIODevice::WriteOnly);
+
+    CMainDlg main(store, messenger);
+    main.SetSessionEditor([] { return Ids::kIdOk; });
+    ClientTree& client = main.Trees().Client();
+    client.SetHomePath(home);
+    client.SetMountTable(mountTable);
+    main.show();
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(kMainWindowSize);
+    client.LoadDriveList();
+    QTreeWidget* local = main.ClientTree();
+    const QList<QTreeWidgetItem*> homeItems =
+        local->findItems(home + QLatin1Char('/'), Qt::MatchExactly | Qt::MatchRecursive);
+    if (homeItems.size() == 1) {
+        local->setCurrentItem(homeItems.first());
+        client.ListClientFolder();
+        client.CompleteListing();
+    }
+    QTreeWidget* host = main.HostTree();
+    const auto listed = [&] {
+        return host->topLevelItemCount() == 1 && host->topLevelItem(0)->childCount() > 0 &&
+               main.Workers().FirstIdle() == 0;
+    };
+    if (!WaitFor(listed)) {
+        std::fprintf(stderr, "the host listing did not arrive\n");
+        return 1;
+    }
+    host->topLevelItem(0)->setExpanded(true);
+
+    // A queue with a row in each state, as a run leaves it part way.
+    QueueModel& queue = main.Queue();
+    queue.Add(QStringLiteral("Send"), home + QStringLiteral("/report.pdf"),
+              QStringLiteral("pub/report.pdf"));
+    queue.Add(QStringLiteral("Get"), home + QStringLiteral("/README.txt"),
+              QStringLiteral("README.txt"));
+    queue.Add(QStringLiteral("Get"), home + QStringLiteral("/manual.html"),
+              QStringLiteral("docs/manual.html"));
+    queue.Append(QStringLiteral("Delete"), QString(), QStringLiteral("incoming/old.txt"));
+    queue.SetItemStatus(0, QStringLiteral("Success"));
+    queue.SetItemStatus(1, QStringLiteral("Transfer of Files..."));
+    ok = Save(main, out, "main-window.png") && ok;
+
+    // A worker window as it looks while it works.
+    store.WriteString(QString::fromLatin1(Settings::kSettingsSection), QStringLiteral("BUTTON0"),
+                      QStringLiteral("ON"));
+    if (CFtpWorkerDlg* worker = main.Workers().Worker(0)) {
+        QTemporaryDir local;
+        worker->StartTransfer(QStringLiteral("Get"), local.filePath(QStringLiteral("manual.html")),
+                              QStringLiteral("docs/manual.html"));
+        // Taken at once, while the status line still names the transfer.
+        ok = Save(*worker, out, "worker-window.png", false) && ok;
+        WaitFor([worker] { return !worker->IsBusy(); });
+    }
+
+    main.done(Ids::kIdOk);
+    QDir(QStringLiteral("/tmp/ostrel-guide")).removeRecursively();
+    return ok ? 0 : 1;
+}

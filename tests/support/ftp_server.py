@@ -70,6 +70,9 @@ def make_handler(args):
         dtp_handler = FaultyDTPHandler
         # A refused login is answered at once; the default pause would slow the tests.
         auth_failed_timeout = 0.01
+        # Names that are not UTF-8 on disk travel as their own bytes, as they do with
+        # servers that do not speak UTF-8.
+        unicode_errors = "surrogateescape"
         # Byte counts of partial sends are what the faults count.
         use_sendfile = args.fault not in ("drop-data", "stall-data")
 

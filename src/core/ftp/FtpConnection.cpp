@@ -7,6 +7,7 @@
 #include "core/ftp/FtpLocalFiles.h"
 #include "core/ftp/FtpStreamTextReader.h"
 #include "core/ftp/FtpTransport.h"
+#include "core/ftp/HostNames.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ void FtpConnection::Impl::ResolveLinks(const QString& folder, FtpListing* entrie
     for (FtpEntry& entry : *entries) {
         if (entry.isLink && !entry.isDirectory && links.size() < kMaxProbes) {
             links.push_back(&entry);
-            request.quote.append("*MDTM " + (prefix + entry.name).toUtf8());
+            request.quote.append("*MDTM " + EncodeHostName(prefix + entry.name));
         }
     }
     if (links.empty() || transport.Perform(request) != CURLE_OK) {
@@ -342,7 +343,7 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     }
     FtpTransport& transport = impl_->transport;
     FtpTransport::Request request;
-    request.path = remotePath.toUtf8();
+    request.path = EncodeHostName(remotePath);
     // The file is read to the end of its data connection and its size checked against
     // what the server announced, rather than cut at the announced size: a file that grew
     // while it was read must not arrive short and be called complete. SIZE goes after
@@ -397,7 +398,7 @@ bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath,
     }
     FtpTransport& transport = impl_->transport;
     FtpTransport::Request request;
-    request.path = remotePath.toUtf8();
+    request.path = EncodeHostName(remotePath);
     request.upload = true;
     request.uploadSize = file.Size();
     request.source = [&](char* buffer, size_t size) -> size_t {
@@ -426,7 +427,7 @@ std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remote
         !impl_->EnsureSession(error)) {
         return nullptr;
     }
-    const QByteArray path = remotePath.toUtf8();
+    const QByteArray path = EncodeHostName(remotePath);
     Impl* impl = impl_.get();
     auto reader = std::make_unique<FtpStreamTextReader>(impl->transport,
                                                         [impl] { impl->openReader = nullptr; });
@@ -448,22 +449,23 @@ std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remote
 
 bool FtpConnection::Remove(const QString& remotePath, FtpError* error) {
     return impl_->CheckName(remotePath, error) &&
-           impl_->Quote({"DELE " + remotePath.toUtf8()}, error);
+           impl_->Quote({"DELE " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::RemoveDirectory(const QString& remotePath, FtpError* error) {
     return impl_->CheckName(remotePath, error) &&
-           impl_->Quote({"RMD " + remotePath.toUtf8()}, error);
+           impl_->Quote({"RMD " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::CreateDirectory(const QString& remotePath, FtpError* error) {
     return impl_->CheckName(remotePath, error) &&
-           impl_->Quote({"MKD " + remotePath.toUtf8()}, error);
+           impl_->Quote({"MKD " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::Rename(const QString& fromPath, const QString& toPath, FtpError* error) {
     return impl_->CheckName(fromPath, error) && impl_->CheckName(toPath, error) &&
-           impl_->Quote({"RNFR " + fromPath.toUtf8(), "RNTO " + toPath.toUtf8()}, error);
+           impl_->Quote({"RNFR " + EncodeHostName(fromPath), "RNTO " + EncodeHostName(toPath)},
+                        error);
 }
 
 bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpError* error) {
@@ -479,7 +481,7 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
     qint64 lines = 0;
     const Options& options = impl_->options;
     FtpTransport::Request request;
-    request.path = folder.toUtf8();
+    request.path = EncodeHostName(folder);
     request.directory = true;
     request.sink = [&](const char* data, size_t size) -> size_t {
         // Every entry takes a line, so counting line ends bounds the entries before any

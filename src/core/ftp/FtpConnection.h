@@ -21,7 +21,8 @@ class FtpTextReader;
 //
 // Paths: a path beginning with "/" is absolute on the server; any other path is
 // relative to the login folder. Names containing CR, LF or NUL are refused before
-// anything is sent.
+// anything is sent. Paths go to the server as EncodeHostName bytes and listing names
+// come back through DecodeHostName, so a name read from a listing reaches the same file.
 class FtpConnection {
 public:
     struct Options {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <map>
 
 #include "core/ftp/FtpWorkerContext.h"
+#include "core/ftp/HostNames.h"
 #include "core/ftp/PassiveServers.h"
 #include "core/ftp/PasswordScrambler.h"
 #include "core/ftp/WorkerHandlers.h"
@@ -384,6 +386,78 @@ TEST_P(WorkerWindowTest, HostFileOperationsMarkRowsAndFollowThePathRules) {
     EXPECT_TRUE(server_->Exists(Host("made")));
     worker->StartNewHostDirectory(Host("made"));
     ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
+// Every name the tree shows can be fetched, renamed and removed: blanks, "#", "%", "?",
+// a leading "-", trailing blanks, letters beyond ASCII and bytes that are not UTF-8. A
+// name with a control character, and a file whose name ends in "\\" (it would read as a
+// folder), are not shown.
+TEST_P(WorkerWindowTest, EveryNameTheTreeShowsCanBeFetchedRenamedAndRemoved) {
+    const QStringList shown = {
+        "two  blanks.txt",           "#hash", "100%", "what?", "-lead", "trail  ",
+        QStringLiteral("Grüße 日本")};
+    for (const QString& name : shown + QStringList{"tab\there", "back\\"}) {
+        ASSERT_TRUE(server_->WriteFile(Host(name), name.toUtf8())) << name.toStdString();
+    }
+    ASSERT_TRUE(server_->MakeDirectory(Host("dir\\")));
+    const QByteArray latin1 = QFile::encodeName(server_->LocalPath(folder_)) + "/caf\xe9";
+    {
+        const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "latin", 5), 5);
+        ::close(fd);
+    }
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(QStringList{"server"});
+    tree.addTopLevelItem(root);
+    auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
+    root->addChild(folder);
+    auto worker = NewWorker();
+    worker->StartHostSearch(&tree, folder);
+    ASSERT_TRUE(WaitIdle(*worker));
+
+    QStringList names;
+    for (int i = 0; i < folder->childCount(); ++i) {
+        names << folder->child(i)->text(0);
+    }
+    const QString rawName = QStringLiteral("caf") + QChar(0xdce9);
+    QStringList expected = shown + QStringList{rawName};
+    expected.sort();
+    QStringList files = names.mid(1);
+    files.sort();
+    EXPECT_EQ(names.value(0), "dir\\/");
+    EXPECT_EQ(files, expected);
+
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QString local;
+        QString why;
+        ASSERT_TRUE(LocalPathForHostName(local_.path(), name, &local, &why)) << why.toStdString();
+        const int row = AddRow("Transfer of Files...", "Get", local, Host(name));
+        worker->StartQueueTransfer("Get", local, Host(name), row, &queue_);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(row), "Success") << queue_.topLevelItem(row)->toolTip(0).toStdString();
+        EXPECT_EQ(ReadLocal(local), name == rawName ? QByteArray("latin") : name.toUtf8());
+
+        const int renamed = AddRow("Rename File...", "Rename", Host(name), Host(name + "2"));
+        worker->StartRenameHostFile(Host(name), Host(name + "2"), renamed, &queue_);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(renamed), "Success")
+            << queue_.topLevelItem(renamed)->toolTip(0).toStdString();
+
+        const int removed = AddRow("Remove File...", "Delete", QString(), Host(name + "2"));
+        worker->StartRemoveHostFile(Host(name + "2"), removed, &queue_);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(removed), "Success")
+            << queue_.topLevelItem(removed)->toolTip(0).toStdString();
+    }
+    QStringList left;
+    for (const FtpEntry& entry : ServerListing(folder_)) {
+        left << entry.name;
+    }
+    left.sort();
+    EXPECT_EQ(left, QStringList({"back\\", "dir\\"})) << "what was not shown is still there";
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 

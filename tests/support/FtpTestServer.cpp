@@ -185,7 +185,7 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
                                           "refuse-active",  "ignore-active",   "stall-data",
                                           "pasv-elsewhere", "bad-pwd",         "echo-pass",
                                           "fixed-listing",  "endless-listing", "endless-line",
-                                          "short-size"};
+                                          "short-size",     "ignore-quit"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
     const QString passwordFile = base_.filePath(QStringLiteral("password"));
@@ -331,6 +331,16 @@ bool FtpTestServer::WaitForEvent(const QString& event, int capMs) {
             pendingEvents_.append(line.mid(6));
         }
     }
+}
+
+int FtpTestServer::TakeEvents(const QString& event) {
+    QString line;
+    while (ReadLine(&line, 1)) {
+        if (line.startsWith(QLatin1String("EVENT "))) {
+            pendingEvents_.append(line.mid(6));
+        }
+    }
+    return static_cast<int>(pendingEvents_.removeAll(event));
 }
 
 void FtpTestServer::Stop() {

@@ -42,6 +42,7 @@ struct FtpConnection::Impl {
     Impl(QString serverText, QString userName, QString password, Options options);
 
     bool CheckName(const QString& path, FtpError* error) const;
+    bool StopIfCancelled(FtpError* error) const;
     bool Login(FtpError* error);
     bool EnsureSession(FtpError* error);
     bool Run(bool usesDataConnection, const std::function<CURLcode()>& attempt, FtpError* error);
@@ -108,11 +109,26 @@ bool FtpConnection::Impl::CheckName(const QString& path, FtpError* error) const 
     return true;
 }
 
+// A cancel stays until the owner clears it, so one that came between two operations, or
+// just before this one, stops it before anything is sent.
+bool FtpConnection::Impl::StopIfCancelled(FtpError* error) const {
+    if (!transport.CancelRequested()) {
+        return false;
+    }
+    Report(error,
+           FtpError{CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The operation was cancelled."),
+                    FtpErrorKind::Cancelled});
+    return true;
+}
+
 // Logs in on a new control connection: the login itself, FEAT to learn whether the
 // server speaks MLSD and UTF-8, OPTS UTF8 ON where it does, and PWD (which libcurl sends
 // after every login) for the login folder.
 bool FtpConnection::Impl::Login(FtpError* error) {
     loggedIn = false;
+    if (StopIfCancelled(error)) {
+        return false;
+    }
     if (!endpoint.valid) {
         // The server text is shown, cut short: it is what the user typed, not a secret.
         Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
@@ -210,8 +226,12 @@ bool FtpConnection::Impl::ActiveDataConnectionFailed(CURLcode code) const {
 // connection passive for good.
 bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLcode()>& attempt,
                               FtpError* error) {
-    if (!EnsureSession(error)) {
+    if (StopIfCancelled(error) || !EnsureSession(error)) {
         return false;
+    }
+    if (usesDataConnection && !transport.IsPassive() && options.passiveKnown &&
+        options.passiveKnown()) {
+        transport.SetPassive(true);  // another connection to this server found out
     }
     CURLcode code = attempt();
     if (code != CURLE_OK && !transport.CancelRequested() && LostConnection(code)) {
@@ -223,6 +243,9 @@ bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLc
     if (code != CURLE_OK && usesDataConnection && !transport.IsPassive() &&
         !transport.CancelRequested() && ActiveDataConnectionFailed(code)) {
         transport.SetPassive(true);
+        if (options.passiveLearned) {
+            options.passiveLearned();
+        }
         // The server may still wait for the data connection it was promised: start over.
         transport.CloseConnections();
         if (!Login(error)) {
@@ -297,7 +320,6 @@ FtpConnection::~FtpConnection() {
 }
 
 bool FtpConnection::Login(FtpError* error) {
-    impl_->transport.ResetCancel();
     impl_->CloseReader();
     impl_->transport.CloseConnections();
     return impl_->Login(error);
@@ -312,7 +334,6 @@ QString FtpConnection::CurrentDirectory() const {
 }
 
 bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath, FtpError* error) {
-    impl_->transport.ResetCancel();
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
@@ -368,7 +389,6 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
 }
 
 bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
@@ -403,8 +423,8 @@ bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath,
 
 std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remotePath,
                                                            FtpError* error) {
-    impl_->transport.ResetCancel();
-    if (!impl_->CheckName(remotePath, error) || !impl_->EnsureSession(error)) {
+    if (!impl_->CheckName(remotePath, error) || impl_->StopIfCancelled(error) ||
+        !impl_->EnsureSession(error)) {
         return nullptr;
     }
     const QByteArray path = EncodeHostName(remotePath);
@@ -428,32 +448,27 @@ std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remote
 }
 
 bool FtpConnection::Remove(const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(remotePath, error) &&
            impl_->Quote({"DELE " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::RemoveDirectory(const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(remotePath, error) &&
            impl_->Quote({"RMD " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::CreateDirectory(const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(remotePath, error) &&
            impl_->Quote({"MKD " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::Rename(const QString& fromPath, const QString& toPath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(fromPath, error) && impl_->CheckName(toPath, error) &&
            impl_->Quote({"RNFR " + EncodeHostName(fromPath), "RNTO " + EncodeHostName(toPath)},
                         error);
 }
 
 bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpError* error) {
-    impl_->transport.ResetCancel();
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
@@ -528,6 +543,10 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
 
 void FtpConnection::Cancel() {
     impl_->transport.Cancel();
+}
+
+void FtpConnection::ClearCancel() {
+    impl_->transport.ResetCancel();
 }
 
 void FtpConnection::Close() {

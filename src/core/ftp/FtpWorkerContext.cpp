@@ -1,8 +1,9 @@
 #include "core/ftp/FtpWorkerContext.h"
 
+#include "core/ftp/PassiveServers.h"
+#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsStore.h"
-#include "core/ftp/PasswordScrambler.h"
 
 namespace {
 
@@ -32,9 +33,14 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
 
     context.inServerCall = true;
     FtpConnection::Options options;
+    const QString server = context.server;
     options.passive = store.Read(Settings::PassiveMode)
-                          .trimmed()
-                          .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+                              .trimmed()
+                              .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0 ||
+                      PassiveServers::IsKnown(store, server);
+    // Every worker's connection to this server shares what any of them learns.
+    options.passiveKnown = [&store, server] { return PassiveServers::IsKnown(store, server); };
+    options.passiveLearned = [&store, server] { PassiveServers::Remember(store, server); };
     auto connection = std::make_unique<FtpConnection>(context.server, context.userName,
                                                       context.password, options);
     FtpError error;

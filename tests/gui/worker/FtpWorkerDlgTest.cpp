@@ -21,6 +21,7 @@
 
 #include "core/ftp/FtpWorkerContext.h"
 #include "core/ftp/HostNames.h"
+#include "core/ftp/PassiveServers.h"
 #include "core/ftp/PasswordScrambler.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "core/settings/Ids.h"
@@ -32,6 +33,7 @@
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"
+#include "support/HangGuard.h"
 #include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
@@ -516,6 +518,53 @@ TEST_P(WorkerWindowTest, RefusedLoginIsReportedAndTheOperationDoesNotRun) {
     EXPECT_TRUE(worker->Context().server.isEmpty()) << "a closed context is reset";
 }
 
+// Behind NAT every active data connection fails. The first worker to find out records
+// the server in the settings file at once; the other workers, already logged in, and
+// every later connection start passive, so the server sees active mode from one only.
+TEST(PassiveLearningTest, OneWorkerLearnsPassiveModeForThePoolAndLaterConnections) {
+    FtpTestServer::Config config;
+    config.fault = Fault::RefuseActive;
+    bool skip = false;
+    auto server = StartServer(config, &skip);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(server->MakeDirectory("folder"));
+    TempSettings settings;
+    SettingsStore& store = settings.Store();
+    store.Write(Settings::LastServer, server->ServerText());
+    store.Write(Settings::LastUser, server->User());
+    store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server->Password()));
+    ScriptedMessenger messenger;
+    std::vector<std::unique_ptr<CFtpWorkerDlg>> pool;
+    for (int i = 0; i < 3; ++i) {
+        pool.push_back(std::make_unique<CFtpWorkerDlg>(store, messenger));
+        pool.back()->StartConnect();
+    }
+    for (const auto& worker : pool) {
+        ASSERT_TRUE(WaitUntil([&worker] { return !worker->IsBusy(); }));
+        ASSERT_TRUE(worker->Context().connected);
+    }
+    auto list = [](CFtpWorkerDlg& worker) {
+        QTreeWidget tree;
+        tree.addTopLevelItem(new QTreeWidgetItem(QStringList{"server"}));
+        worker.StartHostSearch(&tree, nullptr);
+        EXPECT_TRUE(WaitUntil([&worker] { return !worker.IsBusy(); }));
+        return Children(tree.topLevelItem(0));
+    };
+
+    EXPECT_EQ(list(*pool[0]), QStringList{"folder/:2"});
+    EXPECT_GT(server->TakeEvents("refused-active"), 0);
+    EXPECT_TRUE(PassiveServers::IsKnown(SettingsStore(settings.Path()), server->ServerText()))
+        << "recorded in the file as soon as it was learned";
+
+    EXPECT_EQ(list(*pool[1]), QStringList{"folder/:2"});
+    EXPECT_EQ(list(*pool[2]), QStringList{"folder/:2"});
+    SettingsStore later(settings.Path());
+    CFtpWorkerDlg laterWorker(later, messenger);
+    EXPECT_EQ(list(laterWorker), QStringList{"folder/:2"});
+    EXPECT_EQ(server->TakeEvents("refused-active"), 0) << "active mode was tried again";
+    EXPECT_TRUE(messenger.Texts().isEmpty()) << messenger.Texts().join("|").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, WorkerWindowTest,
                          ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd), [](const auto& info) {
                              return std::string(FtpTestServer::KindName(info.param));
@@ -626,11 +675,23 @@ TEST_F(StalledDownloadTest, WatchdogAsksAtTheLimitAndYesCancels) {
     ExpectCancelled();
 }
 
-// Destroying a busy worker ends its transfer and its thread before it returns.
+// Destroying a busy worker ends its transfer and its thread before it returns: the
+// thread has discarded its partial download, and the row it was working on reads
+// "Canceled" although the thread's own mark was posted to a window on its way out.
 TEST_F(StalledDownloadTest, DestroyingABusyWorkerWaitsForItsThread) {
-    worker_->DestroyWindow();
+    ASSERT_EQ(Status(row_), "Transfer of Files...");
+    {
+        HangGuard guard("DestroyWindow of a worker with a stalled download");
+        worker_->DestroyWindow();
+    }
+    EXPECT_FALSE(worker_->IsInServerCall());
+    EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"})
+        << "the partial download is discarded before DestroyWindow returns";
     EXPECT_EQ(ReadLocal(Local("big.bin")), "the old local file");
+    EXPECT_EQ(Status(row_), "Canceled");
     worker_.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(row_), "Canceled") << "nothing queued overrides the final mark";
 }
 
 namespace {
@@ -702,7 +763,10 @@ TEST_F(SearchUnderWayTest, DestroyingAWorkerThatAsksAQuestionDoesNotDeadlock) {
     auto worker = std::make_unique<CFtpWorkerDlg>(settings_.Store(), messenger);
     worker->StartHostSearch(&tree_, nullptr);
     ASSERT_TRUE(messenger.asked.WaitFor(std::chrono::seconds(60)));
-    worker->DestroyWindow();
+    {
+        HangGuard guard("DestroyWindow of a worker asking a question");
+        worker->DestroyWindow();
+    }
     EXPECT_EQ(messenger.texts, QStringList{QString::fromLatin1(kSearchCycleQuestion)});
     worker.reset();
 }
@@ -787,7 +851,12 @@ TEST(DeadServerTest, ALoginThatHangsCanBeCancelledAndDoesNotHoldUpTheEnd) {
     tree.addTopLevelItem(new QTreeWidgetItem(QStringList{"server"}));
     worker->StartHostSearch(&tree, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return worker->IsInServerCall(); }));
-    worker->DestroyWindow();
+    {
+        // Far below the login's own time-outs (30 s and more): only the cancel ends it.
+        HangGuard guard("DestroyWindow of a worker logging in to a silent server",
+                        std::chrono::seconds(10));
+        worker->DestroyWindow();
+    }
     worker.reset();
     EXPECT_TRUE(messenger.Texts().isEmpty()) << messenger.Texts().join("|").toStdString();
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);

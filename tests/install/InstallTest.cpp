@@ -121,7 +121,7 @@ TEST(InstallTest, TheInstalledProgramFindsItsTipsAndGuideFromAnyFolder) {
     const QString before = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
     const QStringList folders = DataFiles::SearchFoldersFor(Installed(QStringLiteral("bin")));
-    for (const QString name : {QStringLiteral("tips.txt"), QStringLiteral("guide/index.html")}) {
+    for (const QString& name : {QStringLiteral("tips.txt"), QStringLiteral("guide/index.html")}) {
         const QString found = DataFiles::Find(name, folders);
         EXPECT_EQ(QFileInfo(found).canonicalFilePath(),
                   QFileInfo(Installed(QStringLiteral("share/ostrel/") + name)).canonicalFilePath())

@@ -227,7 +227,7 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
                                           "refuse-active",  "ignore-active",   "stall-data",
                                           "pasv-elsewhere", "bad-pwd",         "echo-pass",
                                           "fixed-listing",  "endless-listing", "endless-line",
-                                          "short-size"};
+                                          "short-size",     "ignore-quit"};
     static const char* const kTlsModes[] = {"none", "offered", "required", "implicit", "broken"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
@@ -410,14 +410,23 @@ bool FtpTestServer::WaitForEvent(const QString& event, int capMs) {
     }
 }
 
-bool FtpTestServer::HasPrinted(const QString& event) {
+void FtpTestServer::CollectEvents() {
     QString line;
     while (ReadLine(&line, 1)) {
         if (line.startsWith(QLatin1String("EVENT "))) {
             pendingEvents_.append(line.mid(6));
         }
     }
+}
+
+bool FtpTestServer::HasPrinted(const QString& event) {
+    CollectEvents();
     return pendingEvents_.contains(event);
+}
+
+int FtpTestServer::TakeEvents(const QString& event) {
+    CollectEvents();
+    return static_cast<int>(pendingEvents_.removeAll(event));
 }
 
 void FtpTestServer::Stop() {

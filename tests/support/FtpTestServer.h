@@ -35,6 +35,7 @@ public:
         EndlessListing,  // every LIST and MLSD sends MLSD entry lines that never end
         EndlessLine,     // every LIST and MLSD sends one line that never ends
         ShortSize,       // SIZE and the 150 reply announce a byte less than is sent
+        IgnoreQuit,      // never answers QUIT, keeping the connection open
     };
     // FTP over TLS, with a key and a self-signed certificate made when the server starts.
     enum class Tls {
@@ -94,8 +95,13 @@ public:
     // Waits until the pyftpdlib server prints "EVENT <event>" (consuming it); capMs only
     // guards against a hang.
     bool WaitForEvent(const QString& event, int capMs = 30000);
+    // Takes every "EVENT <event>" the server has printed so far, without waiting for
+    // more, and returns how many there were.
+    int TakeEvents(const QString& event);
 
 private:
+    // Moves every EVENT line the server has printed so far into pendingEvents_.
+    void CollectEvents();
     explicit FtpTestServer(const Config& config);
     bool StartPyftpdlib(QString* whyNot);
     bool StartVsftpd(QString* whyNot);

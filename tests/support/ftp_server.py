@@ -17,6 +17,7 @@ Faults:
   endless-listing  answer LIST and MLSD with entry lines that never end
   endless-line  answer LIST and MLSD with one line that never ends
   short-size    announce one byte less than a download sends, in SIZE and in the 150 reply
+  ignore-quit   never answer QUIT (a peer on a dead network), keeping the connection
 
 TLS (--tls, with --cert and --key):
   offered       AUTH TLS offered, plain FTP allowed
@@ -76,6 +77,9 @@ def make_handler(args):
         dtp_handler = FaultyDTPHandler
         # A refused login is answered at once; the default pause would slow the tests.
         auth_failed_timeout = 0.01
+        # Names that are not UTF-8 on disk travel as their own bytes, as they do with
+        # servers that do not speak UTF-8.
+        unicode_errors = "surrogateescape"
         # Byte counts of partial sends are what the faults count.
         use_sendfile = args.fault not in ("drop-data", "stall-data")
 
@@ -158,6 +162,12 @@ def make_handler(args):
                 return file
             return super().ftp_RETR(file)
 
+        def ftp_QUIT(self, line):
+            if args.fault == "ignore-quit":
+                event("quit-ignored")
+                return None
+            return super().ftp_QUIT(line)
+
         def on_disconnect(self):
             event("disconnected")
 
@@ -219,7 +229,8 @@ def main():
                         choices=["none", "idle-close", "drop-data", "refuse-active",
                                  "ignore-active", "stall-data", "pasv-elsewhere", "bad-pwd", "echo-pass",
                                  "fixed-listing", "endless-listing", "endless-line",
-                                 "short-size"])
+                                 "short-size",
+                                 "ignore-quit"])
     parser.add_argument("--listing", default="")
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)

@@ -8,6 +8,7 @@
 #include "core/ftp/FtpStreamTextReader.h"
 #include "core/ftp/FtpTls.h"
 #include "core/ftp/FtpTransport.h"
+#include "core/ftp/HostNames.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ struct FtpConnection::Impl {
     Impl(QString serverText, QString userName, QString password, Options options);
 
     bool CheckName(const QString& path, FtpError* error) const;
+    bool StopIfCancelled(FtpError* error) const;
     bool Login(FtpError* error);
     CURLcode PerformFirst(const FtpTransport::Request& request, bool* declined);
     bool EnsureSession(FtpError* error);
@@ -110,11 +112,26 @@ bool FtpConnection::Impl::CheckName(const QString& path, FtpError* error) const 
     return true;
 }
 
+// A cancel stays until the owner clears it, so one that came between two operations, or
+// just before this one, stops it before anything is sent.
+bool FtpConnection::Impl::StopIfCancelled(FtpError* error) const {
+    if (!transport.CancelRequested()) {
+        return false;
+    }
+    Report(error,
+           FtpError{CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The operation was cancelled."),
+                    FtpErrorKind::Cancelled});
+    return true;
+}
+
 // Logs in on a new control connection: the login itself, FEAT to learn whether the
 // server speaks MLSD and UTF-8, OPTS UTF8 ON where it does, and PWD (which libcurl sends
 // after every login) for the login folder.
 bool FtpConnection::Impl::Login(FtpError* error) {
     loggedIn = false;
+    if (StopIfCancelled(error)) {
+        return false;
+    }
     if (!endpoint.valid) {
         // The server text is shown, cut short: it is what the user typed, not a secret.
         Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
@@ -250,8 +267,12 @@ bool FtpConnection::Impl::ActiveDataConnectionFailed(CURLcode code) const {
 // connection passive for good.
 bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLcode()>& attempt,
                               FtpError* error) {
-    if (!EnsureSession(error)) {
+    if (StopIfCancelled(error) || !EnsureSession(error)) {
         return false;
+    }
+    if (usesDataConnection && !transport.IsPassive() && options.passiveKnown &&
+        options.passiveKnown()) {
+        transport.SetPassive(true);  // another connection to this server found out
     }
     CURLcode code = attempt();
     if (code != CURLE_OK && !transport.CancelRequested() && LostConnection(code)) {
@@ -263,6 +284,9 @@ bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLc
     if (code != CURLE_OK && usesDataConnection && !transport.IsPassive() &&
         !transport.CancelRequested() && ActiveDataConnectionFailed(code)) {
         transport.SetPassive(true);
+        if (options.passiveLearned) {
+            options.passiveLearned();
+        }
         // The server may still wait for the data connection it was promised: start over.
         transport.CloseConnections();
         if (!Login(error)) {
@@ -307,7 +331,7 @@ void FtpConnection::Impl::ResolveLinks(const QString& folder, FtpListing* entrie
     for (FtpEntry& entry : *entries) {
         if (entry.isLink && !entry.isDirectory && links.size() < kMaxProbes) {
             links.push_back(&entry);
-            request.quote.append("*MDTM " + (prefix + entry.name).toUtf8());
+            request.quote.append("*MDTM " + EncodeHostName(prefix + entry.name));
         }
     }
     if (links.empty() || transport.Perform(request) != CURLE_OK) {
@@ -337,7 +361,6 @@ FtpConnection::~FtpConnection() {
 }
 
 bool FtpConnection::Login(FtpError* error) {
-    impl_->transport.ResetCancel();
     impl_->CloseReader();
     impl_->transport.CloseConnections();
     return impl_->Login(error);
@@ -352,7 +375,6 @@ QString FtpConnection::CurrentDirectory() const {
 }
 
 bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath, FtpError* error) {
-    impl_->transport.ResetCancel();
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
@@ -362,7 +384,7 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     }
     FtpTransport& transport = impl_->transport;
     FtpTransport::Request request;
-    request.path = remotePath.toUtf8();
+    request.path = EncodeHostName(remotePath);
     // The file is read to the end of its data connection and its size checked against
     // what the server announced, rather than cut at the announced size: a file that grew
     // while it was read must not arrive short and be called complete. SIZE goes after
@@ -408,7 +430,6 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
 }
 
 bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
@@ -418,7 +439,7 @@ bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath,
     }
     FtpTransport& transport = impl_->transport;
     FtpTransport::Request request;
-    request.path = remotePath.toUtf8();
+    request.path = EncodeHostName(remotePath);
     request.upload = true;
     request.uploadSize = file.Size();
     request.source = [&](char* buffer, size_t size) -> size_t {
@@ -443,11 +464,11 @@ bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath,
 
 std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remotePath,
                                                            FtpError* error) {
-    impl_->transport.ResetCancel();
-    if (!impl_->CheckName(remotePath, error) || !impl_->EnsureSession(error)) {
+    if (!impl_->CheckName(remotePath, error) || impl_->StopIfCancelled(error) ||
+        !impl_->EnsureSession(error)) {
         return nullptr;
     }
-    const QByteArray path = remotePath.toUtf8();
+    const QByteArray path = EncodeHostName(remotePath);
     Impl* impl = impl_.get();
     auto reader = std::make_unique<FtpStreamTextReader>(impl->transport,
                                                         [impl] { impl->openReader = nullptr; });
@@ -468,31 +489,27 @@ std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remote
 }
 
 bool FtpConnection::Remove(const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(remotePath, error) &&
-           impl_->Quote({"DELE " + remotePath.toUtf8()}, error);
+           impl_->Quote({"DELE " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::RemoveDirectory(const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(remotePath, error) &&
-           impl_->Quote({"RMD " + remotePath.toUtf8()}, error);
+           impl_->Quote({"RMD " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::CreateDirectory(const QString& remotePath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(remotePath, error) &&
-           impl_->Quote({"MKD " + remotePath.toUtf8()}, error);
+           impl_->Quote({"MKD " + EncodeHostName(remotePath)}, error);
 }
 
 bool FtpConnection::Rename(const QString& fromPath, const QString& toPath, FtpError* error) {
-    impl_->transport.ResetCancel();
     return impl_->CheckName(fromPath, error) && impl_->CheckName(toPath, error) &&
-           impl_->Quote({"RNFR " + fromPath.toUtf8(), "RNTO " + toPath.toUtf8()}, error);
+           impl_->Quote({"RNFR " + EncodeHostName(fromPath), "RNTO " + EncodeHostName(toPath)},
+                        error);
 }
 
 bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpError* error) {
-    impl_->transport.ResetCancel();
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
@@ -505,7 +522,7 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
     qint64 lines = 0;
     const Options& options = impl_->options;
     FtpTransport::Request request;
-    request.path = folder.toUtf8();
+    request.path = EncodeHostName(folder);
     request.directory = true;
     request.sink = [&](const char* data, size_t size) -> size_t {
         // Every entry takes a line, so counting line ends bounds the entries before any
@@ -567,6 +584,10 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
 
 void FtpConnection::Cancel() {
     impl_->transport.Cancel();
+}
+
+void FtpConnection::ClearCancel() {
+    impl_->transport.ResetCancel();
 }
 
 void FtpConnection::Close() {

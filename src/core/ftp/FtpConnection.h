@@ -13,17 +13,20 @@ struct ServerCertificate;
 
 // One logged-in FTP connection, Ostrel's FTP service (libcurl underneath).
 //
-// Threading: every call except Cancel() is synchronous and runs on the calling thread;
-// one thread at a time may use a connection (the worker owning it). Cancel() may be
-// called from any thread: the operation in progress stops within a second and fails
-// with a cancel error; later operations run normally.
+// Threading: every call except Cancel() and ClearCancel() is synchronous and runs on the
+// calling thread; one thread at a time may use a connection (the worker owning it).
+// Cancel() may be called from any thread: the operation in progress stops within a second
+// and fails with a cancel error, and so does every later one until the owner calls
+// ClearCancel(). No operation clears it as it begins, so a cancel that arrives just
+// before an operation starts is not lost.
 //
 // TLS: the server text chooses it (see FtpSecurity). The data connections are protected
 // as well (PROT P) and resume the control connection's TLS session.
 //
 // Paths: a path beginning with "/" is absolute on the server; any other path is
 // relative to the login folder. Names containing CR, LF or NUL are refused before
-// anything is sent.
+// anything is sent. Paths go to the server as EncodeHostName bytes and listing names
+// come back through DecodeHostName, so a name read from a listing reaches the same file.
 class FtpConnection {
 public:
     struct Options {
@@ -36,6 +39,11 @@ public:
         // How long an active-mode transfer waits for the server to connect to us before
         // the connection turns passive and retries.
         int activeConnectTimeoutSeconds = 10;
+        // What connections to the same server share: asked before each data command
+        // whether passive mode is already known to be needed there, and told as soon as
+        // this connection finds that active mode fails. Called on the connection's thread.
+        std::function<bool()> passiveKnown;
+        std::function<void()> passiveLearned;
         // A listing that goes past either bound fails instead of filling memory: a
         // hostile or broken server can send one that never ends. Both lie far above any
         // real folder.
@@ -85,8 +93,10 @@ public:
     // ignored) without "." and "..". Fails past the options' listing bounds.
     bool List(const QString& remotePath, FtpListing* entries, FtpError* error);
 
-    // Thread-safe: stops the operation in progress (if any).
+    // Thread-safe: stops the operation in progress (if any) and every later one, until
+    // ClearCancel(), which the owner calls when it hands the connection new work.
     void Cancel();
+    void ClearCancel();
 
     // Closes the control connection; the object can Login again.
     void Close();

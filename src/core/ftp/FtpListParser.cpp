@@ -957,7 +957,7 @@ QString DecodeLine(const QByteArray& raw, qsizetype start, qsizetype end) {
     if (end > start && raw[end - 1] == '\r') {
         --end;
     }
-    return QString::fromUtf8(raw.constData() + start, end - start);
+    return DecodeHostName(QByteArrayView(raw.constData() + start, end - start));
 }
 
 }  // namespace

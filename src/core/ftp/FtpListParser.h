@@ -28,7 +28,8 @@ std::optional<FtpEntry> ParseMlsdLine(const QString& line);
 std::optional<FtpEntry> ParseListLine(const QString& line);
 
 // The whole listing as it came over the data connection: lines ending in CRLF or LF,
-// names in UTF-8. Entries keep the server's order. Unlike ParseListLine, this reads the
-// listing as a whole where single lines are ambiguous: VMS entries split over two lines,
-// and MVS listings whose headers say how to read the lines below them.
+// names in UTF-8 or raw bytes (DecodeHostName). Entries keep the server's order. Unlike
+// ParseListLine, this reads the listing as a whole where single lines are ambiguous: VMS
+// entries split over two lines, and MVS listings whose headers say how to read the lines
+// below them.
 FtpListing ParseFtpListing(const QByteArray& raw, FtpListFormat format);

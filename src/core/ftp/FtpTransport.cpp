@@ -1,7 +1,8 @@
 #include "core/ftp/FtpTransport.h"
 
+#include "core/ftp/HostNames.h"
+
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <poll.h>
 
@@ -108,7 +109,7 @@ QByteArray FtpTransport::UrlFor(const QByteArray& path, bool directory) const {
     // Every byte outside the unreserved set is escaped, "/" included: libcurl decodes the
     // whole path and sends it as one argument, so ";type=", "#", "?" and "%" in a name
     // stay part of the name.
-    QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(path));
+    QByteArray encoded = path.toPercentEncoding();
     if (directory && !path.isEmpty() && !path.endsWith('/')) {
         encoded += '/';
     }
@@ -285,7 +286,7 @@ QString FtpTransport::EntryPath() const {
     if (curl_easy_getinfo(easy_, CURLINFO_FTP_ENTRY_PATH, &path) != CURLE_OK || path == nullptr) {
         return QString();
     }
-    return QString::fromUtf8(path);
+    return DecodeHostName(path);
 }
 
 qint64 FtpTransport::ContentLength() const {

@@ -84,7 +84,7 @@ public:
     bool InRequest() const { return inRequest_; }
     void Resume();
 
-    // Cancel() is the one thread-safe member; ResetCancel starts a new operation.
+    // Cancel() and ResetCancel() are thread-safe; a cancel lasts until ResetCancel().
     void Cancel();
     void ResetCancel() { cancel_ = false; }
     bool CancelRequested() const { return cancel_; }

@@ -60,7 +60,12 @@ FtpWorker::~FtpWorker() {
 }
 
 void FtpWorker::Start() {
+    // A cancel that was meant for the previous operation must not stop this one. The
+    // thread is idle, so the connection may be touched here.
     context_.cancelRequested = false;
+    if (context_.connection != nullptr) {
+        context_.connection->ClearCancel();
+    }
     if (thread_.joinable() && endedEvent_.IsSet()) {
         // The thread left on a code that is no operation; begin a new one.
         Join();
@@ -80,12 +85,6 @@ void FtpWorker::Cancel() {
     std::lock_guard lock(cancelMutex_);
     if (cancelTarget_ != nullptr) {
         cancelTarget_->Cancel();
-    }
-}
-
-void FtpWorker::RepeatCancel() {
-    if (context_.cancelRequested) {
-        Cancel();
     }
 }
 
@@ -121,6 +120,13 @@ void FtpWorker::ThreadProc() {
         context_.operation = Ids::kOpFinished;
         idleEvent_.Set();
         sink_.OperationFinished(target);
+    }
+    if (stopRequested_) {
+        // The window is going away: say goodbye to the server here, not on the
+        // user-interface thread, where a server slow to answer QUIT would freeze the
+        // window, one worker after the other.
+        PublishConnection(nullptr);
+        CloseAll(context_);
     }
     endedEvent_.Set();
 }

@@ -29,13 +29,16 @@ void RunHandler(FtpWorkerContext& context, WorkerServices& services);
 //   holds up the owner), runs the handler of the operation code only after a good
 //   login, sets the finished code, and reports OperationFinished().
 // - Cancel() may be called from any thread: the handler stops at its next step and the
-//   server call in progress, a login too, fails within a second. After a cancel the
-//   worker shows no message (the errors are the cancel's own) and a question it would
-//   ask is answered No.
-// - RequestStop() asks the thread to leave (cancelling what it runs); WaitStopped()
-//   tells when it has; Join() then reclaims it. The destructor does all three, but
-//   without running any event loop, so an owner whose thread may be waiting on a
-//   question must wait with WaitStopped() while it processes events.
+//   server call in progress, a login too, fails within a second; a server call that
+//   begins after the cancel fails at once. The cancel holds until the next Start().
+//   After a cancel the worker shows no message (the errors are the cancel's own) and a
+//   question it would ask is answered No.
+// - RequestStop() asks the thread to leave (cancelling what it runs); before it leaves
+//   it closes the connection itself, so several workers stopped together close theirs
+//   side by side. WaitStopped() tells when it has left; Join() then reclaims it. The
+//   destructor does all three, but without running any event loop, so an owner whose
+//   thread may be waiting on a question must wait with WaitStopped() while it processes
+//   events.
 class FtpWorker {
 public:
     FtpWorker(SettingsStore& store, Messenger& messenger, WorkerSink& sink);
@@ -51,9 +54,6 @@ public:
     void Start();
 
     void Cancel();
-    // Sends the cancel again while one is pending, for a server call that began just
-    // after the first one was sent.
-    void RepeatCancel();
 
     void RequestStop();
     bool WaitStopped(std::chrono::milliseconds timeout);

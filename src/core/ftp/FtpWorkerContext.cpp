@@ -1,6 +1,7 @@
 #include "core/ftp/FtpWorkerContext.h"
 
 #include "core/ftp/CertificateTrust.h"
+#include "core/ftp/PassiveServers.h"
 #include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsStore.h"
@@ -33,9 +34,14 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
 
     context.inServerCall = true;
     FtpConnection::Options options;
+    const QString server = context.server;
     options.passive = store.Read(Settings::PassiveMode)
-                          .trimmed()
-                          .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+                              .trimmed()
+                              .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0 ||
+                      PassiveServers::IsKnown(store, server);
+    // Every worker's connection to this server shares what any of them learns.
+    options.passiveKnown = [&store, server] { return PassiveServers::IsKnown(store, server); };
+    options.passiveLearned = [&store, server] { PassiveServers::Remember(store, server); };
     options.trustCertificate = [&store, &messenger](const ServerCertificate& certificate) {
         return CertificateTrust::Decide(store, messenger, certificate);
     };

@@ -69,8 +69,14 @@ void CloseAll(FtpWorkerContext& context);
 class LoginScope {
 public:
     LoginScope(FtpWorkerContext& context, FtpConnection* connection) : context_(context) {
-        std::lock_guard lock(context_.loginMutex);
-        context_.loginInProgress = connection;
+        {
+            std::lock_guard lock(context_.loginMutex);
+            context_.loginInProgress = connection;
+        }
+        // A cancel that came before the connection was named here did not reach it.
+        if (context_.cancelRequested) {
+            connection->Cancel();
+        }
     }
     ~LoginScope() {
         std::lock_guard lock(context_.loginMutex);

@@ -1,7 +1,7 @@
-#include "core/settings/Messenger.h"
 #include "core/ftp/FtpWorkerContext.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "core/ftp/WorkerSink.h"
+#include "core/settings/Messenger.h"
 
 namespace {
 
@@ -22,8 +22,11 @@ public:
             if (context_.cancelRequested) {
                 break;
             }
-            if (entry.isDirectory == folders && entry.name != QLatin1String(".") &&
-                entry.name != QLatin1String("..")) {
+            // A file whose name ends in "\\" would read as a folder in the tree and could
+            // then be neither fetched nor removed as a file: it is not shown.
+            const bool readsAsFolder = !entry.isDirectory && entry.name.endsWith(QLatin1Char('\\'));
+            if (entry.isDirectory == folders && !readsAsFolder &&
+                entry.name != QLatin1String(".") && entry.name != QLatin1String("..")) {
                 batch_.append(folders ? HostTreeEntry{entry.name + QLatin1Char('/'), kFolderImage}
                                       : HostTreeEntry{entry.name, ImageForFileName(entry.name)});
                 if (batch_.size() >= kBatchSize) {

@@ -23,6 +23,9 @@ inline constexpr SettingDef BrakkenHDir{"Settings", "BrakkenHDir", ""};
 inline constexpr SettingDef BrakkenCDir{"Settings", "BrakkenCDir", ""};
 // "ON" makes every connection passive from the start; otherwise active first.
 inline constexpr SettingDef PassiveMode{"Settings", "PassiveMode", "OFF"};
+// Servers learned to need passive mode: value name "host:port" (PassiveServers::Key),
+// value "ON".
+inline constexpr const char* kPassiveServersSection = "PassiveServers";
 
 // Per-worker window visibility: "BUTTON%d", "ON" or "OFF".
 inline constexpr const char* kSettingsSection = "Settings";

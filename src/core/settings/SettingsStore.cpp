@@ -88,6 +88,20 @@ void SettingsStore::WriteString(const QString& section, const QString& name, con
     EnsurePrivateFile();
     settings_->setValue(key, value);
     settings_->sync();
+    if (settings_->status() != QSettings::NoError) {
+        // The value did not reach the file: take it back, so that reads go on giving what
+        // the file holds rather than what only this process believes was stored. (Qt
+        // keeps unsaved values for every object on the same file.) A fresh object starts
+        // the next write without this one's error.
+        if (old.isValid()) {
+            settings_->setValue(key, old);
+        } else {
+            settings_->remove(key);
+        }
+        const QString path = settings_->fileName();
+        settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        return;
+    }
     EnsurePrivateFile();
 }
 

@@ -23,6 +23,10 @@ namespace {
 constexpr int kTransferPeriodMs = 1000;
 // Pending rows looked at per lookup; a dispatch asks again for the rows after them.
 constexpr int kPendingBatch = 64;
+// Rows started per pass of the event loop. A worker's first start (its thread, its
+// connection objects) can take tens of milliseconds; ten of them in one go would hold
+// the window for a noticeable moment, so further rows follow in the next pass.
+constexpr int kStartsPerPass = 2;
 
 const QString kPending = QStringLiteral("Pending");
 const QString kSuccess = QStringLiteral("Success");
@@ -70,6 +74,10 @@ void QueueRunner::Start() {
     cancelled_ = false;
     timer_.start();
     // Later, not now: the host commands start the run before they add their rows.
+    QueueDispatch();
+}
+
+void QueueRunner::QueueDispatch() {
     if (!dispatchQueued_) {
         dispatchQueued_ = true;
         QMetaObject::invokeMethod(
@@ -179,6 +187,7 @@ void QueueRunner::Dispatch(bool fromTimer) {
     dispatching_ = true;
     do {
         dispatchAgain_ = false;
+        int started = 0;
         int workerIndex = NextIdleWorker(0);
         int from = 0;
         while (workerIndex >= 0 && IsRunning() && queue.PendingCount() > 0) {
@@ -208,6 +217,11 @@ void QueueRunner::Dispatch(bool fromTimer) {
                     }
                     workerIndex = NextIdleWorker(0);
                     if (workerIndex < 0) {
+                        break;
+                    }
+                    if (++started >= kStartsPerPass) {
+                        QueueDispatch();
+                        workerIndex = -1;
                         break;
                     }
                 }
@@ -386,15 +400,8 @@ void QueueRunner::OnWorkerEnded(int workerIndex) {
         Stop();
         return;
     }
-    if (IsRunning() && !dispatchQueued_) {
+    if (IsRunning()) {
         // Several workers ending together give one dispatch.
-        dispatchQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                dispatchQueued_ = false;
-                Dispatch(false);
-            },
-            Qt::QueuedConnection);
+        QueueDispatch();
     }
 }

@@ -86,6 +86,8 @@ private:
     };
 
     void Dispatch(bool fromTimer);
+    // One dispatch in a later pass of the event loop, however often it is asked for.
+    void QueueDispatch();
     // Hands row to worker; false when the row was left for later (no worker used).
     bool DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer);
     bool StartOpen(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer);

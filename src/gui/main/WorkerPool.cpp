@@ -1,5 +1,6 @@
 #include "gui/main/WorkerPool.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "core/settings/Ids.h"
@@ -45,13 +46,32 @@ void WorkerPool::Build(int count, QWidget* owner, const std::function<void(int i
 }
 
 void WorkerPool::Release() {
-    buttons_.clear();
+    // The pool is empty before anything waits: the update timer, the layout and any
+    // command that runs while the workers stop find no pool rather than half of one.
+    std::vector<std::unique_ptr<QPushButton>> buttons;
+    std::vector<std::unique_ptr<CFtpWorkerDlg>> workers;
+    buttons.swap(buttons_);
+    workers.swap(workers_);
+    buttons.clear();
+    // Every thread is asked to stop before any is waited for: each closes its own
+    // connection, so servers slow to answer QUIT cost that time once, not once per worker,
+    // and the window keeps processing events meanwhile.
+    for (auto& worker : workers) {
+        worker->BeginDestroy();
+    }
+    const bool canProcessEvents = QCoreApplication::instance() != nullptr;
+    for (auto& worker : workers) {
+        while (!worker->WaitStopped(std::chrono::milliseconds(20))) {
+            if (canProcessEvents) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            }
+        }
+    }
     // A worker's thread must be finished with its context before the window goes.
-    for (auto& worker : workers_) {
+    for (auto& worker : workers) {
         worker->DestroyWindow();
         worker.reset();
     }
-    workers_.clear();
 }
 
 CFtpWorkerDlg* WorkerPool::Worker(int index) const {

@@ -23,7 +23,9 @@ public:
     // Creates count buttons (children of owner, idle picture, each click sends 7009 to
     // send) and count worker windows (parented to owner, indices 0 to count-1).
     void Build(int count, QWidget* owner, const std::function<void(int id)>& send);
-    // Destroys each button, then each worker window (after its DestroyWindow).
+    // Empties the pool at once, then destroys the buttons and the worker windows: all
+    // workers stop side by side while events keep flowing, and the rows they were
+    // working on get their final marks before the windows go.
     void Release();
 
     bool Exists() const { return !workers_.empty(); }

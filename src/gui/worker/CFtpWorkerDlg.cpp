@@ -342,7 +342,9 @@ void CFtpWorkerDlg::ResetContext() {
     queueList_ = nullptr;
     queueRowIndex_ = QPersistentModelIndex();
     textTarget_ = nullptr;
-    if (!context.connected) {
+    // While the window is being destroyed the leaving thread closes the connection
+    // itself; this thread must not reach for it at the same time.
+    if (!context.connected && !closing_) {
         context.server.clear();
         context.userName.clear();
         context.password.clear();
@@ -383,7 +385,6 @@ void CFtpWorkerDlg::OnTimer(int timerId) {
 void CFtpWorkerDlg::OnIconTimer() {
     iconFrame_ = iconFrame_ + 1 < WorkerAnimation::kFrameCount ? iconFrame_ + 1 : 0;
     animation_->setPixmap(frames_[iconFrame_].pixmap(kFramePixels));
-    worker_->RepeatCancel();
 }
 
 void CFtpWorkerDlg::OnUpdateTimer() {
@@ -411,11 +412,22 @@ void CFtpWorkerDlg::OnUpdateTimer() {
     }
 }
 
-void CFtpWorkerDlg::DestroyWindow() {
+void CFtpWorkerDlg::BeginDestroy() {
     iconTimer_.stop();
     updateTimer_.stop();
+    closing_ = true;
     if (worker_->HasThread()) {
         worker_->RequestStop();
+    }
+}
+
+bool CFtpWorkerDlg::WaitStopped(std::chrono::milliseconds timeout) {
+    return worker_->WaitStopped(timeout);
+}
+
+void CFtpWorkerDlg::DestroyWindow() {
+    BeginDestroy();
+    if (worker_->HasThread()) {
         // The thread may be waiting for the answer to a question, which this thread
         // has to show: keep events flowing until it has left.
         const bool canProcessEvents =
@@ -427,7 +439,30 @@ void CFtpWorkerDlg::DestroyWindow() {
         }
         worker_->Join();
     }
+    // The thread's last mark is still queued to this window and dies with it: the row of
+    // an operation cut short gets it now, or "Canceled" when the thread never gave one.
+    if (busy_ && queueRowIndex_.isValid()) {
+        QString status = QStringLiteral("Canceled");
+        QString reason;
+        {
+            std::lock_guard lock(lastMarkMutex_);
+            if (lastMarkTarget_ == currentTarget_) {
+                status = lastMark_;
+                reason = lastMarkReason_;
+            }
+        }
+        SetQueueRowStatus(status, reason);
+        queueRowIndex_ = QPersistentModelIndex();
+    }
     hide();
+}
+
+void CFtpWorkerDlg::SetQueueRowStatus(const QString& status, const QString& reason) {
+    // Through the generic model, whatever view shows the queue.
+    auto* model = const_cast<QAbstractItemModel*>(queueRowIndex_.model());
+    model->setData(queueRowIndex_, status);
+    // Why it failed, for the user who points at the row; a success drops an old reason.
+    model->setData(queueRowIndex_, reason, Qt::ToolTipRole);
 }
 
 // ------------------------------------------------------------- results of the thread
@@ -487,18 +522,23 @@ void CFtpWorkerDlg::ExpandHostItem(quint64 target) {
 
 void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success,
                                  const QString& reason) {
-    Post([this, target, queueRow, success, reason] {
+    // An operation that the window's end cut short is "Canceled", not "Failed".
+    const QString status = success    ? QStringLiteral("Success")
+                           : closing_ ? QStringLiteral("Canceled")
+                                      : QStringLiteral("Failed");
+    {
+        std::lock_guard lock(lastMarkMutex_);
+        lastMarkTarget_ = target;
+        lastMark_ = status;
+        lastMarkReason_ = reason;
+    }
+    Post([this, target, queueRow, status, reason] {
         // The row is the one handed over; its persistent index follows it when rows
         // above it come or go, and a deleted row is not marked.
-        if (target != currentTarget_ || queueList_.isNull() || !queueRowIndex_.isValid() ||
-            queueRow < 0) {
+        if (target != currentTarget_ || !queueRowIndex_.isValid() || queueRow < 0) {
             return;
         }
-        QAbstractItemModel* model = queueList_->model();
-        model->setData(queueRowIndex_,
-                       success ? QStringLiteral("Success") : QStringLiteral("Failed"));
-        // Why it failed, for the user who points at the row; a success drops an old reason.
-        model->setData(queueRowIndex_, reason, Qt::ToolTipRole);
+        SetQueueRowStatus(status, reason);
     });
 }
 

@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/ftp/WorkerSink.h"
@@ -73,8 +76,14 @@ public:
     void OnTimer(int timerId);
     void OnCommand(int commandId);
 
-    // Returns only when no thread of this window can touch its context any more.
+    // Returns only when no thread of this window can touch its context any more. The row
+    // of an operation it cuts short ends with the thread's last mark, or "Canceled".
     void DestroyWindow();
+    // DestroyWindow in steps, so that an owner can end many workers side by side:
+    // BeginDestroy cancels what runs and asks the thread to leave (closing its connection
+    // on its way out), WaitStopped tells whether it has, and DestroyWindow then finishes.
+    void BeginDestroy();
+    bool WaitStopped(std::chrono::milliseconds timeout);
 
     const FtpWorkerContext& Context() const;
 
@@ -108,6 +117,7 @@ private:
     void SetTargetText(quint64 target, const QString& text) override;
     void OperationFinished(quint64 target) override;
     void Post(std::function<void()> call);
+    void SetQueueRowStatus(const QString& status, const QString& reason);
 
     SettingsStore& store_;
     Messenger& messenger_;
@@ -137,4 +147,12 @@ private:
     QPointer<QAbstractItemView> queueList_;
     QPersistentModelIndex queueRowIndex_;
     QPointer<QWidget> textTarget_;
+
+    // Set once the window is being destroyed; read by the thread.
+    std::atomic<bool> closing_{false};
+    // The last queue mark the thread gave, for DestroyWindow to apply itself.
+    std::mutex lastMarkMutex_;
+    quint64 lastMarkTarget_ = 0;
+    QString lastMark_;
+    QString lastMarkReason_;
 };

@@ -475,7 +475,13 @@ TEST_F(FtpConnectionTest, AnEndlessListingStopsAtItsBound) {
         const char* expected;
     } cases[] = {
         {Fault::EndlessListing, {}, "more than 1000000 entries"},
-        {Fault::EndlessLine, {.listingByteLimit = 4 * 1024 * 1024}, "larger than 4 MiB"},
+        {Fault::EndlessLine,
+         [] {
+             FtpConnection::Options options;
+             options.listingByteLimit = 4 * 1024 * 1024;
+             return options;
+         }(),
+         "larger than 4 MiB"},
     };
     for (const auto& c : cases) {
         FtpTestServer::Config config;
@@ -577,11 +583,39 @@ TEST_P(BrokenDownloadTest, LeavesTheOldLocalFileIntact) {
     EXPECT_EQ(ReadLocal(Local("big.bin")), QByteArray("the old file"));
     EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
 
-    // Later operations run normally.
+    // Later operations run normally (once the owner has withdrawn its cancel).
+    connection->ClearCancel();
     ASSERT_TRUE(server_->WriteFile("small.txt", "small"));
     FtpListing entries;
     EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     EXPECT_EQ(entries.size(), 2u);
+}
+
+// A cancel that comes between two operations, just before the next one begins, is not
+// lost: that operation stops before it sends anything, and so does every later one
+// until the owner withdraws the cancel.
+TEST_F(FtpConnectionTest, ACancelJustBeforeAnOperationStopsIt) {
+    START_SERVER(FtpTestServer::Config{});
+    ASSERT_TRUE(server_->WriteFile("a.txt", "content"));
+    ASSERT_TRUE(WriteLocal(Local("up.txt"), "up"));
+    auto connection = LoggedIn();
+
+    connection->Cancel();
+    FtpError error;
+    EXPECT_FALSE(connection->GetFile("a.txt", Local("a.txt"), &error));
+    EXPECT_EQ(error.kind, FtpErrorKind::Cancelled) << error.text.toStdString();
+    EXPECT_EQ(LocalNames(), QStringList{"up.txt"});
+    error = FtpError{};
+    EXPECT_FALSE(connection->PutFile(Local("up.txt"), "up.txt", &error));
+    EXPECT_EQ(error.kind, FtpErrorKind::Cancelled);
+    EXPECT_FALSE(server_->Exists("up.txt"));
+    error = FtpError{};
+    EXPECT_FALSE(connection->Login(&error));
+    EXPECT_EQ(error.kind, FtpErrorKind::Cancelled);
+
+    connection->ClearCancel();
+    EXPECT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("content"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

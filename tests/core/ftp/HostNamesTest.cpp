@@ -53,4 +53,32 @@ TEST(HostNamesTest, LocalPathsStayInsideTheChosenFolder) {
     }
 }
 
+// Whatever bytes a server sends as a name come back out byte for byte; valid UTF-8 reads
+// as the text it is.
+TEST(HostNamesTest, NamesRoundTripByteForByte) {
+    const QByteArray names[] = {
+        "plain",
+        "caf\xc3\xa9",
+        "\xf0\x9f\x98\x80 four bytes",
+        "\xef\xbb\xbf"
+        "bom",
+        "caf\xe9",       // Latin-1
+        "\xc0\xaf",      // overlong "/"
+        "\xed\xa0\x80",  // an encoded surrogate
+        "cut \xe2\x82",  // a sequence cut short
+        "\xff\xfe\x80",  // bytes UTF-8 never uses
+        "\xed\xb3\xa9",  // the encoding of U+DCE9 itself
+    };
+    for (const QByteArray& bytes : names) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const QString name = DecodeHostName(bytes);
+        EXPECT_EQ(EncodeHostName(name), bytes);
+        // fromUtf8 drops a leading byte-order mark; in a name it is one more letter.
+        if (bytes.isValidUtf8() && !bytes.startsWith("\xef\xbb\xbf")) {
+            EXPECT_EQ(name, QString::fromUtf8(bytes));
+        }
+    }
+    EXPECT_EQ(DecodeHostName("caf\xe9"), QStringLiteral("caf") + QChar(0xdce9));
+}
+
 }  // namespace

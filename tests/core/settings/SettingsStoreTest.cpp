@@ -77,10 +77,17 @@ TEST(SettingsStoreTest, WritesReachTheFileAtOnce) {
     EXPECT_EQ(second.ReadNumber(Settings::Members), 3);
 }
 
+// A store whose file cannot be written drops what it is given, without a word: reads
+// go on giving the defaults, since nothing reached the file.
 TEST(SettingsStoreTest, UnwritableStoreIsSilent) {
     SettingsStore store("/proc/ostrel-cannot-exist/Ostrel.conf");
     store.Write(Settings::LastServer, "x");
-    EXPECT_EQ(store.ReadString("Settings", "Nothing", "fallback"), QStringLiteral("fallback"));
+    store.WriteInt("Tip", "StartUp", 1);
+    EXPECT_EQ(store.HistoryAdd("SERVER", "host"), QStringLiteral("SERVER0"));
+    EXPECT_EQ(store.Read(Settings::LastServer), QString());
+    EXPECT_EQ(store.ReadInt("Tip", "StartUp", 0), 0);
+    EXPECT_EQ(store.HistoryEntries("SERVER"), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(store.FilePath()));
 }
 
 // The user's store reads the user's file and nothing else: a system-wide file and a file

@@ -92,6 +92,12 @@ protected:
         store.Write(Settings::LastServer, server_->ServerText());
         store.Write(Settings::LastUser, server_->User());
         store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(password));
+        // pyftpdlib's active-mode data channel can leave a small upload unread when two
+        // uploads run at once (the data sits in its socket, the 226 never comes), so the
+        // runs against it use passive mode; vsftpd keeps exercising active mode.
+        if (GetParam() == Kind::Pyftpdlib) {
+            store.Write(Settings::PassiveMode, QStringLiteral("ON"));
+        }
     }
 
     void Open(int members) {
@@ -165,7 +171,9 @@ TEST_P(QueueRunTest, TwoWorkersRunFiveRowsFromTheTop) {
     ASSERT_TRUE(WaitUntil([&] { return started.size() >= 2; }))
         << Statuses().join("|").toStdString() << " " << messenger_.Texts().join("|").toStdString();
     EXPECT_EQ(started.mid(0, 2), (QStringList{"0", "1"}));
-    ASSERT_TRUE(WaitRunEnded());
+    ASSERT_TRUE(WaitRunEnded()) << Statuses().join("|").toStdString() << " running "
+                                << dlg_->Runner().IsRunning() << " idle " << WorkersIdle() << " "
+                                << messenger_.Texts().join("|").toStdString();
     EXPECT_EQ(Statuses(), QStringList(5, "Success"));
     EXPECT_EQ(started.size(), 5);
     EXPECT_EQ(dlg_->StatusLine()->text(), "...");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <map>
 
 #include "core/ftp/FtpWorkerContext.h"
+#include "core/ftp/HostNames.h"
+#include "core/ftp/PassiveServers.h"
 #include "core/ftp/PasswordScrambler.h"
 #include "core/ftp/WorkerHandlers.h"
 #include "core/settings/Ids.h"
@@ -30,6 +33,7 @@
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"
+#include "support/HangGuard.h"
 #include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
@@ -385,6 +389,78 @@ TEST_P(WorkerWindowTest, HostFileOperationsMarkRowsAndFollowThePathRules) {
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 
+// Every name the tree shows can be fetched, renamed and removed: blanks, "#", "%", "?",
+// a leading "-", trailing blanks, letters beyond ASCII and bytes that are not UTF-8. A
+// name with a control character, and a file whose name ends in "\\" (it would read as a
+// folder), are not shown.
+TEST_P(WorkerWindowTest, EveryNameTheTreeShowsCanBeFetchedRenamedAndRemoved) {
+    const QStringList shown = {
+        "two  blanks.txt",           "#hash", "100%", "what?", "-lead", "trail  ",
+        QStringLiteral("Grüße 日本")};
+    for (const QString& name : shown + QStringList{"tab\there", "back\\"}) {
+        ASSERT_TRUE(server_->WriteFile(Host(name), name.toUtf8())) << name.toStdString();
+    }
+    ASSERT_TRUE(server_->MakeDirectory(Host("dir\\")));
+    const QByteArray latin1 = QFile::encodeName(server_->LocalPath(folder_)) + "/caf\xe9";
+    {
+        const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "latin", 5), 5);
+        ::close(fd);
+    }
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(QStringList{"server"});
+    tree.addTopLevelItem(root);
+    auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
+    root->addChild(folder);
+    auto worker = NewWorker();
+    worker->StartHostSearch(&tree, folder);
+    ASSERT_TRUE(WaitIdle(*worker));
+
+    QStringList names;
+    for (int i = 0; i < folder->childCount(); ++i) {
+        names << folder->child(i)->text(0);
+    }
+    const QString rawName = QStringLiteral("caf") + QChar(0xdce9);
+    QStringList expected = shown + QStringList{rawName};
+    expected.sort();
+    QStringList files = names.mid(1);
+    files.sort();
+    EXPECT_EQ(names.value(0), "dir\\/");
+    EXPECT_EQ(files, expected);
+
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QString local;
+        QString why;
+        ASSERT_TRUE(LocalPathForHostName(local_.path(), name, &local, &why)) << why.toStdString();
+        const int row = AddRow("Transfer of Files...", "Get", local, Host(name));
+        worker->StartQueueTransfer("Get", local, Host(name), row, &queue_);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(row), "Success") << queue_.topLevelItem(row)->toolTip(0).toStdString();
+        EXPECT_EQ(ReadLocal(local), name == rawName ? QByteArray("latin") : name.toUtf8());
+
+        const int renamed = AddRow("Rename File...", "Rename", Host(name), Host(name + "2"));
+        worker->StartRenameHostFile(Host(name), Host(name + "2"), renamed, &queue_);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(renamed), "Success")
+            << queue_.topLevelItem(renamed)->toolTip(0).toStdString();
+
+        const int removed = AddRow("Remove File...", "Delete", QString(), Host(name + "2"));
+        worker->StartRemoveHostFile(Host(name + "2"), removed, &queue_);
+        ASSERT_TRUE(WaitIdle(*worker));
+        EXPECT_EQ(Status(removed), "Success")
+            << queue_.topLevelItem(removed)->toolTip(0).toStdString();
+    }
+    QStringList left;
+    for (const FtpEntry& entry : ServerListing(folder_)) {
+        left << entry.name;
+    }
+    left.sort();
+    EXPECT_EQ(left, QStringList({"back\\", "dir\\"})) << "what was not shown is still there";
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
 // A refused RETR, STOR or DELE keeps the server's reply as the row's tooltip, so the
 // queue can say why the row failed; a row that then succeeds loses it.
 TEST_P(WorkerWindowTest, ARefusedCommandLeavesTheServersReplyOnItsRow) {
@@ -440,6 +516,53 @@ TEST_P(WorkerWindowTest, RefusedLoginIsReportedAndTheOperationDoesNotRun) {
     EXPECT_FALSE(server_->Exists(Host("up.bin")));
     EXPECT_FALSE(worker->Context().connected);
     EXPECT_TRUE(worker->Context().server.isEmpty()) << "a closed context is reset";
+}
+
+// Behind NAT every active data connection fails. The first worker to find out records
+// the server in the settings file at once; the other workers, already logged in, and
+// every later connection start passive, so the server sees active mode from one only.
+TEST(PassiveLearningTest, OneWorkerLearnsPassiveModeForThePoolAndLaterConnections) {
+    FtpTestServer::Config config;
+    config.fault = Fault::RefuseActive;
+    bool skip = false;
+    auto server = StartServer(config, &skip);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(server->MakeDirectory("folder"));
+    TempSettings settings;
+    SettingsStore& store = settings.Store();
+    store.Write(Settings::LastServer, server->ServerText());
+    store.Write(Settings::LastUser, server->User());
+    store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server->Password()));
+    ScriptedMessenger messenger;
+    std::vector<std::unique_ptr<CFtpWorkerDlg>> pool;
+    for (int i = 0; i < 3; ++i) {
+        pool.push_back(std::make_unique<CFtpWorkerDlg>(store, messenger));
+        pool.back()->StartConnect();
+    }
+    for (const auto& worker : pool) {
+        ASSERT_TRUE(WaitUntil([&worker] { return !worker->IsBusy(); }));
+        ASSERT_TRUE(worker->Context().connected);
+    }
+    auto list = [](CFtpWorkerDlg& worker) {
+        QTreeWidget tree;
+        tree.addTopLevelItem(new QTreeWidgetItem(QStringList{"server"}));
+        worker.StartHostSearch(&tree, nullptr);
+        EXPECT_TRUE(WaitUntil([&worker] { return !worker.IsBusy(); }));
+        return Children(tree.topLevelItem(0));
+    };
+
+    EXPECT_EQ(list(*pool[0]), QStringList{"folder/:2"});
+    EXPECT_GT(server->TakeEvents("refused-active"), 0);
+    EXPECT_TRUE(PassiveServers::IsKnown(SettingsStore(settings.Path()), server->ServerText()))
+        << "recorded in the file as soon as it was learned";
+
+    EXPECT_EQ(list(*pool[1]), QStringList{"folder/:2"});
+    EXPECT_EQ(list(*pool[2]), QStringList{"folder/:2"});
+    SettingsStore later(settings.Path());
+    CFtpWorkerDlg laterWorker(later, messenger);
+    EXPECT_EQ(list(laterWorker), QStringList{"folder/:2"});
+    EXPECT_EQ(server->TakeEvents("refused-active"), 0) << "active mode was tried again";
+    EXPECT_TRUE(messenger.Texts().isEmpty()) << messenger.Texts().join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, WorkerWindowTest,
@@ -552,11 +675,23 @@ TEST_F(StalledDownloadTest, WatchdogAsksAtTheLimitAndYesCancels) {
     ExpectCancelled();
 }
 
-// Destroying a busy worker ends its transfer and its thread before it returns.
+// Destroying a busy worker ends its transfer and its thread before it returns: the
+// thread has discarded its partial download, and the row it was working on reads
+// "Canceled" although the thread's own mark was posted to a window on its way out.
 TEST_F(StalledDownloadTest, DestroyingABusyWorkerWaitsForItsThread) {
-    worker_->DestroyWindow();
+    ASSERT_EQ(Status(row_), "Transfer of Files...");
+    {
+        HangGuard guard("DestroyWindow of a worker with a stalled download");
+        worker_->DestroyWindow();
+    }
+    EXPECT_FALSE(worker_->IsInServerCall());
+    EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"})
+        << "the partial download is discarded before DestroyWindow returns";
     EXPECT_EQ(ReadLocal(Local("big.bin")), "the old local file");
+    EXPECT_EQ(Status(row_), "Canceled");
     worker_.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(row_), "Canceled") << "nothing queued overrides the final mark";
 }
 
 namespace {
@@ -628,7 +763,10 @@ TEST_F(SearchUnderWayTest, DestroyingAWorkerThatAsksAQuestionDoesNotDeadlock) {
     auto worker = std::make_unique<CFtpWorkerDlg>(settings_.Store(), messenger);
     worker->StartHostSearch(&tree_, nullptr);
     ASSERT_TRUE(messenger.asked.WaitFor(std::chrono::seconds(60)));
-    worker->DestroyWindow();
+    {
+        HangGuard guard("DestroyWindow of a worker asking a question");
+        worker->DestroyWindow();
+    }
     EXPECT_EQ(messenger.texts, QStringList{QString::fromLatin1(kSearchCycleQuestion)});
     worker.reset();
 }
@@ -713,7 +851,12 @@ TEST(DeadServerTest, ALoginThatHangsCanBeCancelledAndDoesNotHoldUpTheEnd) {
     tree.addTopLevelItem(new QTreeWidgetItem(QStringList{"server"}));
     worker->StartHostSearch(&tree, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return worker->IsInServerCall(); }));
-    worker->DestroyWindow();
+    {
+        // Far below the login's own time-outs (30 s and more): only the cancel ends it.
+        HangGuard guard("DestroyWindow of a worker logging in to a silent server",
+                        std::chrono::seconds(10));
+        worker->DestroyWindow();
+    }
     worker.reset();
     EXPECT_TRUE(messenger.Texts().isEmpty()) << messenger.Texts().join("|").toStdString();
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);

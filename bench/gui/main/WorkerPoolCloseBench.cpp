@@ -1,0 +1,148 @@
+// Edit with N connected workers (default 50): how long the main window takes to release
+// its pool, and the longest time its user-interface thread went without running a 10 ms
+// heartbeat meanwhile, against a pyftpdlib server on loopback that answers QUIT and
+// against one that never does (what a dead network looks like). No other client has a
+// pool to compare with; the figure to compare is the QUIT wait of one connection (2 s).
+//
+// Run: build/bench/gui/main/worker_pool_close_bench [workers] [runs]
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/ftp/FtpWorkerContext.h"
+#include "core/ftp/PasswordScrambler.h"
+#include "core/settings/Ids.h"
+#include "core/settings/SettingsKeys.h"
+#include "gui/main/CMainDlg.h"
+#include "gui/worker/CFtpWorkerDlg.h"
+#include "support/FtpTestServer.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
+
+namespace {
+
+constexpr int kHeartbeatMs = 10;
+
+struct Release {
+    double milliseconds = -1;
+    double longestGapMs = 0;
+};
+
+bool RunUntil(const std::function<bool()>& done, int capMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > capMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Connects every worker of a fresh window, then presses Edit (whose editor answers Cancel)
+// and times the release of the pool.
+Release EditWithConnectedWorkers(SettingsStore& store, int workers) {
+    ScriptedMessenger messenger;
+    store.Write(Settings::Members, QString::number(workers));
+    CMainDlg dlg(store, messenger);
+    dlg.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < workers; ++i) {
+        dlg.Workers().Worker(i)->StartConnect();
+    }
+    const bool connected = RunUntil(
+        [&] {
+            for (int i = 0; i < workers; ++i) {
+                const CFtpWorkerDlg* worker = dlg.Workers().Worker(i);
+                if (worker->IsBusy() || !worker->Context().connected) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        120000);
+    if (!connected || !messenger.Texts().isEmpty()) {
+        std::fprintf(stderr, "the workers did not all connect: %s\n",
+                     qPrintable(messenger.Texts().join(QLatin1Char('|'))));
+        return {};
+    }
+
+    Release release;
+    bool releasing = false;
+    QElapsedTimer clock;
+    QElapsedTimer sinceBeat;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (releasing) {
+            release.longestGapMs = std::max(release.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
+        }
+        sinceBeat.restart();
+    });
+    dlg.SetSessionEditor([&] {
+        release.milliseconds = clock.nsecsElapsed() / 1e6;
+        release.longestGapMs = std::max(release.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
+        releasing = false;
+        return static_cast<int>(Ids::kIdCancel);
+    });
+    heartbeat.start(kHeartbeatMs);
+    clock.start();
+    sinceBeat.start();
+    releasing = true;
+    dlg.OnCommand(Ids::kEditSession);
+    return release;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const int workers = argc > 1 ? std::clamp(atoi(argv[1]), 1, 50) : 50;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+
+    for (const auto fault : {FtpTestServer::Fault::None, FtpTestServer::Fault::IgnoreQuit}) {
+        FtpTestServer::Config config;
+        config.fault = fault;
+        QString whyNot;
+        auto server = FtpTestServer::Start(config, &whyNot);
+        if (!server) {
+            std::fprintf(stderr, "no server: %s\n", qPrintable(whyNot));
+            return 1;
+        }
+        TempSettings settings;
+        settings.Store().Write(Settings::LastServer, server->ServerText());
+        settings.Store().Write(Settings::LastUser, server->User());
+        settings.Store().Write(Settings::LastPass,
+                               PasswordScrambler::EncodeForStore(server->Password()));
+        const char* name =
+            fault == FtpTestServer::Fault::None ? "answers QUIT" : "never answers QUIT";
+        for (int run = 0; run < runs; ++run) {
+            const Release release = EditWithConnectedWorkers(settings.Store(), workers);
+            if (release.milliseconds < 0) {
+                return 1;
+            }
+            // Every connection must have been closed: the server saw each one leave.
+            for (int i = 0; i < workers; ++i) {
+                if (!server->WaitForEvent(QStringLiteral("disconnected"), 30000)) {
+                    std::fprintf(stderr, "only %d of %d connections were closed\n", i, workers);
+                    return 1;
+                }
+            }
+            std::printf(
+                "server %s, %d workers, run %d: release %.0f ms, longest gap between "
+                "%d ms heartbeats %.1f ms\n",
+                name, workers, run, release.milliseconds, kHeartbeatMs, release.longestGapMs);
+        }
+    }
+    return 0;
+}

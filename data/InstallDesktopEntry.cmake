@@ -9,8 +9,8 @@ if(NOT IS_ABSOLUTE "${bindir}")
     set(bindir "${CMAKE_INSTALL_PREFIX}/${bindir}")
 endif()
 set(OSTREL_EXEC "${bindir}/ostrel")
-# A path with blanks or characters the Exec key reserves is quoted as the Desktop Entry
-# Specification asks: inside double quotes, \, ", ` and $ take a backslash.
+# A path with blanks or characters the Exec key reserves is quoted as the desktop entry
+# standard asks: inside double quotes, \, ", ` and $ take a backslash.
 if(OSTREL_EXEC MATCHES "[ \t\"'\\\\`$<>~|&;*?#()]")
     string(REPLACE "\\" "\\\\" OSTREL_EXEC "${OSTREL_EXEC}")
     string(REPLACE "\"" "\\\"" OSTREL_EXEC "${OSTREL_EXEC}")

@@ -63,19 +63,15 @@ QString ClientTree::ClientPath(const QTreeWidgetItem* item) {
     if (item == nullptr) {
         return {};
     }
-    return IsRoot(item) ? item->text(0) : TreeItems::PathBelowRoot(item);
+    return TreeItems::IsRoot(item) ? item->text(0) : TreeItems::PathBelowRoot(item);
 }
 
 QString ClientTree::LocalPath(const QTreeWidgetItem* item) {
-    return item == nullptr || IsRoot(item) ? QString() : TreeItems::PathBelowRoot(item);
-}
-
-bool ClientTree::IsRoot(const QTreeWidgetItem* item) {
-    return item != nullptr && item->parent() == nullptr;
+    return item == nullptr || TreeItems::IsRoot(item) ? QString() : TreeItems::PathBelowRoot(item);
 }
 
 bool ClientTree::IsFolderOrRoot(const QTreeWidgetItem* item) {
-    return IsRoot(item) || (item != nullptr && IsLocalFolderText(item->text(0)));
+    return TreeItems::IsRoot(item) || (item != nullptr && IsLocalFolderText(item->text(0)));
 }
 
 bool ClientTree::eventFilter(QObject* watched, QEvent* event) {
@@ -91,7 +87,7 @@ void ClientTree::OnClicked(QTreeWidgetItem* item) {
     }
     tree_->setCurrentItem(item);
     const bool nearEdge = pressPosition_.x() <= kEdgeWidth;
-    if (IsRoot(item) || (!nearEdge && IsFolderOrRoot(item))) {
+    if (TreeItems::IsRoot(item) || (!nearEdge && IsFolderOrRoot(item))) {
         ListClientFolder();
     }
 }
@@ -136,7 +132,7 @@ void ClientTree::ListClientFolder() {
         tree_->setCurrentItem(tree_->topLevelItem(0));
     }
     QTreeWidgetItem* current = tree_->currentItem();
-    if (current == nullptr || IsRoot(current)) {
+    if (current == nullptr || TreeItems::IsRoot(current)) {
         LoadDriveList();
         return;
     }

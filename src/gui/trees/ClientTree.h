@@ -65,7 +65,6 @@ public:
     // The local file or folder the item stands for: its ClientPath, or empty for the root
     // and for no item, since the root names no file.
     static QString LocalPath(const QTreeWidgetItem* item);
-    static bool IsRoot(const QTreeWidgetItem* item);
     // Places and folders (texts ending in "/"), and the root.
     static bool IsFolderOrRoot(const QTreeWidgetItem* item);
 

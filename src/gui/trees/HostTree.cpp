@@ -35,12 +35,8 @@ QString HostTree::HostPath(const QTreeWidgetItem* item) {
     return TreeItems::PathBelowRoot(item);
 }
 
-bool HostTree::IsRoot(const QTreeWidgetItem* item) {
-    return item != nullptr && item->parent() == nullptr;
-}
-
 bool HostTree::IsFolderOrRoot(const QTreeWidgetItem* item) {
-    return IsRoot(item) || (item != nullptr && IsHostFolderText(item->text(0)));
+    return TreeItems::IsRoot(item) || (item != nullptr && IsHostFolderText(item->text(0)));
 }
 
 bool HostTree::eventFilter(QObject* watched, QEvent* event) {

@@ -58,7 +58,6 @@ public:
 
     // Empty for the root; "pub/x/r.txt" for r.txt in folder x of folder pub.
     static QString HostPath(const QTreeWidgetItem* item);
-    static bool IsRoot(const QTreeWidgetItem* item);
     // Folders (texts ending in "/" or "\\") and the root.
     static bool IsFolderOrRoot(const QTreeWidgetItem* item);
 

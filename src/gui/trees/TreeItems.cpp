@@ -42,6 +42,10 @@ QString PathBelowRoot(const QTreeWidgetItem* item) {
     return TextsBelowRoot(item).join(QString());
 }
 
+bool IsRoot(const QTreeWidgetItem* item) {
+    return item != nullptr && item->parent() == nullptr;
+}
+
 bool IsChecked(const QTreeWidgetItem* item) {
     return item != nullptr && item->checkState(0) == Qt::Checked;
 }

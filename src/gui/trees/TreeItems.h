@@ -35,6 +35,8 @@ QStringList TextsBelowRoot(const QTreeWidgetItem* item);
 // Those texts joined as they are: folder texts carry their separator.
 QString PathBelowRoot(const QTreeWidgetItem* item);
 
+// The top-level item: "My Computer" in the client tree, the server in the host tree.
+bool IsRoot(const QTreeWidgetItem* item);
 bool IsChecked(const QTreeWidgetItem* item);
 // Every item of the tree, the root included.
 int CountItems(const QTreeWidget* tree);

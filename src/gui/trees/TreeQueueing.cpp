@@ -58,7 +58,7 @@ bool TreeQueueing::Checked(TransferDirection direction) {
         return fail(kClientEmpty, clientTree);
     }
     QTreeWidgetItem* clientItem = clientTree->currentItem();
-    if (clientItem == nullptr || ClientTree::IsRoot(clientItem)) {
+    if (clientItem == nullptr || TreeItems::IsRoot(clientItem)) {
         return fail(kNoClientTarget, clientTree);
     }
     if (hostTree->topLevelItemCount() == 0) {
@@ -96,14 +96,14 @@ void TreeQueueing::Queue(TransferDirection direction) {
                                                    : QStringLiteral("Queuing host files..."));
     TreeItems::SteppedProgress progress(controls_.progressBar, TreeItems::CountItems(source));
     const TransferEnd clientEnd{ClientTree::ClientPath(clientTarget), false};
-    const TransferEnd hostEnd{HostTree::HostPath(hostTarget), HostTree::IsRoot(hostTarget)};
+    const TransferEnd hostEnd{HostTree::HostPath(hostTarget), TreeItems::IsRoot(hostTarget)};
     std::vector<TransferRow> rows;
     TreeItems::WalkCheckedItems(source, progress, [&](QTreeWidgetItem* item) {
         const std::optional<TransferRow> row =
-            send ? MakeTransferRow(
-                       direction, {ClientTree::ClientPath(item), ClientTree::IsRoot(item)}, hostEnd)
+            send ? MakeTransferRow(direction,
+                                   {ClientTree::ClientPath(item), TreeItems::IsRoot(item)}, hostEnd)
                  : MakeTransferRow(direction, clientEnd,
-                                   {HostTree::HostPath(item), HostTree::IsRoot(item)});
+                                   {HostTree::HostPath(item), TreeItems::IsRoot(item)});
         if (row) {
             rows.push_back(*row);
         }

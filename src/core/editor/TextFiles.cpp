@@ -92,7 +92,7 @@ bool SaveTextFile(const QString& path, const QByteArray& bytes, TextFileError* e
     // Saving through a link writes the file it points to and keeps the link.
     const QFileInfo info(path);
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    FtpDownloadFile file(target);
+    FtpDownloadFile file(target, FtpDownloadFile::Writes::Inline);
     FtpError ftpError;
     if (!file.Open(&ftpError)) {
         return Fail(error, file.ErrorCode());

@@ -61,6 +61,8 @@ struct FtpConnection::Impl {
     Options options;
     FtpTransport transport;
     bool loggedIn = false;
+    // Whether the data connections are protected (TLS), as the last login settled.
+    bool dataProtected = false;
     QString loginFolder;
     bool offersMlsd = false;
     bool offersUtf8 = false;
@@ -172,6 +174,7 @@ bool FtpConnection::Impl::Login(FtpError* error) {
     if (tls) {
         transport.SetPassive(true);
     }
+    dataProtected = tls;
     offersMlsd = false;
     offersUtf8 = false;
     for (const FtpTransport::Reply& reply : transport.Replies()) {
@@ -378,7 +381,8 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
-    FtpDownloadFile file(localPath);
+    FtpDownloadFile file(localPath, impl_->dataProtected ? FtpDownloadFile::Writes::Inline
+                                                         : FtpDownloadFile::Writes::Behind);
     if (!file.Open(error)) {
         return false;
     }

@@ -17,6 +17,9 @@
 
 namespace {
 
+// What Inline writes gather before they go to the file.
+constexpr size_t kInlineWriteBytes = 128 * 1024;
+
 // A name's byte length limit is 255; the temporary name adds a prefix and a suffix.
 constexpr qsizetype kMaxBaseNameBytes = 200;
 
@@ -83,7 +86,8 @@ FtpError LocalFileError(int errnoValue, const QString& path) {
         FtpErrorKind::LocalFile};
 }
 
-FtpDownloadFile::FtpDownloadFile(QString targetPath) : targetPath_(std::move(targetPath)) {}
+FtpDownloadFile::FtpDownloadFile(QString targetPath, Writes writes)
+    : targetPath_(std::move(targetPath)), writes_(writes) {}
 
 FtpDownloadFile::~FtpDownloadFile() {
     Discard();
@@ -108,23 +112,50 @@ bool FtpDownloadFile::Open(FtpError* error) {
         return false;
     }
     tempPath_ = pattern;
-    writer_ = std::make_unique<FtpWriteBehind>(fd_);
+    if (writes_ == Writes::Behind) {
+        writer_ = std::make_unique<FtpWriteBehind>(fd_);
+    } else {
+        pending_.reserve(kInlineWriteBytes);
+    }
     return true;
 }
 
 bool FtpDownloadFile::Write(const char* data, size_t size) {
-    if (!writer_->Append(data, size)) {
-        errno_ = writer_->ErrorCode();
-        return false;
+    if (writer_) {
+        if (!writer_->Append(data, size)) {
+            errno_ = writer_->ErrorCode();
+            return false;
+        }
+    } else {
+        // Over TLS the pieces come a record (16 KiB) at a time; gathering them saves
+        // seven system calls in eight.
+        if (pending_.size() + size > kInlineWriteBytes && !Drain()) {
+            return false;
+        }
+        if (size >= kInlineWriteBytes) {
+            errno_ = WriteWhole(fd_, data, size);
+            if (errno_ != 0) {
+                return false;
+            }
+        } else {
+            pending_.insert(pending_.end(), data, data + size);
+        }
     }
     written_ += static_cast<qint64>(size);
     return true;
 }
 
 bool FtpDownloadFile::Drain() {
-    if (!writer_->Drain()) {
+    if (writer_ && !writer_->Drain()) {
         errno_ = writer_->ErrorCode();
         return false;
+    }
+    if (!pending_.empty()) {
+        errno_ = WriteWhole(fd_, pending_.data(), pending_.size());
+        pending_.clear();
+        if (errno_ != 0) {
+            return false;
+        }
     }
     return true;
 }
@@ -172,6 +203,7 @@ bool FtpDownloadFile::Commit(FtpError* error) {
 
 void FtpDownloadFile::Discard() {
     writer_.reset();
+    pending_.clear();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "core/ftp/FtpTypes.h"
 
@@ -16,7 +17,14 @@ class FtpWriteBehind;
 // stays. A file that is replaced keeps its permissions; a new one gets the ordinary ones.
 class FtpDownloadFile {
 public:
-    explicit FtpDownloadFile(QString targetPath);
+    // When Write puts the bytes on disk. Behind: a thread of the file's own writes them
+    // while the next piece arrives, for plain downloads, where receiving costs little.
+    // Inline: the calling thread writes them, gathered into larger pieces, for a download whose
+    // receiver decrypts (a writer thread would take CPU from the decryption, which is what limits
+    // it) and for saves that write everything at once.
+    enum class Writes { Behind, Inline };
+
+    explicit FtpDownloadFile(QString targetPath, Writes writes = Writes::Behind);
     ~FtpDownloadFile();
     FtpDownloadFile(const FtpDownloadFile&) = delete;
     FtpDownloadFile& operator=(const FtpDownloadFile&) = delete;
@@ -38,11 +46,13 @@ private:
     bool Drain();
 
     QString targetPath_;
+    Writes writes_;
     // The file that is replaced: the target, or what its links lead to.
     QByteArray finalPath_;
     QByteArray tempPath_;
     int fd_ = -1;
     std::unique_ptr<FtpWriteBehind> writer_;
+    std::vector<char> pending_;  // Inline: bytes not yet written
     qint64 written_ = 0;
     int errno_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -17,6 +18,13 @@ constexpr long kReceiveBufferBytes = 512 * 1024;
 constexpr long kSendBufferBytes = 64 * 1024;
 // How often the pump looks at the cancel flag and the stall clock when nothing happens.
 constexpr int kPumpIntervalMs = 200;
+// The first wait after news. libcurl at times watches only the data connection while
+// the reply it needs next waits on the control connection (after RETR's SIZE, while a
+// protected data connection's handshake is under way); it sees that reply only when
+// the wait ends. Waits without news double from here to kPumpIntervalMs, so such a
+// reply costs a millisecond or so instead of a whole interval, and an idle transfer
+// soon wakes only five times a second again.
+constexpr int kFirstWaitMs = 1;
 // How long closing waits for the reply to QUIT.
 constexpr long kQuitReplySeconds = 2;
 
@@ -166,6 +174,7 @@ void FtpTransport::Start(const Request& request) {
 
 bool FtpTransport::Pump(const std::function<bool()>& stopWhen) {
     const auto stallLimit = std::chrono::seconds(settings_.stallTimeoutSeconds);
+    int waitMs = kFirstWaitMs;
     while (!over_) {
         int running = 0;
         const CURLMcode code = curl_multi_perform(multi_, &running);
@@ -193,7 +202,9 @@ bool FtpTransport::Pump(const std::function<bool()>& stopWhen) {
         } else if (stopWhen && stopWhen()) {
             return false;
         } else {
-            curl_multi_poll(multi_, nullptr, 0, kPumpIntervalMs, nullptr);
+            int events = 0;
+            curl_multi_poll(multi_, nullptr, 0, waitMs, &events);
+            waitMs = events > 0 ? kFirstWaitMs : std::min(waitMs * 2, kPumpIntervalMs);
         }
     }
     return true;

@@ -5,6 +5,32 @@
 
 #include <unistd.h>
 
+namespace {
+
+// A megabyte per write() makes the kernel build the page cache from large folios. On a
+// virtual machine that hands freed memory back to its host, those come from memory the
+// host must fault in again page by page, and a 1 GiB download took five times as long.
+// Smaller pieces keep the kernel on its ordinary pages for a negligible count of calls.
+constexpr size_t kWritePieceBytes = 128 * 1024;
+
+}  // namespace
+
+int WriteWhole(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written =
+            ::write(fd, data, size < kWritePieceBytes ? size : kWritePieceBytes);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
 FtpWriteBehind::FtpWriteBehind(int fd) : fd_(fd), thread_([this] { Run(); }) {
     current_.reserve(kChunkBytes);
 }
@@ -69,18 +95,11 @@ void FtpWriteBehind::Run() {
             queue_.pop_front();
             writing_ = true;
         }
-        const char* data = chunk.data();
-        size_t size = chunk.size();
-        while (size > 0 && errno_ == 0) {
-            const ssize_t written = ::write(fd_, data, size);
-            if (written < 0) {
-                if (errno != EINTR) {
-                    errno_ = errno;
-                }
-                continue;
+        if (errno_ == 0) {
+            const int failure = WriteWhole(fd_, chunk.data(), chunk.size());
+            if (failure != 0) {
+                errno_ = failure;
             }
-            data += written;
-            size -= static_cast<size_t>(written);
         }
         chunk.clear();
         {

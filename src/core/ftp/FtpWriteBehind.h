@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+// Writes size bytes at data to fd, retrying after interruptions and short writes.
+// Returns 0, or the errno of the write that failed.
+int WriteWhole(int fd, const char* data, size_t size);
+
 // Writes a download to its file on a thread of its own, so that receiving the next
 // piece from the network overlaps with putting the last one on disk. Memory stays
 // bounded: Append blocks while kQueuedChunks full chunks of kChunkBytes wait.

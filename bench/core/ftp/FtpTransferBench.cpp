@@ -107,6 +107,8 @@ int ChildMain(int argc, char** argv) {
         options.trustCertificate = [trusted](const ServerCertificate& certificate) {
             return certificate.sha256 == trusted;
         };
+        // As after "Trust Always": the certificate is known before the first handshake.
+        options.knownCertificate = [trusted](const QString&, int) { return trusted; };
     }
     FtpConnection connection(QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
                              QString::fromUtf8(password != nullptr ? password : ""), options);

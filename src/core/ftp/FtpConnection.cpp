@@ -148,6 +148,9 @@ bool FtpConnection::Impl::Login(FtpError* error) {
                                              "or NUL character and was not sent.")));
         return false;
     }
+    if (options.knownCertificate) {
+        transport.ExpectCertificate(options.knownCertificate(endpoint.host, endpoint.port));
+    }
     FtpTransport::Request request;
     request.noBody = true;
     request.quote = {QByteArrayLiteral("*FEAT")};  // "*": a server without FEAT is fine

@@ -53,6 +53,10 @@ public:
         // does not vouch for (self-signed, expired, another name); true goes on with
         // exactly that certificate. Without it such a server cannot be logged in to.
         std::function<bool(const ServerCertificate&)> trustCertificate;
+        // The digest of a certificate the owner already trusts for this host and port
+        // (empty for none). That certificate passes the first handshake, which would
+        // otherwise be refused and made again after the question.
+        std::function<QByteArray(const QString& host, int port)> knownCertificate;
     };
 
     FtpConnection(QString serverText, QString userName, QString password, Options options);

@@ -148,6 +148,10 @@ int FtpTlsCheck::OnVerify(X509_STORE_CTX* store, void* self) {
         }
         return same ? 1 : 0;
     }
+    if (!check->expected_.isEmpty() && seen.sha256 == check->expected_) {
+        X509_STORE_CTX_set_error(store, X509_V_OK);
+        return 1;
+    }
 
     const int ok = X509_verify_cert(store);
     const int error = ok == 1 ? X509_V_OK : X509_STORE_CTX_get_error(store);

@@ -49,6 +49,10 @@ public:
     // From now on accepts only the certificate with this digest.
     void Trust(CURL* easy, const QByteArray& sha256);
     const QByteArray& Trusted() const { return trusted_; }
+    // A certificate the owner trusted earlier for this server: the check takes it as
+    // the system's trust store would, without a refused handshake first. Any other goes
+    // through the ordinary check.
+    void Expect(const QByteArray& sha256) { expected_ = sha256; }
 
 private:
     static CURLcode OnSslContext(CURL* easy, void* sslContext, void* self);
@@ -57,6 +61,7 @@ private:
     QString host_;
     int port_ = 0;
     QByteArray trusted_;
+    QByteArray expected_;
     bool seen_ = false;
     ServerCertificate certificate_;
 };

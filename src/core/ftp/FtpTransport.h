@@ -101,6 +101,7 @@ public:
     // Accepts exactly the certificate with this digest from now on, for the life of the
     // transport (the user chose to trust it).
     void TrustCertificate(const QByteArray& sha256) { tls_.Trust(easy_, sha256); }
+    void ExpectCertificate(const QByteArray& sha256) { tls_.Expect(sha256); }
 
     const std::vector<Reply>& Replies() const { return replies_; }
     Reply LastReply() const { return replies_.empty() ? Reply{} : replies_.back(); }

@@ -45,6 +45,9 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     options.trustCertificate = [&store, &messenger](const ServerCertificate& certificate) {
         return CertificateTrust::Decide(store, messenger, certificate);
     };
+    options.knownCertificate = [&store](const QString& host, int port) {
+        return CertificateTrust::StoredDigest(store, host, port);
+    };
     auto connection = std::make_unique<FtpConnection>(context.server, context.userName,
                                                       context.password, options);
     FtpError error;

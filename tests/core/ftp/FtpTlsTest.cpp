@@ -48,8 +48,10 @@ protected:
     }
     // A connection whose owner answers every certificate question with trust, and keeps
     // what it was shown.
-    std::unique_ptr<FtpConnection> Trusting(const QString& serverText, bool answer = true) {
+    std::unique_ptr<FtpConnection> Trusting(const QString& serverText, bool answer = true,
+                                            const QByteArray& known = {}) {
         FtpConnection::Options options;
+        options.knownCertificate = [known](const QString&, int) { return known; };
         options.trustCertificate = [this, answer](const ServerCertificate& certificate) {
             shown_.push_back(certificate);
             return answer;
@@ -180,6 +182,30 @@ TEST_F(FtpTlsTest, ATrustedCertificateForAnotherNameHoldsForTheConnection) {
     FtpListing entries;
     EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     EXPECT_EQ(shown_.size(), 1u);
+}
+
+// A certificate trusted earlier passes the first handshake without a question; any
+// other still meets the ordinary check and is put to the owner with its own problems.
+TEST_F(FtpTlsTest, ACertificateKnownBeforehandPassesWithoutAQuestion) {
+    ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Required));
+    const struct {
+        QByteArray known;
+        size_t questions;
+    } cases[] = {{server_->CertificateDigest(), 0}, {QByteArray(32, '\x5a'), 1}};
+    for (const auto& c : cases) {
+        shown_.clear();
+        auto connection = Trusting(server_->ServerText(), true, c.known);
+        FtpError error;
+        ASSERT_TRUE(connection->Login(&error)) << error.text.toStdString();
+        FtpListing entries;
+        EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+        ASSERT_EQ(shown_.size(), c.questions);
+        if (c.questions > 0) {
+            EXPECT_EQ(
+                shown_[0].problems,
+                QStringList{"It is self-signed: no authority this system trusts vouches for it."});
+        }
+    }
 }
 
 // The worker's login: the question goes through the messenger, "always" is kept in the

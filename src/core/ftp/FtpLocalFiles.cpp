@@ -17,8 +17,10 @@
 
 namespace {
 
-// What Inline writes gather before they go to the file.
+// What writes in the calling thread gather before they go to the file.
 constexpr size_t kInlineWriteBytes = 128 * 1024;
+// Where a Behind download starts its writer thread.
+constexpr size_t kWriterThreadAfterBytes = 1024 * 1024;
 
 // A name's byte length limit is 255; the temporary name adds a prefix and a suffix.
 constexpr qsizetype kMaxBaseNameBytes = 200;
@@ -112,23 +114,27 @@ bool FtpDownloadFile::Open(FtpError* error) {
         return false;
     }
     tempPath_ = pattern;
-    if (writes_ == Writes::Behind) {
-        writer_ = std::make_unique<FtpWriteBehind>(fd_);
-    } else {
-        pending_.reserve(kInlineWriteBytes);
-    }
+    pending_.reserve(kInlineWriteBytes);
     return true;
 }
 
 bool FtpDownloadFile::Write(const char* data, size_t size) {
+    // A writer thread pays off only for a file that turns out large: most files are
+    // small, and starting a thread for each cost more than their writes.
+    if (!writer_ && writes_ == Writes::Behind &&
+        written_ + static_cast<qint64>(size) > static_cast<qint64>(kWriterThreadAfterBytes)) {
+        if (!Drain()) {
+            return false;
+        }
+        writer_ = std::make_unique<FtpWriteBehind>(fd_);
+    }
     if (writer_) {
         if (!writer_->Append(data, size)) {
             errno_ = writer_->ErrorCode();
             return false;
         }
     } else {
-        // Over TLS the pieces come a record (16 KiB) at a time; gathering them saves
-        // seven system calls in eight.
+        // Pieces are gathered: over TLS they come a record (16 KiB) at a time.
         if (pending_.size() + size > kInlineWriteBytes && !Drain()) {
             return false;
         }

@@ -17,8 +17,9 @@ class FtpWriteBehind;
 // stays. A file that is replaced keeps its permissions; a new one gets the ordinary ones.
 class FtpDownloadFile {
 public:
-    // When Write puts the bytes on disk. Behind: a thread of the file's own writes them
-    // while the next piece arrives, for plain downloads, where receiving costs little.
+    // When Write puts the bytes on disk. Behind: past the first megabyte, a thread of the
+    // file's own writes them while the next piece arrives, for plain downloads, where
+    // receiving costs little.
     // Inline: the calling thread writes them, gathered into larger pieces, for a download whose
     // receiver decrypts (a writer thread would take CPU from the decryption, which is what limits
     // it) and for saves that write everything at once.
@@ -52,7 +53,7 @@ private:
     QByteArray tempPath_;
     int fd_ = -1;
     std::unique_ptr<FtpWriteBehind> writer_;
-    std::vector<char> pending_;  // Inline: bytes not yet written
+    std::vector<char> pending_;  // bytes gathered in the calling thread, not yet written
     qint64 written_ = 0;
     int errno_ = 0;
 };

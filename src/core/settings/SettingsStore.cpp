@@ -33,6 +33,13 @@ QString SettingsStore::FilePath() const {
 // QSettings matches names exactly on Linux, but Ostrel's value names ignore letter
 // case, so an existing key in any case is found and reused.
 QString SettingsStore::FindKey(const QString& section, const QString& name) const {
+    // Ostrel writes keys as it spells them, so the exact spelling nearly always finds the
+    // key. Listing every group and key on each read took a fifth of the user-interface
+    // thread's time in a queue of small files.
+    const QString exact = section + QLatin1Char('/') + name;
+    if (settings_->contains(exact)) {
+        return exact;
+    }
     QString group = section;
     for (const QString& g : settings_->childGroups()) {
         if (g.compare(section, Qt::CaseInsensitive) == 0) {

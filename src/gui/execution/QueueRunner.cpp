@@ -117,6 +117,12 @@ void QueueRunner::Tick() {
         parts_.refreshIndicators();
     }
     Dispatch(true);
+    // The bar repaints at once when its value moves: once a tick, not once a row.
+    const int lastRow = queue.RowOf(lastStarted_);
+    if (parts_.progressBar != nullptr && lastRow >= 0) {
+        parts_.progressBar->setRange(0, queue.ItemCount());
+        parts_.progressBar->setValue(lastRow);
+    }
     if (queue.PendingCount() == 0) {
         Stop();
     }
@@ -211,10 +217,7 @@ void QueueRunner::Dispatch(bool fromTimer) {
                     worker = parts_.workers->Worker(workerIndex);
                 }
                 if (DispatchRow(row, worker, workerIndex, fromTimer)) {
-                    if (parts_.progressBar != nullptr) {
-                        parts_.progressBar->setRange(0, queue.ItemCount());
-                        parts_.progressBar->setValue(queue.RowOf(id));
-                    }
+                    lastStarted_ = id;
                     workerIndex = NextIdleWorker(0);
                     if (workerIndex < 0) {
                         break;

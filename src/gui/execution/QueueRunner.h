@@ -105,6 +105,7 @@ private:
     int openCount_ = 0;
     QHash<int, Running> running_;  // by worker index
     QSet<QueueModel::RowId> runningRows_;
+    QueueModel::RowId lastStarted_ = QueueModel::kNoRow;  // what the progress bar shows
     QSet<QString> runningTargets_;
     // "Open" rows answered No while every editor was in use: asked again at the next
     // tick of the timer, not at every worker's end.

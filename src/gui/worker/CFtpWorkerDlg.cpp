@@ -104,11 +104,25 @@ void CFtpWorkerDlg::BuildControls() {
 
 void CFtpWorkerDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!statusShown_) {
+        statusLine_->setPlainText(statusText_);
+        statusShown_ = true;
+    }
     if (!placed_) {
         // Shown over the main window; several workers step aside so each stays visible.
         placed_ = true;
         constexpr int kCascade = 24;
         move(pos() + QPoint(kCascade * workerIndex_, kCascade * workerIndex_));
+    }
+}
+
+// A hidden worker (the usual case) keeps its status to itself until it is shown:
+// laying the text out cost more than a small file's whole transfer.
+void CFtpWorkerDlg::SetStatusText(const QString& text) {
+    statusText_ = text;
+    statusShown_ = isVisible();
+    if (statusShown_) {
+        statusLine_->setPlainText(text);
     }
 }
 
@@ -131,7 +145,7 @@ void CFtpWorkerDlg::StartConnect() {
         return;
     }
     worker_->Context().operation = Ids::kOpConnectOnly;
-    statusLine_->setPlainText(QStringLiteral("Connecting..."));
+    SetStatusText(QStringLiteral("Connecting..."));
     StartOperation();
 }
 
@@ -161,7 +175,7 @@ void CFtpWorkerDlg::StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item
     }
     context.operation = Ids::kOpTreeHost;
     context.queueRow = -1;
-    statusLine_->setPlainText(QStringLiteral("Searching for host files..."));
+    SetStatusText(QStringLiteral("Searching for host files..."));
     StartOperation();
 }
 
@@ -179,8 +193,8 @@ void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPat
     progressBar_->setRange(
         0, SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker) * 60);
     progressBar_->setValue(0);
-    statusLine_->setPlainText(QStringLiteral("Transfering ") + localPath + QStringLiteral(" x ") +
-                              hostName + QStringLiteral("..."));
+    SetStatusText(QStringLiteral("Transfering ") + localPath + QStringLiteral(" x ") + hostName +
+                  QStringLiteral("..."));
     StartOperation();
 }
 
@@ -206,7 +220,7 @@ void CFtpWorkerDlg::StartOpenHostFile(const QString& hostName, QWidget* textTarg
     textTarget_ = textTarget;
     context.queueRow = queueRow;
     context.operation = Ids::kOpOpenFile;
-    statusLine_->setPlainText(QStringLiteral("Opening ") + hostName + QStringLiteral("..."));
+    SetStatusText(QStringLiteral("Opening ") + hostName + QStringLiteral("..."));
     StartOperation();
 }
 
@@ -232,7 +246,7 @@ void CFtpWorkerDlg::StartRemove(int operation, const QString& name, int queueRow
     context.queueRow = queueRow;
     queueList_ = queueList;
     queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
-    statusLine_->setPlainText(QStringLiteral("Removing ") + name + QStringLiteral("..."));
+    SetStatusText(QStringLiteral("Removing ") + name + QStringLiteral("..."));
     StartOperation();
 }
 
@@ -249,8 +263,8 @@ void CFtpWorkerDlg::StartRenameHostFile(const QString& oldName, const QString& n
     context.queueRow = queueRow;
     queueList_ = queueList;
     queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
-    statusLine_->setPlainText(QStringLiteral("Renaming ") + oldName + QStringLiteral(" to ") +
-                              newName + QStringLiteral("..."));
+    SetStatusText(QStringLiteral("Renaming ") + oldName + QStringLiteral(" to ") + newName +
+                  QStringLiteral("..."));
     StartOperation();
 }
 
@@ -263,8 +277,7 @@ void CFtpWorkerDlg::StartNewHostDirectory(const QString& name) {
     context.operation = Ids::kOpNewHostDirectory;
     context.hostName = name;
     context.queueRow = -1;
-    statusLine_->setPlainText(QStringLiteral("Creating new host directory ") + name +
-                              QStringLiteral("..."));
+    SetStatusText(QStringLiteral("Creating new host directory ") + name + QStringLiteral("..."));
     StartOperation();
 }
 
@@ -319,7 +332,7 @@ void CFtpWorkerDlg::FinishOperation() {
     timeoutMinutes_ = 0;
     busy_ = false;
     elapsedLine_->setText(QStringLiteral("..."));
-    statusLine_->setPlainText(QString());
+    SetStatusText(QString());
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
     ResetContext();
     if (wasBusy) {

@@ -86,6 +86,8 @@ public:
     bool WaitStopped(std::chrono::milliseconds timeout);
 
     const FtpWorkerContext& Context() const;
+    // What the status box says, or will say once the window is shown.
+    const QString& StatusText() const { return statusText_; }
 
 signals:
     // The operation has finished and the worker is idle again; whoever waits for a
@@ -97,6 +99,7 @@ protected:
 
 private:
     void BuildControls();
+    void SetStatusText(const QString& text);
     void StartRemove(int operation, const QString& name, int queueRow,
                      QAbstractItemView* queueList);
     void StartOperation();
@@ -133,6 +136,8 @@ private:
     std::vector<QIcon> images_;
     QPushButton* cancelButton_ = nullptr;
     QPlainTextEdit* statusLine_ = nullptr;
+    QString statusText_;
+    bool statusShown_ = true;  // statusLine_ shows statusText_
     QLabel* animation_ = nullptr;
     QLabel* elapsedLine_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

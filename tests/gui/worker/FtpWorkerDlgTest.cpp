@@ -274,6 +274,10 @@ TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
         worker->StartQueueTransfer(c.action, Local(c.local), Host(c.host), row, &queue_);
         ASSERT_TRUE(worker->IsBusy()) << c.host;
         EXPECT_TRUE(worker->isVisible());
+        // The status was set while the window was hidden; shown, the window has it.
+        EXPECT_EQ(
+            worker->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText(),
+            "Transfering " + Local(c.local) + " x " + Host(c.host) + "...");
         ASSERT_TRUE(WaitIdle(*worker));
         EXPECT_FALSE(worker->isVisible());
         EXPECT_EQ(Status(row), QString::fromLatin1(c.mark)) << c.action << " " << c.host;
@@ -636,18 +640,14 @@ const QString kTimeoutQuestion = QStringLiteral(
 // Cancel (1110) stops a running download: the row is "Failed", the partial file is gone
 // and the local file that was there stays as it was.
 TEST_F(StalledDownloadTest, CancelStopsADownloadAndKeepsTheOldLocalFile) {
-    EXPECT_EQ(
-        worker_->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText(),
-        "Transfering " + Local("big.bin") + " x big.bin...");
+    EXPECT_EQ(worker_->StatusText(), "Transfering " + Local("big.bin") + " x big.bin...");
     EXPECT_FALSE(worker_->isVisible()) << "worker 0 without a BUTTON0 setting works hidden";
     QTest::mouseClick(worker_->findChild<QPushButton*>(QString::number(Ids::kWorkerCancel)),
                       Qt::LeftButton);
     ExpectCancelled();
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
     EXPECT_EQ(ElapsedLine(), "...");
-    EXPECT_EQ(
-        worker_->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText(),
-        "");
+    EXPECT_EQ(worker_->StatusText(), "");
     EXPECT_TRUE(worker_->Context().connected) << "the connection survives a cancel";
 }
 

@@ -24,6 +24,7 @@ TLS (--tls, with --cert and --key):
   required      login and data connections only over TLS
   implicit      TLS from the first byte, login and data only over TLS
   broken        AUTH TLS answered 234, then the connection is closed instead of a handshake
+Every successful login prints "EVENT login".
 A USER that arrives in clear on a TLS server prints "EVENT clear-login".
 """
 
@@ -82,6 +83,9 @@ def make_handler(args):
         unicode_errors = "surrogateescape"
         # Byte counts of partial sends are what the faults count.
         use_sendfile = args.fault not in ("drop-data", "stall-data")
+
+        def on_login(self, username):
+            event("login")
 
         def ftp_PORT(self, line):
             return self._active(line, super().ftp_PORT)

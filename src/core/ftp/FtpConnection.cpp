@@ -310,9 +310,25 @@ bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLc
 bool FtpConnection::Impl::Quote(QList<QByteArray> commands, FtpError* error) {
     FtpTransport::Request request;
     request.noBody = true;
+    // libcurl drops the connection when a command fails, so a refused DELE of one queue
+    // row cost the next row a whole new login. A lone command goes with "*" (libcurl
+    // goes on after a failure) and its reply is judged here. A sequence (RNFR, RNTO)
+    // must stop at its first failure and keeps libcurl's way.
+    const bool lone = commands.size() == 1;
+    if (lone) {
+        commands.front().prepend('*');
+    }
     request.quote = std::move(commands);
     return Run(
-        false, [&] { return transport.Perform(request); }, error);
+        false,
+        [&] {
+            const CURLcode code = transport.Perform(request);
+            if (code == CURLE_OK && lone && transport.LastReply().code >= 400) {
+                return CURLE_QUOTE_ERROR;
+            }
+            return code;
+        },
+        error);
 }
 
 void FtpConnection::Impl::CloseReader() {

@@ -227,6 +227,21 @@ TEST_P(FtpServerTest, OperationsSucceedOrCarryTheServersRefusal) {
     }
 }
 
+// A queue of removals of names the server does not have must not log in anew for each.
+TEST_F(FtpConnectionTest, ARefusedCommandKeepsTheConnection) {
+    START_SERVER(FtpTestServer::Config{});
+    ASSERT_TRUE(server_->MakeDirectory("existing"));
+    auto connection = LoggedIn();
+    FtpError error;
+    for (const char* name : {"missing1.txt", "missing2.txt"}) {
+        EXPECT_FALSE(connection->Remove(name, &error));
+        EXPECT_EQ(error.code, 550);
+    }
+    EXPECT_FALSE(connection->CreateDirectory("existing", &error));
+    EXPECT_TRUE(connection->CreateDirectory("new", &error)) << error.text.toStdString();
+    EXPECT_EQ(server_->TakeEvents("login"), 1);
+}
+
 TEST_P(FtpServerTest, NamesWithLineBreaksOrNulAreRefusedBeforeSending) {
     ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
     auto connection = LoggedIn();

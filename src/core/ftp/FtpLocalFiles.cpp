@@ -17,8 +17,6 @@
 
 namespace {
 
-// What writes in the calling thread gather before they go to the file.
-constexpr size_t kInlineWriteBytes = 128 * 1024;
 // Where a Behind download starts its writer thread.
 constexpr size_t kWriterThreadAfterBytes = 1024 * 1024;
 
@@ -114,7 +112,7 @@ bool FtpDownloadFile::Open(FtpError* error) {
         return false;
     }
     tempPath_ = pattern;
-    pending_.reserve(kInlineWriteBytes);
+    pending_.reserve(kWritePieceBytes);
     return true;
 }
 
@@ -135,10 +133,10 @@ bool FtpDownloadFile::Write(const char* data, size_t size) {
         }
     } else {
         // Pieces are gathered: over TLS they come a record (16 KiB) at a time.
-        if (pending_.size() + size > kInlineWriteBytes && !Drain()) {
+        if (pending_.size() + size > kWritePieceBytes && !Drain()) {
             return false;
         }
-        if (size >= kInlineWriteBytes) {
+        if (size >= kWritePieceBytes) {
             errno_ = WriteWhole(fd_, data, size);
             if (errno_ != 0) {
                 return false;
@@ -173,6 +171,7 @@ bool FtpDownloadFile::Rewind() {
     if (written_ == 0) {
         return true;
     }
+    pending_.clear();  // thrown away: no use writing it first
     if (!Drain()) {
         return false;
     }

@@ -5,16 +5,6 @@
 
 #include <unistd.h>
 
-namespace {
-
-// A megabyte per write() makes the kernel build the page cache from large folios. On a
-// virtual machine that hands freed memory back to its host, those come from memory the
-// host must fault in again page by page, and a 1 GiB download took five times as long.
-// Smaller pieces keep the kernel on its ordinary pages for a negligible count of calls.
-constexpr size_t kWritePieceBytes = 128 * 1024;
-
-}  // namespace
-
 int WriteWhole(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t written =

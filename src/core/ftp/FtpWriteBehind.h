@@ -8,8 +8,15 @@
 #include <thread>
 #include <vector>
 
-// Writes size bytes at data to fd, retrying after interruptions and short writes.
-// Returns 0, or the errno of the write that failed.
+// The most one write() call puts into a file. A megabyte per call makes the kernel build
+// the page cache from large folios. On a virtual machine that hands freed memory back to
+// its host, those come from memory the host must fault in again page by page, and a
+// 1 GiB download took five times as long. Smaller pieces keep the kernel on its ordinary
+// pages for a negligible count of calls.
+constexpr size_t kWritePieceBytes = 128 * 1024;
+
+// Writes size bytes at data to fd in pieces of at most kWritePieceBytes, retrying after
+// interruptions and short writes. Returns 0, or the errno of the write that failed.
 int WriteWhole(int fd, const char* data, size_t size);
 
 // Writes a download to its file on a thread of its own, so that receiving the next

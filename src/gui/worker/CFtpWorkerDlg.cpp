@@ -104,10 +104,7 @@ void CFtpWorkerDlg::BuildControls() {
 
 void CFtpWorkerDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!statusShown_) {
-        statusLine_->setPlainText(statusText_);
-        statusShown_ = true;
-    }
+    statusLine_->setPlainText(statusText_);
     if (!placed_) {
         // Shown over the main window; several workers step aside so each stays visible.
         placed_ = true;
@@ -120,8 +117,7 @@ void CFtpWorkerDlg::showEvent(QShowEvent* event) {
 // laying the text out cost more than a small file's whole transfer.
 void CFtpWorkerDlg::SetStatusText(const QString& text) {
     statusText_ = text;
-    statusShown_ = isVisible();
-    if (statusShown_) {
+    if (isVisible()) {
         statusLine_->setPlainText(text);
     }
 }

@@ -136,8 +136,7 @@ private:
     std::vector<QIcon> images_;
     QPushButton* cancelButton_ = nullptr;
     QPlainTextEdit* statusLine_ = nullptr;
-    QString statusText_;
-    bool statusShown_ = true;  // statusLine_ shows statusText_
+    QString statusText_;  // statusLine_ shows it while the window is visible
     QLabel* animation_ = nullptr;
     QLabel* elapsedLine_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

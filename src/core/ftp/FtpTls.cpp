@@ -1,5 +1,7 @@
 #include "core/ftp/FtpTls.h"
 
+#include "core/ftp/SystemAuthorities.h"
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -94,6 +96,9 @@ void FtpTlsCheck::Apply(CURL* easy, const QString& host, int port, FtpSecurity s
     // default) refuse data connections that do not, so that nobody else can take them.
     curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    // The system's authorities come from the shared store, in OnVerify.
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, trusted_.isEmpty() ? 2L : 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &FtpTlsCheck::OnSslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
@@ -153,8 +158,9 @@ int FtpTlsCheck::OnVerify(X509_STORE_CTX* store, void* self) {
         return 1;
     }
 
-    const int ok = X509_verify_cert(store);
-    const int error = ok == 1 ? X509_V_OK : X509_STORE_CTX_get_error(store);
+    int error = X509_V_OK;
+    const bool ok = VerifyAgainstSystemAuthorities(store, &error);
+    X509_STORE_CTX_set_error(store, error);
     if (X509_cmp_current_time(X509_get0_notAfter(leaf)) < 0) {
         seen.problems << QStringLiteral("It expired on %1.").arg(DateText(seen.notAfter));
     } else if (X509_cmp_current_time(X509_get0_notBefore(leaf)) > 0) {
@@ -167,5 +173,5 @@ int FtpTlsCheck::OnVerify(X509_STORE_CTX* store, void* self) {
         seen.problems
             << QStringLiteral("It was issued for another name than %1.").arg(check->host_);
     }
-    return ok == 1 ? 1 : 0;
+    return ok ? 1 : 0;
 }

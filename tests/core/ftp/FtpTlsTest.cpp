@@ -208,6 +208,33 @@ TEST_F(FtpTlsTest, ACertificateKnownBeforehandPassesWithoutAQuestion) {
     }
 }
 
+// What the system's authorities vouch for passes without a question. The authorities are
+// read once for all connections, and read anew when the bundle changes.
+TEST_F(FtpTlsTest, TheSystemsAuthoritiesVouchWithoutAQuestion) {
+    ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Required));
+    const QString bundle = local_.filePath("authorities.pem");
+    struct Bundle {
+        explicit Bundle(const QString& path) { qputenv("SSL_CERT_FILE", QFile::encodeName(path)); }
+        ~Bundle() { qunsetenv("SSL_CERT_FILE"); }
+    } inUse(bundle);
+    QFile certificate(server_->CertificatePath());
+    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+    const struct {
+        QByteArray contents;
+        size_t questions;
+    } cases[] = {{QByteArray(), 1}, {certificate.readAll(), 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteLocal(bundle, c.contents));
+        shown_.clear();
+        auto connection = Trusting(server_->ServerText());
+        FtpError error;
+        ASSERT_TRUE(connection->Login(&error)) << error.text.toStdString();
+        FtpListing entries;
+        EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+        EXPECT_EQ(shown_.size(), c.questions);
+    }
+}
+
 // The worker's login: the question goes through the messenger, "always" is kept in the
 // settings per server, a changed certificate is shown as a change with both
 // fingerprints, and a refusal is reported as the failed login it is.

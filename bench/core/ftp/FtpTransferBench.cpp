@@ -228,6 +228,11 @@ int main(int argc, char** argv) {
     const std::string serverDown = server->LocalPath("down.bin").toStdString();
     const std::string serverUp = server->LocalPath("up.bin").toStdString();
 
+    // Each timed run starts with nothing of an earlier run still to be written to disk:
+    // a gigabyte of dirty pages flushed in the middle of the next run would charge that
+    // run, whichever client it is, for the one before.
+    const auto settle = [] { ::sync(); };
+
     std::vector<double> getRatios, putRatios;
     long ostrelPeak = 0, curlPeak = 0;
     bool failed = false;
@@ -236,6 +241,7 @@ int main(int argc, char** argv) {
         for (int turn = 0; turn < 2; ++turn) {
             const int who = (round + turn) % 2;  // alternate who goes first
             QFile::remove(QString::fromStdString(localDown));
+            settle();
             if (who == 0) {
                 get[0] = Spawn({self, "--child", "get", serverText, server->User().toStdString(),
                                 "down.bin", localDown, mode});
@@ -251,6 +257,7 @@ int main(int argc, char** argv) {
         for (int turn = 0; turn < 2; ++turn) {
             const int who = (round + turn) % 2;
             QFile::remove(server->LocalPath("up.bin"));
+            settle();
             if (who == 0) {
                 put[0] = Spawn({self, "--child", "put", serverText, server->User().toStdString(),
                                 localUp, "up.bin", mode});

@@ -8,12 +8,13 @@
 #include <thread>
 #include <vector>
 
-// The most one write() call puts into a file. A megabyte per call makes the kernel build
-// the page cache from large folios. On a virtual machine that hands freed memory back to
-// its host, those come from memory the host must fault in again page by page, and a
-// 1 GiB download took five times as long. Smaller pieces keep the kernel on its ordinary
-// pages for a negligible count of calls.
-constexpr size_t kWritePieceBytes = 128 * 1024;
+// The most one write() call puts into a file. The kernel builds the page cache from
+// folios as large as the writes. On a virtual machine that hands freed memory back to
+// its host, large folios come from memory the host must fault in again page by page: a
+// 1 GiB download took five times as long with 1 MiB writes, and twice as long over TLS
+// with 128 KiB ones. Pieces of two TLS records keep the kernel on small folios for a
+// negligible count of calls.
+constexpr size_t kWritePieceBytes = 32 * 1024;
 
 // Writes size bytes at data to fd in pieces of at most kWritePieceBytes, retrying after
 // interruptions and short writes. Returns 0, or the errno of the write that failed.

@@ -14,8 +14,8 @@
 
 namespace {
 
-// Where the system keeps the authorities it trusts: OpenSSL's own variables first, as
-// every OpenSSL-based program honours them, then where libcurl was built to look.
+// Where the system keeps the authorities it trusts: where libcurl was built to look,
+// unless OpenSSL's own variables, which every OpenSSL-based program honours, say else.
 struct TrustLocations {
     std::string file;
     std::string directory;
@@ -51,13 +51,8 @@ TrustLocations SystemTrustLocations() {
     TrustLocations where;
     const char* file = std::getenv(X509_get_default_cert_file_env());
     const char* directory = std::getenv(X509_get_default_cert_dir_env());
-    if (file != nullptr || directory != nullptr) {
-        where.file = file != nullptr ? file : "";
-        where.directory = directory != nullptr ? directory : "";
-    } else {
-        where.file = builtIn.first;
-        where.directory = builtIn.second;
-    }
+    where.file = file != nullptr ? file : builtIn.first;
+    where.directory = directory != nullptr ? directory : builtIn.second;
     struct stat info {};
     if (!where.file.empty() && ::stat(where.file.c_str(), &info) == 0) {
         where.fileNode = info.st_ino;

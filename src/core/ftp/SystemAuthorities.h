@@ -8,8 +8,9 @@
 //
 // The authorities are read on first use and shared by every connection of the process;
 // libcurl alone would read the whole bundle again for each TLS connection. They are read
-// anew when the bundle changes. Like other OpenSSL programs, SSL_CERT_FILE and
-// SSL_CERT_DIR name other places; otherwise libcurl's own are used.
+// anew when the bundle changes. They are where libcurl looks for them, unless
+// SSL_CERT_FILE or SSL_CERT_DIR name another bundle or folder, as for other OpenSSL
+// programs.
 //
 // Threading: any thread.
 bool VerifyAgainstSystemAuthorities(X509_STORE_CTX* presented, int* error);

@@ -22,13 +22,9 @@ struct TrustLocations {
     // Which version of the bundle: a replaced or rewritten file differs in one of these.
     ino_t fileNode = 0;
     off_t fileSize = 0;
-    timespec fileChanged{};
+    long long fileChangedNs = 0;
 
-    bool operator==(const TrustLocations& other) const {
-        return file == other.file && directory == other.directory && fileNode == other.fileNode &&
-               fileSize == other.fileSize && fileChanged.tv_sec == other.fileChanged.tv_sec &&
-               fileChanged.tv_nsec == other.fileChanged.tv_nsec;
-    }
+    bool operator==(const TrustLocations&) const = default;
 };
 
 TrustLocations SystemTrustLocations() {
@@ -57,7 +53,7 @@ TrustLocations SystemTrustLocations() {
     if (!where.file.empty() && ::stat(where.file.c_str(), &info) == 0) {
         where.fileNode = info.st_ino;
         where.fileSize = info.st_size;
-        where.fileChanged = info.st_mtim;
+        where.fileChangedNs = info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
     }
     return where;
 }
@@ -70,7 +66,7 @@ public:
     X509_STORE* Acquire() {
         const TrustLocations where = SystemTrustLocations();
         std::lock_guard lock(mutex_);
-        if (store_ == nullptr || !(where == loaded_)) {
+        if (store_ == nullptr || where != loaded_) {
             X509_STORE* fresh = Load(where);
             if (fresh == nullptr) {
                 return nullptr;

@@ -12,25 +12,19 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "support/LocalFiles.h"
+
 namespace {
 
 using Writes = FtpDownloadFile::Writes;
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class FtpDownloadFileTest : public ::testing::TestWithParam<Writes> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         target_ = dir_.filePath(QStringLiteral("file.bin"));
-        QFile old(target_);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old content");
-        old.close();
-        ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(WriteLocal(target_, "old content"));
+        ASSERT_TRUE(QFile::setPermissions(target_, QFile::ReadOwner | QFile::WriteOwner));
     }
 
     QStringList FolderEntries() const {
@@ -54,9 +48,9 @@ TEST_P(FtpDownloadFileTest, PiecesArriveWholeAndReplaceTheTargetKeepingItsMode) 
         ASSERT_TRUE(file.Write(piece.constData(), static_cast<size_t>(piece.size())));
         expected += piece;
     }
-    EXPECT_EQ(ReadAll(target_), "old content") << "replaced before the commit";
+    EXPECT_EQ(ReadLocal(target_), "old content") << "replaced before the commit";
     ASSERT_TRUE(file.Commit(nullptr));
-    EXPECT_EQ(ReadAll(target_), expected);
+    EXPECT_EQ(ReadLocal(target_), expected);
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(target_).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -97,7 +91,7 @@ TEST_P(FtpDownloadFileTest, AFailedWriteIsReportedAndLeavesTheTargetUntouched) {
     if (written) {
         EXPECT_EQ(error.code, EFBIG) << error.text.toStdString();
     }
-    EXPECT_EQ(ReadAll(target_), "old content");
+    EXPECT_EQ(ReadLocal(target_), "old content");
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("file.bin")});
 }
 

@@ -59,6 +59,17 @@ protected:
         return std::make_unique<FtpConnection>(serverText, server_->User(), server_->Password(),
                                                options);
     }
+    // Logs in and lists the login folder on a new trusting connection; returns how many
+    // certificate questions that took.
+    size_t QuestionsToLogInAndList(const QByteArray& known = {}) {
+        shown_.clear();
+        auto connection = Trusting(server_->ServerText(), true, known);
+        FtpError error;
+        EXPECT_TRUE(connection->Login(&error)) << error.text.toStdString();
+        FtpListing entries;
+        EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+        return shown_.size();
+    }
 
     std::unique_ptr<FtpTestServer> server_;
     std::vector<ServerCertificate> shown_;
@@ -193,13 +204,7 @@ TEST_F(FtpTlsTest, ACertificateKnownBeforehandPassesWithoutAQuestion) {
         size_t questions;
     } cases[] = {{server_->CertificateDigest(), 0}, {QByteArray(32, '\x5a'), 1}};
     for (const auto& c : cases) {
-        shown_.clear();
-        auto connection = Trusting(server_->ServerText(), true, c.known);
-        FtpError error;
-        ASSERT_TRUE(connection->Login(&error)) << error.text.toStdString();
-        FtpListing entries;
-        EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
-        ASSERT_EQ(shown_.size(), c.questions);
+        ASSERT_EQ(QuestionsToLogInAndList(c.known), c.questions);
         if (c.questions > 0) {
             EXPECT_EQ(
                 shown_[0].problems,
@@ -213,9 +218,15 @@ TEST_F(FtpTlsTest, ACertificateKnownBeforehandPassesWithoutAQuestion) {
 TEST_F(FtpTlsTest, TheSystemsAuthoritiesVouchWithoutAQuestion) {
     ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Required));
     const QString bundle = local_.filePath("authorities.pem");
+    // The process's own setting comes back afterwards, whatever happens here.
     struct Bundle {
-        explicit Bundle(const QString& path) { qputenv("SSL_CERT_FILE", QFile::encodeName(path)); }
-        ~Bundle() { qunsetenv("SSL_CERT_FILE"); }
+        explicit Bundle(const QString& path)
+            : wasSet(qEnvironmentVariableIsSet("SSL_CERT_FILE")), was(qgetenv("SSL_CERT_FILE")) {
+            qputenv("SSL_CERT_FILE", QFile::encodeName(path));
+        }
+        ~Bundle() { wasSet ? qputenv("SSL_CERT_FILE", was) : qunsetenv("SSL_CERT_FILE"); }
+        const bool wasSet;
+        const QByteArray was;
     } inUse(bundle);
     QFile certificate(server_->CertificatePath());
     ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
@@ -225,13 +236,7 @@ TEST_F(FtpTlsTest, TheSystemsAuthoritiesVouchWithoutAQuestion) {
     } cases[] = {{QByteArray(), 1}, {certificate.readAll(), 0}};
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteLocal(bundle, c.contents));
-        shown_.clear();
-        auto connection = Trusting(server_->ServerText());
-        FtpError error;
-        ASSERT_TRUE(connection->Login(&error)) << error.text.toStdString();
-        FtpListing entries;
-        EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
-        EXPECT_EQ(shown_.size(), c.questions);
+        EXPECT_EQ(QuestionsToLogInAndList(), c.questions);
     }
 }
 

@@ -23,7 +23,9 @@ constexpr int kPumpIntervalMs = 200;
 // protected data connection's handshake is under way); it sees that reply only when
 // the wait ends. Waits without news double from here to kPumpIntervalMs, so such a
 // reply costs a millisecond or so instead of a whole interval, and an idle transfer
-// soon wakes only five times a second again.
+// soon wakes only five times a second again. While file data moves, the data connection
+// itself says when there is more to do, so the pump waits the whole interval: short
+// waits there only woke it hundreds of times per gigabyte with the socket still full.
 constexpr int kFirstWaitMs = 1;
 // How long closing waits for the reply to QUIT.
 constexpr long kQuitReplySeconds = 2;
@@ -177,7 +179,9 @@ bool FtpTransport::Pump(const std::function<bool()>& stopWhen) {
     int waitMs = kFirstWaitMs;
     while (!over_) {
         int running = 0;
+        const qint64 bytesBefore = dataBytes_;
         const CURLMcode code = curl_multi_perform(multi_, &running);
+        const bool dataMoved = dataBytes_ != bytesBefore;
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
@@ -203,7 +207,7 @@ bool FtpTransport::Pump(const std::function<bool()>& stopWhen) {
             return false;
         } else {
             int events = 0;
-            curl_multi_poll(multi_, nullptr, 0, waitMs, &events);
+            curl_multi_poll(multi_, nullptr, 0, dataMoved ? kPumpIntervalMs : waitMs, &events);
             waitMs = events > 0 ? kFirstWaitMs : std::min(waitMs * 2, kPumpIntervalMs);
         }
     }

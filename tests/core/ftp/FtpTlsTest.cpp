@@ -228,12 +228,12 @@ TEST_F(FtpTlsTest, TheSystemsAuthoritiesVouchWithoutAQuestion) {
         const bool wasSet;
         const QByteArray was;
     } inUse(bundle);
-    QFile certificate(server_->CertificatePath());
-    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+    const QByteArray certificate = ReadLocal(server_->CertificatePath());
+    ASSERT_NE(certificate, "<missing>");
     const struct {
         QByteArray contents;
         size_t questions;
-    } cases[] = {{QByteArray(), 1}, {certificate.readAll(), 0}};
+    } cases[] = {{QByteArray(), 1}, {certificate, 0}};
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteLocal(bundle, c.contents));
         EXPECT_EQ(QuestionsToLogInAndList(), c.questions);

@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/ftp/PasswordScrambler.h"
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/dialogs/CSessionEditorDlg.h"

@@ -112,7 +112,7 @@ int ChildMain(int argc, char** argv) {
     }
     FtpConnection connection(QString::fromUtf8(argv[3]), QString::fromUtf8(argv[4]),
                              QString::fromUtf8(password != nullptr ? password : ""), options);
-    FtpError error;
+    HostError error;
     bool ok = connection.Login(&error);
     if (ok && std::strcmp(argv[2], "get") == 0) {
         ok = connection.GetFile(QString::fromUtf8(argv[5]), QString::fromUtf8(argv[6]), &error);

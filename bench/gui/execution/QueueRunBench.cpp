@@ -29,9 +29,9 @@
 #include <memory>
 
 #include "core/ftp/FtpConnection.h"
-#include "core/ftp/PasswordScrambler.h"
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/execution/QueueRunner.h"
 #include "gui/main/CMainDlg.h"
@@ -268,7 +268,7 @@ int Big(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool pa
     FtpConnection::Options options;
     options.passive = passive;
     FtpConnection connection(server.ServerText(), server.User(), server.Password(), options);
-    FtpError error;
+    HostError error;
     QElapsedTimer clock;
     clock.start();
     if (!connection.Login(&error) ||

@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/ftp/FtpWorkerContext.h"
-#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/FtpTestServer.h"

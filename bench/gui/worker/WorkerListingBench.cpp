@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/worker/CFtpWorkerDlg.h"
-#include "core/ftp/PasswordScrambler.h"
 #include "support/FtpTestServer.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"

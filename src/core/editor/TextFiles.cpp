@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/editor/EditorText.h"
-#include "core/ftp/FtpLocalFiles.h"
+#include "core/host/LocalTransferFiles.h"
 
 namespace {
 
@@ -92,8 +92,8 @@ bool SaveTextFile(const QString& path, const QByteArray& bytes, TextFileError* e
     // Saving through a link writes the file it points to and keeps the link.
     const QFileInfo info(path);
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    FtpDownloadFile file(target, FtpDownloadFile::Writes::Inline);
-    FtpError ftpError;
+    LocalDownloadFile file(target, LocalDownloadFile::Writes::Inline);
+    HostError ftpError;
     if (!file.Open(&ftpError)) {
         return Fail(error, file.ErrorCode());
     }

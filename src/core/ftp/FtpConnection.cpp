@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/ftp/FtpListParser.h"
-#include "core/ftp/FtpLocalFiles.h"
 #include "core/ftp/FtpStreamTextReader.h"
 #include "core/ftp/FtpTls.h"
 #include "core/ftp/FtpTransport.h"
-#include "core/ftp/HostNames.h"
+#include "core/ftp/listing/FtpListParser.h"
+#include "core/host/HostNames.h"
+#include "core/host/LocalTransferFiles.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ bool HasControlCharacter(const QString& text) {
     return false;
 }
 
-FtpError Refusal(const QString& text) {
+HostError Refusal(const QString& text) {
     // CURLE_URL_MALFORMAT: the request could not be formed, nothing went out.
-    return FtpError{CURLE_URL_MALFORMAT, text, FtpErrorKind::Refused};
+    return HostError{CURLE_URL_MALFORMAT, text, HostErrorKind::Refused};
 }
 
-void Report(FtpError* target, FtpError error) {
+void Report(HostError* target, HostError error) {
     if (target != nullptr) {
         *target = std::move(error);
     }
@@ -42,17 +42,17 @@ void Report(FtpError* target, FtpError error) {
 struct FtpConnection::Impl {
     Impl(QString serverText, QString userName, QString password, Options options);
 
-    bool CheckName(const QString& path, FtpError* error) const;
-    bool StopIfCancelled(FtpError* error) const;
-    bool Login(FtpError* error);
+    bool CheckName(const QString& path, HostError* error) const;
+    bool StopIfCancelled(HostError* error) const;
+    bool Login(HostError* error);
     CURLcode PerformFirst(const FtpTransport::Request& request, bool* declined);
-    bool EnsureSession(FtpError* error);
-    bool Run(bool usesDataConnection, const std::function<CURLcode()>& attempt, FtpError* error);
+    bool EnsureSession(HostError* error);
+    bool Run(bool usesDataConnection, const std::function<CURLcode()>& attempt, HostError* error);
     bool LostConnection(CURLcode code) const;
     bool ActiveDataConnectionFailed(CURLcode code) const;
-    bool Quote(QList<QByteArray> commands, FtpError* error);
+    bool Quote(QList<QByteArray> commands, HostError* error);
     void CloseReader();
-    void ResolveLinks(const QString& folder, FtpListing* entries);
+    void ResolveLinks(const QString& folder, HostListing* entries);
 
     QString serverText;
     FtpEndpoint endpoint;
@@ -99,16 +99,16 @@ FtpConnection::Impl::Impl(QString serverText_, QString userName_, QString passwo
     transport.SetPassive(options.passive);
 }
 
-bool FtpConnection::Impl::CheckName(const QString& path, FtpError* error) const {
+bool FtpConnection::Impl::CheckName(const QString& path, HostError* error) const {
     if (HasLineBreakOrNul(path)) {
         Report(error, Refusal(QStringLiteral(
                           "The name contains a line break or NUL character and was not sent.")));
         return false;
     }
     if (openReader != nullptr) {
-        Report(error,
-               FtpError{CURLE_FAILED_INIT, QStringLiteral("A host file is still open for reading."),
-                        FtpErrorKind::Refused});
+        Report(error, HostError{CURLE_FAILED_INIT,
+                                QStringLiteral("A host file is still open for reading."),
+                                HostErrorKind::Refused});
         return false;
     }
     return true;
@@ -116,20 +116,20 @@ bool FtpConnection::Impl::CheckName(const QString& path, FtpError* error) const 
 
 // A cancel stays until the owner clears it, so one that came between two operations, or
 // just before this one, stops it before anything is sent.
-bool FtpConnection::Impl::StopIfCancelled(FtpError* error) const {
+bool FtpConnection::Impl::StopIfCancelled(HostError* error) const {
     if (!transport.CancelRequested()) {
         return false;
     }
     Report(error,
-           FtpError{CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The operation was cancelled."),
-                    FtpErrorKind::Cancelled});
+           HostError{CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The operation was cancelled."),
+                     HostErrorKind::Cancelled});
     return true;
 }
 
 // Logs in on a new control connection: the login itself, FEAT to learn whether the
 // server speaks MLSD and UTF-8, OPTS UTF8 ON where it does, and PWD (which libcurl sends
 // after every login) for the login folder.
-bool FtpConnection::Impl::Login(FtpError* error) {
+bool FtpConnection::Impl::Login(HostError* error) {
     loggedIn = false;
     if (StopIfCancelled(error)) {
         return false;
@@ -157,10 +157,10 @@ bool FtpConnection::Impl::Login(FtpError* error) {
     bool declined = false;
     CURLcode code = PerformFirst(request, &declined);
     if (declined) {
-        Report(error, FtpError{CURLE_PEER_FAILED_VERIFICATION,
-                               QStringLiteral("The server's certificate was not trusted, so "
-                                              "the login was not sent."),
-                               FtpErrorKind::Transport});
+        Report(error, HostError{CURLE_PEER_FAILED_VERIFICATION,
+                                QStringLiteral("The server's certificate was not trusted, so "
+                                               "the login was not sent."),
+                                HostErrorKind::Transport});
         return false;
     }
     if (code != CURLE_OK) {
@@ -201,10 +201,10 @@ bool FtpConnection::Impl::Login(FtpError* error) {
     const QString folder = transport.EntryPath();
     if (HasControlCharacter(folder)) {
         transport.CloseConnections();
-        Report(error, FtpError{CURLE_WEIRD_SERVER_REPLY,
-                               QStringLiteral("The server named a login folder with control "
-                                              "characters; the connection was closed."),
-                               FtpErrorKind::Refused});
+        Report(error, HostError{CURLE_WEIRD_SERVER_REPLY,
+                                QStringLiteral("The server named a login folder with control "
+                                               "characters; the connection was closed."),
+                                HostErrorKind::Refused});
         return false;
     }
     loginFolder = folder;
@@ -231,7 +231,7 @@ CURLcode FtpConnection::Impl::PerformFirst(const FtpTransport::Request& request,
     return transport.Perform(request);
 }
 
-bool FtpConnection::Impl::EnsureSession(FtpError* error) {
+bool FtpConnection::Impl::EnsureSession(HostError* error) {
     if (loggedIn && !transport.ControlConnectionLost()) {
         return true;
     }
@@ -272,7 +272,7 @@ bool FtpConnection::Impl::ActiveDataConnectionFailed(CURLcode code) const {
 // server that cannot open the active data connection (NAT, firewall) turns this
 // connection passive for good.
 bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLcode()>& attempt,
-                              FtpError* error) {
+                              HostError* error) {
     if (StopIfCancelled(error) || !EnsureSession(error)) {
         return false;
     }
@@ -307,7 +307,7 @@ bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLc
     return true;
 }
 
-bool FtpConnection::Impl::Quote(QList<QByteArray> commands, FtpError* error) {
+bool FtpConnection::Impl::Quote(QList<QByteArray> commands, HostError* error) {
     FtpTransport::Request request;
     request.noBody = true;
     // libcurl drops the connection when a command fails, so a refused DELE of one queue
@@ -341,16 +341,16 @@ void FtpConnection::Impl::CloseReader() {
 // yet a user expects to open a link to a folder like a folder. MDTM answers for files
 // only, so one round trip for all links of the listing tells them apart; a link whose
 // target is missing counts as a folder, which only yields an empty listing.
-void FtpConnection::Impl::ResolveLinks(const QString& folder, FtpListing* entries) {
+void FtpConnection::Impl::ResolveLinks(const QString& folder, HostListing* entries) {
     constexpr size_t kMaxProbes = 64;
     QString prefix = folder;
     if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/'))) {
         prefix += QLatin1Char('/');
     }
-    std::vector<FtpEntry*> links;
+    std::vector<HostEntry*> links;
     FtpTransport::Request request;
     request.noBody = true;
-    for (FtpEntry& entry : *entries) {
+    for (HostEntry& entry : *entries) {
         if (entry.isLink && !entry.isDirectory && links.size() < kMaxProbes) {
             links.push_back(&entry);
             request.quote.append("*MDTM " + EncodeHostName(prefix + entry.name));
@@ -382,7 +382,7 @@ FtpConnection::~FtpConnection() {
     impl_->CloseReader();
 }
 
-bool FtpConnection::Login(FtpError* error) {
+bool FtpConnection::Login(HostError* error) {
     impl_->CloseReader();
     impl_->transport.CloseConnections();
     return impl_->Login(error);
@@ -396,12 +396,12 @@ QString FtpConnection::CurrentDirectory() const {
     return impl_->loginFolder;
 }
 
-bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath, FtpError* error) {
+bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath, HostError* error) {
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
-    FtpDownloadFile file(localPath, impl_->dataProtected ? FtpDownloadFile::Writes::Inline
-                                                         : FtpDownloadFile::Writes::Behind);
+    LocalDownloadFile file(localPath, impl_->dataProtected ? LocalDownloadFile::Writes::Inline
+                                                           : LocalDownloadFile::Writes::Behind);
     if (!file.Open(error)) {
         return false;
     }
@@ -440,23 +440,23 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     const qint64 received = transport.DataBytesMoved();
     if (announced >= 0 && announced != received) {
         file.Discard();
-        Report(error, FtpError{CURLE_PARTIAL_FILE,
-                               QStringLiteral("The server announced %1 bytes for %2 but sent %3; "
-                                              "the download was not kept.")
-                                   .arg(announced)
-                                   .arg(remotePath.left(200))
-                                   .arg(received),
-                               FtpErrorKind::Transport});
+        Report(error, HostError{CURLE_PARTIAL_FILE,
+                                QStringLiteral("The server announced %1 bytes for %2 but sent %3; "
+                                               "the download was not kept.")
+                                    .arg(announced)
+                                    .arg(remotePath.left(200))
+                                    .arg(received),
+                                HostErrorKind::Transport});
         return false;
     }
     return file.Commit(error);
 }
 
-bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, FtpError* error) {
+bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, HostError* error) {
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
-    FtpUploadFile file(localPath);
+    LocalUploadFile file(localPath);
     if (!file.Open(error)) {
         return false;
     }
@@ -485,8 +485,8 @@ bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath,
         error);
 }
 
-std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remotePath,
-                                                           FtpError* error) {
+std::unique_ptr<HostTextReader> FtpConnection::OpenTextFile(const QString& remotePath,
+                                                            HostError* error) {
     if (!impl_->CheckName(remotePath, error) || impl_->StopIfCancelled(error) ||
         !impl_->EnsureSession(error)) {
         return nullptr;
@@ -511,28 +511,28 @@ std::unique_ptr<FtpTextReader> FtpConnection::OpenTextFile(const QString& remote
     return reader;
 }
 
-bool FtpConnection::Remove(const QString& remotePath, FtpError* error) {
+bool FtpConnection::Remove(const QString& remotePath, HostError* error) {
     return impl_->CheckName(remotePath, error) &&
            impl_->Quote({"DELE " + EncodeHostName(remotePath)}, error);
 }
 
-bool FtpConnection::RemoveDirectory(const QString& remotePath, FtpError* error) {
+bool FtpConnection::RemoveDirectory(const QString& remotePath, HostError* error) {
     return impl_->CheckName(remotePath, error) &&
            impl_->Quote({"RMD " + EncodeHostName(remotePath)}, error);
 }
 
-bool FtpConnection::CreateDirectory(const QString& remotePath, FtpError* error) {
+bool FtpConnection::CreateDirectory(const QString& remotePath, HostError* error) {
     return impl_->CheckName(remotePath, error) &&
            impl_->Quote({"MKD " + EncodeHostName(remotePath)}, error);
 }
 
-bool FtpConnection::Rename(const QString& fromPath, const QString& toPath, FtpError* error) {
+bool FtpConnection::Rename(const QString& fromPath, const QString& toPath, HostError* error) {
     return impl_->CheckName(fromPath, error) && impl_->CheckName(toPath, error) &&
            impl_->Quote({"RNFR " + EncodeHostName(fromPath), "RNTO " + EncodeHostName(toPath)},
                         error);
 }
 
-bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpError* error) {
+bool FtpConnection::List(const QString& remotePath, HostListing* entries, HostError* error) {
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
@@ -556,7 +556,7 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
             const QString shown = folder.isEmpty()
                                       ? QStringLiteral("the login folder")
                                       : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
-            transport.SetAbortError(FtpError{
+            transport.SetAbortError(HostError{
                 CURLE_FILESIZE_EXCEEDED,
                 tooMany ? QStringLiteral("The listing of %1 has more than %2 entries; it was "
                                          "stopped.")
@@ -565,7 +565,7 @@ bool FtpConnection::List(const QString& remotePath, FtpListing* entries, FtpErro
                         : QStringLiteral("The listing of %1 is larger than %2 MiB; it was stopped.")
                               .arg(shown)
                               .arg(options.listingByteLimit / (1024 * 1024)),
-                FtpErrorKind::Transport});
+                HostErrorKind::Transport});
             return 0;
         }
         raw.append(data, static_cast<qsizetype>(size));

@@ -7,18 +7,12 @@
 #include <memory>
 
 #include "core/ftp/FtpTypes.h"
+#include "core/host/HostConnection.h"
 
-class FtpTextReader;
 struct ServerCertificate;
 
-// One logged-in FTP connection, Ostrel's FTP service (libcurl underneath).
-//
-// Threading: every call except Cancel() and ClearCancel() is synchronous and runs on the
-// calling thread; one thread at a time may use a connection (the worker owning it).
-// Cancel() may be called from any thread: the operation in progress stops within a second
-// and fails with a cancel error, and so does every later one until the owner calls
-// ClearCancel(). No operation clears it as it begins, so a cancel that arrives just
-// before an operation starts is not lost.
+// One logged-in FTP connection, Ostrel's FTP service (libcurl underneath). Threading and
+// cancelling as HostConnection describes.
 //
 // TLS: the server text chooses it (see FtpSecurity). The data connections are protected
 // as well (PROT P) and resume the control connection's TLS session.
@@ -27,7 +21,7 @@ struct ServerCertificate;
 // relative to the login folder. Names containing CR, LF or NUL are refused before
 // anything is sent. Paths go to the server as EncodeHostName bytes and listing names
 // come back through DecodeHostName, so a name read from a listing reaches the same file.
-class FtpConnection {
+class FtpConnection final : public HostConnection {
 public:
     struct Options {
         // Active mode first; when the server cannot reach us for the data connection the
@@ -61,23 +55,23 @@ public:
 
     FtpConnection(QString serverText, QString userName, QString password, Options options);
     FtpConnection(QString serverText, QString userName, QString password);
-    ~FtpConnection();
+    ~FtpConnection() override;
     FtpConnection(const FtpConnection&) = delete;
     FtpConnection& operator=(const FtpConnection&) = delete;
 
     // Connects and logs in; on success the login folder is known.
-    bool Login(FtpError* error);
-    bool IsLoggedIn() const;
+    bool Login(HostError* error) override;
+    bool IsLoggedIn() const override;
 
     // The server's current directory for the login (PWD), e.g. "/" or "/home/u".
-    QString CurrentDirectory() const;
+    QString CurrentDirectory() const override;
 
     // Whole-file binary transfers. A download lands in a temporary file beside
     // localPath and replaces it only when complete: on failure or cancel an existing
     // local file is left as it was. A download reads its data connection to the end and
     // fails when that is not the size the server announced.
-    bool GetFile(const QString& remotePath, const QString& localPath, FtpError* error);
-    bool PutFile(const QString& localPath, const QString& remotePath, FtpError* error);
+    bool GetFile(const QString& remotePath, const QString& localPath, HostError* error) override;
+    bool PutFile(const QString& localPath, const QString& remotePath, HostError* error) override;
 
     // Opens a host file for reading as text (ASCII mode). nullptr and error on failure.
     // The file streams: the download runs on the calling thread, a piece at a time as
@@ -86,40 +80,29 @@ public:
     // (other calls fail); closing the reader early drops the control connection, which
     // the next operation logs in again. The reader must not outlive the connection's
     // thread of use; destroying the connection first makes the reader fail cleanly.
-    std::unique_ptr<FtpTextReader> OpenTextFile(const QString& remotePath, FtpError* error);
+    std::unique_ptr<HostTextReader> OpenTextFile(const QString& remotePath,
+                                                 HostError* error) override;
 
-    bool Remove(const QString& remotePath, FtpError* error);
-    bool RemoveDirectory(const QString& remotePath, FtpError* error);
-    bool CreateDirectory(const QString& remotePath, FtpError* error);
-    bool Rename(const QString& fromPath, const QString& toPath, FtpError* error);
+    bool Remove(const QString& remotePath, HostError* error) override;
+    bool RemoveDirectory(const QString& remotePath, HostError* error) override;
+    bool CreateDirectory(const QString& remotePath, HostError* error) override;
+    bool Rename(const QString& fromPath, const QString& toPath, HostError* error) override;
 
     // Lists a folder ("" or "/" style paths; a trailing "*" pattern is accepted and
     // ignored) without "." and "..". Fails past the options' listing bounds.
-    bool List(const QString& remotePath, FtpListing* entries, FtpError* error);
+    bool List(const QString& remotePath, HostListing* entries, HostError* error) override;
 
     // Thread-safe: stops the operation in progress (if any) and every later one, until
     // ClearCancel(), which the owner calls when it hands the connection new work.
-    void Cancel();
-    void ClearCancel();
+    void Cancel() override;
+    void ClearCancel() override;
 
     // Closes the control connection; the object can Login again.
-    void Close();
+    void Close() override;
 
     bool IsPassive() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-};
-
-// A host file being read as text. Read calls block until data arrives or the end.
-class FtpTextReader {
-public:
-    virtual ~FtpTextReader() = default;
-    // The byte count the server announced (SIZE or the 150 reply), 0 when unknown.
-    virtual qint64 Length() const = 0;
-    // Reads up to maxBytes into buffer; returns the count, 0 at the end, -1 on failure
-    // (then error is filled).
-    virtual qint64 Read(char* buffer, qint64 maxBytes, FtpError* error) = 0;
-    virtual void Close() = 0;
 };

@@ -16,7 +16,7 @@ CURLcode FtpStreamTextReader::Begin(const QByteArray& path) {
     paused_ = false;
     over_ = false;
     failed_ = false;
-    error_ = FtpError{};
+    error_ = HostError{};
 
     FtpTransport::Request request;
     request.path = path;
@@ -31,12 +31,12 @@ CURLcode FtpStreamTextReader::Begin(const QByteArray& path) {
     return result;
 }
 
-qint64 FtpStreamTextReader::Read(char* buffer, qint64 maxBytes, FtpError* error) {
+qint64 FtpStreamTextReader::Read(char* buffer, qint64 maxBytes, HostError* error) {
     while (Available() == 0 && !over_) {
         if (transport_ == nullptr) {
             failed_ = true;
-            error_ = FtpError{CURLE_FAILED_INIT, QStringLiteral("The connection was closed."),
-                              FtpErrorKind::Transport};
+            error_ = HostError{CURLE_FAILED_INIT, QStringLiteral("The connection was closed."),
+                               HostErrorKind::Transport};
             over_ = true;
             break;
         }

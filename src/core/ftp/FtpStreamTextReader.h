@@ -12,7 +12,7 @@
 // (libcurl stops reading the socket) while more than kBufferLimit bytes wait to be read,
 // so memory stays flat whatever the file's size. ASCII mode sends lines ending in CRLF;
 // they reach the caller ending in LF, as text files do here.
-class FtpStreamTextReader final : public FtpTextReader {
+class FtpStreamTextReader final : public HostTextReader {
 public:
     static constexpr qsizetype kBufferLimit = 256 * 1024;
 
@@ -26,7 +26,7 @@ public:
     void SetLength(qint64 length) { length_ = length; }
 
     qint64 Length() const override { return length_; }
-    qint64 Read(char* buffer, qint64 maxBytes, FtpError* error) override;
+    qint64 Read(char* buffer, qint64 maxBytes, HostError* error) override;
     void Close() override;
 
     // The connection is going away: stop using its transport.
@@ -46,5 +46,5 @@ private:
     bool paused_ = false;
     bool over_ = false;
     bool failed_ = false;
-    FtpError error_;
+    HostError error_;
 };

@@ -1,6 +1,6 @@
 #include "core/ftp/FtpTransport.h"
 
-#include "core/ftp/HostNames.h"
+#include "core/host/HostNames.h"
 
 #include <QRegularExpression>
 
@@ -133,7 +133,7 @@ void FtpTransport::Start(const Request& request) {
     dataBytes_ = 0;
     localErrno_ = 0;
     localErrorText_.clear();
-    abortError_ = FtpError{};
+    abortError_ = HostError{};
     errorBuffer_[0] = '\0';
     tls_.Forget();
     over_ = false;
@@ -348,36 +348,36 @@ QString FtpTransport::Scrub(QString text) const {
     return text;
 }
 
-FtpError FtpTransport::ErrorFor(CURLcode code) const {
-    FtpError error;
+HostError FtpTransport::ErrorFor(CURLcode code) const {
+    HostError error;
     if (code == CURLE_OK) {
         return error;
     }
     if (cancelled_) {
-        error.kind = FtpErrorKind::Cancelled;
+        error.kind = HostErrorKind::Cancelled;
         error.code = CURLE_ABORTED_BY_CALLBACK;
         error.text = QStringLiteral("The operation was cancelled.");
         return error;
     }
     if (stalled_) {
-        error.kind = FtpErrorKind::Stalled;
+        error.kind = HostErrorKind::Stalled;
         error.code = CURLE_OPERATION_TIMEDOUT;
         error.text = QStringLiteral("The transfer made no progress for %1 seconds and was stopped.")
                          .arg(settings_.stallTimeoutSeconds);
         return error;
     }
-    if (abortError_.kind != FtpErrorKind::None) {
+    if (abortError_.kind != HostErrorKind::None) {
         return abortError_;
     }
     if (localErrno_ != 0) {
-        error.kind = FtpErrorKind::LocalFile;
+        error.kind = HostErrorKind::LocalFile;
         error.code = localErrno_;
         error.text = localErrorText_;
         return error;
     }
     if (code == CURLE_USE_SSL_FAILED) {
         // The server's refusal of AUTH would read like a failed command; say what it means.
-        error.kind = FtpErrorKind::Transport;
+        error.kind = HostErrorKind::Transport;
         error.code = code;
         error.text = QStringLiteral(
             "The server does not offer TLS, which the server name "
@@ -386,12 +386,12 @@ FtpError FtpTransport::ErrorFor(CURLcode code) const {
     }
     const Reply last = LastReply();
     if (last.code >= 400) {
-        error.kind = FtpErrorKind::ServerReply;
+        error.kind = HostErrorKind::ServerReply;
         error.code = last.code;
         error.text = Scrub(last.lines.join(QLatin1Char('\n')));
         return error;
     }
-    error.kind = FtpErrorKind::Transport;
+    error.kind = HostErrorKind::Transport;
     error.code = code;
     // libcurl's own words first; its detail (host, port, system error) after them.
     error.text = QString::fromUtf8(curl_easy_strerror(code));

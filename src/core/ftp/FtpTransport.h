@@ -15,6 +15,7 @@
 
 #include "core/ftp/FtpTls.h"
 #include "core/ftp/FtpTypes.h"
+#include "core/host/HostTypes.h"
 
 // The libcurl side of an FtpConnection: one easy handle driven through a private multi
 // handle. The multi handle owns libcurl's connection cache, so the control connection
@@ -117,9 +118,9 @@ public:
     void SetLocalError(int errnoValue, const QString& text);
     // The request is being stopped by the caller (its sink refused the data) for a
     // reason of its own, which ErrorFor reports.
-    void SetAbortError(FtpError error) { abortError_ = std::move(error); }
+    void SetAbortError(HostError error) { abortError_ = std::move(error); }
     // The failure of the last request as the caller should see it.
-    FtpError ErrorFor(CURLcode code) const;
+    HostError ErrorFor(CURLcode code) const;
     QString Scrub(QString text) const;
 
 private:
@@ -159,5 +160,5 @@ private:
     Reply partialReply_;
     int localErrno_ = 0;
     QString localErrorText_;
-    FtpError abortError_;
+    HostError abortError_;
 };

@@ -2,42 +2,6 @@
 
 #include <QString>
 
-#include <vector>
-
-// What kind of failure an FtpError describes; it tells the caller how to read code.
-enum class FtpErrorKind {
-    None,
-    ServerReply,  // code is the server's reply code, text its reply
-    Transport,    // code is libcurl's CURLcode (network, protocol, time-out)
-    LocalFile,    // code is errno of a local file operation
-    Cancelled,    // Cancel() stopped the operation
-    Stalled,      // no byte moved for the stall time-out
-    Refused,      // a name with CR, LF or NUL, or a bad server text; nothing was sent
-};
-
-// A failure of the FTP service: a numeric code and a text. When the server refused
-// something, code is its reply code (550, 530, ...) and text its reply; otherwise code
-// is the transport's own error number (libcurl's CURLcode, or errno for local files)
-// with a readable reason. A password never appears in a text.
-struct FtpError {
-    long code = 0;
-    QString text;
-    FtpErrorKind kind = FtpErrorKind::None;
-};
-
-// One entry of a folder listing, in the server's order.
-struct FtpEntry {
-    QString name;
-    bool isDirectory = false;
-    // A symbolic link whose listing did not say what it points to (LIST shows
-    // "name -> target"); isDirectory is then the connection's best knowledge of the target.
-    bool isLink = false;
-    // The length in bytes of a plain file, where the listing gives it; -1 otherwise
-    // (folders, links, devices, and dialects that show no size).
-    qint64 size = -1;
-};
-using FtpListing = std::vector<FtpEntry>;
-
 // How a connection uses TLS, chosen by the form of the server text.
 enum class FtpSecurity {
     // "host", "ftp://host": TLS (AUTH TLS) when the server offers it, plain FTP when it

@@ -1,6 +1,6 @@
 #include "core/trees/TransferRows.h"
 
-#include "core/ftp/HostNames.h"
+#include "core/host/HostNames.h"
 #include "core/trees/TreeNames.h"
 
 std::optional<TransferRow> MakeTransferRow(TransferDirection direction, const TransferEnd& client,

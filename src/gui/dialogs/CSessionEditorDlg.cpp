@@ -8,9 +8,9 @@
 #include <QRegularExpressionValidator>
 
 #include "core/dialogs/SessionEditorRules.h"
-#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/dialogs/HistoryComboBox.h"

@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "core/editor/TextFiles.h"
-#include "core/ftp/FtpWorkerContext.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/dialogs/CRenameDlg.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/main/KeyboardAccess.h"

@@ -8,10 +8,10 @@
 
 #include <sys/stat.h>
 
-#include "core/ftp/FtpWorkerContext.h"
-#include "core/ftp/HostNames.h"
+#include "core/host/HostNames.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"
 #include "gui/main/WorkerPool.h"

@@ -9,13 +9,13 @@
 #include <QThread>
 #include <QTreeWidget>
 
-#include "core/ftp/FtpWorker.h"
-#include "core/ftp/PasswordScrambler.h"
-#include "core/ftp/WorkerHandlers.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
+#include "core/worker/FtpWorker.h"
+#include "core/worker/WorkerHandlers.h"
 #include "gui/main/IconLibrary.h"
 #include "gui/trees/TreeItems.h"
 #include "gui/worker/WorkerAnimation.h"

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/ftp/WorkerSink.h"
+#include "core/worker/WorkerSink.h"
 
 class FtpWorker;
 class Messenger;

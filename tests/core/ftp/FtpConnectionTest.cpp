@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<FtpConnection> LoggedIn(FtpConnection::Options options = {}) {
         auto connection = std::make_unique<FtpConnection>(server_->ServerText(), server_->User(),
                                                           server_->Password(), options);
-        FtpError error;
+        HostError error;
         EXPECT_TRUE(connection->Login(&error)) << error.code << " " << error.text.toStdString();
         return connection;
     }
@@ -93,7 +93,7 @@ TEST_P(FtpServerTest, RoundTripsTenMebibytesByteForByte) {
     const QByteArray data = RandomBytes(10 * 1024 * 1024);
     ASSERT_TRUE(WriteLocal(Local("up.bin"), data));
     auto connection = LoggedIn();
-    FtpError error;
+    HostError error;
     ASSERT_TRUE(connection->PutFile(Local("up.bin"), "big.bin", &error))
         << error.text.toStdString();
     EXPECT_TRUE(server_->ReadFile("big.bin") == data);
@@ -106,10 +106,10 @@ TEST_P(FtpServerTest, RoundTripsTenMebibytesByteForByte) {
 TEST_P(FtpServerTest, RefusedPasswordCarriesTheServerReply) {
     const QString wrong = QStringLiteral("not-the-password");
     FtpConnection connection(server_->ServerText(), server_->User(), wrong);
-    FtpError error;
+    HostError error;
     EXPECT_FALSE(connection.Login(&error));
     EXPECT_FALSE(connection.IsLoggedIn());
-    EXPECT_EQ(error.kind, FtpErrorKind::ServerReply);
+    EXPECT_EQ(error.kind, HostErrorKind::ServerReply);
     EXPECT_EQ(error.code, 530);
     EXPECT_FALSE(error.text.isEmpty());
     EXPECT_FALSE(error.text.contains(wrong));
@@ -125,13 +125,13 @@ TEST_P(FtpServerTest, ListsSpacesUtf8SpecialCharactersAndLinks) {
     ASSERT_TRUE(server_->MakeSymlink("link to file", "file with spaces.txt"));
     ASSERT_TRUE(server_->MakeSymlink("link to dir", "sub"));
     auto connection = LoggedIn();
-    FtpListing entries;
-    FtpError error;
+    HostListing entries;
+    HostError error;
     ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     std::sort(entries.begin(), entries.end(),
-              [](const FtpEntry& a, const FtpEntry& b) { return a.name < b.name; });
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
     std::vector<std::pair<QString, bool>> seen;
-    for (const FtpEntry& entry : entries) {
+    for (const HostEntry& entry : entries) {
         seen.emplace_back(entry.name, entry.isDirectory);
         // pyftpdlib lists with MLSD, which follows links; vsftpd's LIST shows them.
         EXPECT_EQ(entry.isLink, GetParam() == Kind::Vsftpd && entry.name.startsWith("link"))
@@ -173,7 +173,7 @@ TEST_P(FtpServerTest, OperationsSucceedOrCarryTheServersRefusal) {
 
     struct Case {
         const char* what;
-        std::function<bool(FtpConnection&, FtpError*)> run;
+        std::function<bool(FtpConnection&, HostError*)> run;
         bool succeeds;
         std::function<bool()> effect;
     };
@@ -215,11 +215,11 @@ TEST_P(FtpServerTest, OperationsSucceedOrCarryTheServersRefusal) {
     auto connection = LoggedIn();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FtpError error;
+        HostError error;
         EXPECT_EQ(c.run(*connection, &error), c.succeeds) << error.text.toStdString();
         EXPECT_TRUE(c.effect());
         if (!c.succeeds) {
-            EXPECT_EQ(error.kind, FtpErrorKind::ServerReply);
+            EXPECT_EQ(error.kind, HostErrorKind::ServerReply);
             EXPECT_GE(error.code, 500);
             EXPECT_LE(error.code, 553);
             EXPECT_FALSE(error.text.isEmpty());
@@ -232,7 +232,7 @@ TEST_F(FtpConnectionTest, ARefusedCommandKeepsTheConnection) {
     START_SERVER(FtpTestServer::Config{});
     ASSERT_TRUE(server_->MakeDirectory("existing"));
     auto connection = LoggedIn();
-    FtpError error;
+    HostError error;
     for (const char* name : {"missing1.txt", "missing2.txt"}) {
         EXPECT_FALSE(connection->Remove(name, &error));
         EXPECT_EQ(error.code, 550);
@@ -248,26 +248,26 @@ TEST_P(FtpServerTest, NamesWithLineBreaksOrNulAreRefusedBeforeSending) {
     ASSERT_TRUE(WriteLocal(Local("local.txt"), "x"));
     const QString bad[] = {"a.txt\r\nDELE a.txt", "x\ny", QStringLiteral("nul") + QChar(u'\0')};
     for (const QString& name : bad) {
-        const std::function<bool(FtpError*)> operations[] = {
-            [&](FtpError* e) { return connection->Remove(name, e); },
-            [&](FtpError* e) { return connection->RemoveDirectory(name, e); },
-            [&](FtpError* e) { return connection->CreateDirectory(name, e); },
-            [&](FtpError* e) { return connection->Rename("a.txt", name, e); },
-            [&](FtpError* e) { return connection->Rename(name, "b.txt", e); },
-            [&](FtpError* e) { return connection->GetFile(name, Local("got.txt"), e); },
-            [&](FtpError* e) { return connection->PutFile(Local("local.txt"), name, e); },
-            [&](FtpError* e) { return connection->List(name, nullptr, e); },
-            [&](FtpError* e) { return connection->OpenTextFile(name, e) != nullptr; },
+        const std::function<bool(HostError*)> operations[] = {
+            [&](HostError* e) { return connection->Remove(name, e); },
+            [&](HostError* e) { return connection->RemoveDirectory(name, e); },
+            [&](HostError* e) { return connection->CreateDirectory(name, e); },
+            [&](HostError* e) { return connection->Rename("a.txt", name, e); },
+            [&](HostError* e) { return connection->Rename(name, "b.txt", e); },
+            [&](HostError* e) { return connection->GetFile(name, Local("got.txt"), e); },
+            [&](HostError* e) { return connection->PutFile(Local("local.txt"), name, e); },
+            [&](HostError* e) { return connection->List(name, nullptr, e); },
+            [&](HostError* e) { return connection->OpenTextFile(name, e) != nullptr; },
         };
         for (const auto& operation : operations) {
-            FtpError error;
+            HostError error;
             EXPECT_FALSE(operation(&error));
-            EXPECT_EQ(error.kind, FtpErrorKind::Refused) << error.text.toStdString();
+            EXPECT_EQ(error.kind, HostErrorKind::Refused) << error.text.toStdString();
         }
     }
     EXPECT_EQ(server_->ReadFile("a.txt"), QByteArray("a"));
     EXPECT_FALSE(QFile::exists(Local("got.txt")));
-    FtpListing entries;
+    HostListing entries;
     EXPECT_TRUE(connection->List("", &entries, nullptr)) << "the connection still works";
     EXPECT_EQ(entries.size(), 1u);
 }
@@ -281,8 +281,8 @@ TEST_P(FtpServerTest, ReadsAHostFileAsTextWhileItArrives) {
     ASSERT_TRUE(server_->WriteFile("notes.txt", text));
     ASSERT_TRUE(server_->WriteFile("empty.txt", ""));
     auto connection = LoggedIn();
-    FtpError error;
-    std::unique_ptr<FtpTextReader> reader = connection->OpenTextFile("notes.txt", &error);
+    HostError error;
+    std::unique_ptr<HostTextReader> reader = connection->OpenTextFile("notes.txt", &error);
     ASSERT_TRUE(reader) << error.text.toStdString();
     EXPECT_EQ(reader->Length(), text.size());
     QByteArray got;
@@ -318,7 +318,7 @@ TEST_P(FtpServerTest, TheServerMayBeNamedInEveryUsualForm) {
     for (const QString& text : {"127.0.0.1:" + port, "ftp://127.0.0.1:" + port,
                                 "FTP://127.0.0.1:" + port + "/some/path", "localhost:" + port}) {
         FtpConnection connection(text, server_->User(), server_->Password());
-        FtpError error;
+        HostError error;
         EXPECT_TRUE(connection.Login(&error))
             << text.toStdString() << ": " << error.text.toStdString();
     }
@@ -331,11 +331,11 @@ TEST_P(FtpServerTest, TheServerMayBeNamedInEveryUsualForm) {
     };
     for (const auto& [text, user, password] : refused) {
         FtpConnection bad(text, user, password);
-        FtpError error;
+        HostError error;
         EXPECT_FALSE(bad.Login(&error));
-        EXPECT_EQ(error.kind, FtpErrorKind::Refused) << error.text.toStdString();
+        EXPECT_EQ(error.kind, HostErrorKind::Refused) << error.text.toStdString();
         EXPECT_FALSE(error.text.contains(QLatin1Char('\n'))) << error.text.toStdString();
-        FtpListing entries;
+        HostListing entries;
         EXPECT_FALSE(bad.List("", &entries, &error)) << "no way around the check";
     }
 }
@@ -354,7 +354,7 @@ TEST_F(FtpConnectionTest, WorksOverIpv6) {
         FtpConnection::Options options;
         options.passive = passive;
         auto connection = LoggedIn(options);
-        FtpError error;
+        HostError error;
         ASSERT_TRUE(connection->GetFile("six.txt", Local("six.txt"), &error))
             << error.text.toStdString();
         EXPECT_EQ(ReadLocal(Local("six.txt")), QByteArray("6"));
@@ -376,13 +376,13 @@ TEST_P(ActiveFallbackTest, TurnsPassiveAndRetries) {
     FtpConnection::Options options;
     options.activeConnectTimeoutSeconds = 1;
     auto connection = LoggedIn(options);
-    FtpError error;
+    HostError error;
     ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
     EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("content"));
     EXPECT_TRUE(connection->IsPassive());
     EXPECT_TRUE(server_->WaitForEvent(GetParam() == Fault::RefuseActive ? "refused-active"
                                                                         : "ignored-active"));
-    FtpListing entries;
+    HostListing entries;
     ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     EXPECT_EQ(entries.size(), 2u);
 }
@@ -399,7 +399,7 @@ TEST_F(FtpConnectionTest, APassiveReplyNamingAnotherHostIsNotFollowed) {
     options.passive = true;
     options.connectTimeoutSeconds = 5;  // a followed reply would wait this long and fail
     auto connection = LoggedIn(options);
-    FtpError error;
+    HostError error;
     ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
     EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("here"));
     EXPECT_TRUE(server_->WaitForEvent("pasv-elsewhere"));
@@ -410,10 +410,10 @@ TEST_F(FtpConnectionTest, ALoginFolderWithControlCharactersIsRefused) {
     config.fault = Fault::BadLoginFolder;
     START_SERVER(config);
     FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
-    FtpError error;
+    HostError error;
     EXPECT_FALSE(connection.Login(&error));
     EXPECT_FALSE(connection.IsLoggedIn());
-    EXPECT_EQ(error.kind, FtpErrorKind::Refused);
+    EXPECT_EQ(error.kind, HostErrorKind::Refused);
     EXPECT_FALSE(error.text.contains(QChar(0x1b)));
 }
 
@@ -426,8 +426,8 @@ TEST_F(FtpConnectionTest, AListingNameThatCouldLeaveItsFolderIsDropped) {
         "type=file;size=1; ok.txt\r\n";
     START_SERVER(config);
     auto connection = LoggedIn();
-    FtpListing entries;
-    FtpError error;
+    HostListing entries;
+    HostError error;
     ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, QStringLiteral("ok.txt"));
@@ -442,9 +442,9 @@ TEST_F(FtpConnectionTest, ADownloadThatDoesNotMatchItsAnnouncedSizeIsNotKept) {
     ASSERT_TRUE(server_->WriteFile("grown.bin", RandomBytes(100000)));
     ASSERT_TRUE(WriteLocal(Local("grown.bin"), "the old file"));
     auto connection = LoggedIn();
-    FtpError error;
+    HostError error;
     EXPECT_FALSE(connection->GetFile("grown.bin", Local("grown.bin"), &error));
-    EXPECT_EQ(error.kind, FtpErrorKind::Transport);
+    EXPECT_EQ(error.kind, HostErrorKind::Transport);
     EXPECT_TRUE(error.text.contains("99999") && error.text.contains("100000"))
         << error.text.toStdString();
     EXPECT_EQ(ReadLocal(Local("grown.bin")), QByteArray("the old file"));
@@ -469,7 +469,7 @@ TEST_F(FtpConnectionTest, ADownloadOverAFileKeepsItsModeAndWritesThroughALink) {
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
     };
     for (const char* name : {"private.txt", "link to link.txt"}) {
-        FtpError error;
+        HostError error;
         ASSERT_TRUE(connection->GetFile("new.txt", Local(name), &error))
             << error.text.toStdString();
         EXPECT_EQ(ReadLocal(Local(name)), QByteArray("new")) << name;
@@ -504,11 +504,11 @@ TEST_F(FtpConnectionTest, AnEndlessListingStopsAtItsBound) {
         START_SERVER(config);
         ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
         auto connection = LoggedIn(c.options);
-        FtpListing entries;
-        FtpError error;
+        HostListing entries;
+        HostError error;
         EXPECT_FALSE(connection->List("", &entries, &error));
         EXPECT_TRUE(server_->WaitForEvent("endless"));
-        EXPECT_EQ(error.kind, FtpErrorKind::Transport);
+        EXPECT_EQ(error.kind, HostErrorKind::Transport);
         EXPECT_TRUE(error.text.contains(c.expected)) << error.text.toStdString();
         EXPECT_TRUE(entries.empty());
         ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error))
@@ -522,7 +522,7 @@ TEST_F(FtpConnectionTest, APasswordQuotedByTheServerIsNotPassedOn) {
     config.fault = Fault::EchoPassword;
     START_SERVER(config);
     FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
-    FtpError error;
+    HostError error;
     EXPECT_FALSE(connection.Login(&error));
     EXPECT_EQ(error.code, 530);
     EXPECT_TRUE(error.text.contains(QStringLiteral("is wrong"))) << error.text.toStdString();
@@ -533,13 +533,13 @@ TEST_F(FtpConnectionTest, LocalFileFailuresCarryTheSystemError) {
     START_SERVER(FtpTestServer::Config{});
     ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
     auto connection = LoggedIn();
-    FtpError error;
+    HostError error;
     EXPECT_FALSE(connection->GetFile("a.txt", Local("no/such/folder/a.txt"), &error));
-    EXPECT_EQ(error.kind, FtpErrorKind::LocalFile);
+    EXPECT_EQ(error.kind, HostErrorKind::LocalFile);
     EXPECT_EQ(error.code, ENOENT);
     EXPECT_TRUE(error.text.contains(QStringLiteral("no/such/folder/a.txt")));
     EXPECT_FALSE(connection->PutFile(Local("missing.txt"), "b.txt", &error));
-    EXPECT_EQ(error.kind, FtpErrorKind::LocalFile);
+    EXPECT_EQ(error.kind, HostErrorKind::LocalFile);
     EXPECT_EQ(error.code, ENOENT);
     EXPECT_FALSE(server_->Exists("b.txt"));
 }
@@ -552,8 +552,8 @@ TEST_F(FtpConnectionTest, AConnectionClosedWhileIdleLogsInAgainTransparently) {
     ASSERT_TRUE(server_->WriteFile("a.txt", "a"));
     auto connection = LoggedIn();
     ASSERT_TRUE(server_->WaitForEvent("disconnected"));  // after its 421
-    FtpListing entries;
-    FtpError error;
+    HostListing entries;
+    HostError error;
     ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     EXPECT_EQ(entries.size(), 1u);
     EXPECT_EQ(connection->CurrentDirectory(), QStringLiteral("/"));
@@ -567,7 +567,7 @@ struct BrokenDownload {
     Fault fault;
     int stallSeconds;
     bool cancel;
-    FtpErrorKind expected;
+    HostErrorKind expected;
 };
 
 class BrokenDownloadTest : public FtpConnectionTest,
@@ -584,7 +584,7 @@ TEST_P(BrokenDownloadTest, LeavesTheOldLocalFileIntact) {
     options.stallTimeoutSeconds = GetParam().stallSeconds;
     auto connection = LoggedIn(options);
 
-    FtpError error;
+    HostError error;
     bool ok = true;
     std::thread download([&] { ok = connection->GetFile("big.bin", Local("big.bin"), &error); });
     if (GetParam().cancel) {
@@ -601,7 +601,7 @@ TEST_P(BrokenDownloadTest, LeavesTheOldLocalFileIntact) {
     // Later operations run normally (once the owner has withdrawn its cancel).
     connection->ClearCancel();
     ASSERT_TRUE(server_->WriteFile("small.txt", "small"));
-    FtpListing entries;
+    HostListing entries;
     EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     EXPECT_EQ(entries.size(), 2u);
 }
@@ -616,17 +616,17 @@ TEST_F(FtpConnectionTest, ACancelJustBeforeAnOperationStopsIt) {
     auto connection = LoggedIn();
 
     connection->Cancel();
-    FtpError error;
+    HostError error;
     EXPECT_FALSE(connection->GetFile("a.txt", Local("a.txt"), &error));
-    EXPECT_EQ(error.kind, FtpErrorKind::Cancelled) << error.text.toStdString();
+    EXPECT_EQ(error.kind, HostErrorKind::Cancelled) << error.text.toStdString();
     EXPECT_EQ(LocalNames(), QStringList{"up.txt"});
-    error = FtpError{};
+    error = HostError{};
     EXPECT_FALSE(connection->PutFile(Local("up.txt"), "up.txt", &error));
-    EXPECT_EQ(error.kind, FtpErrorKind::Cancelled);
+    EXPECT_EQ(error.kind, HostErrorKind::Cancelled);
     EXPECT_FALSE(server_->Exists("up.txt"));
-    error = FtpError{};
+    error = HostError{};
     EXPECT_FALSE(connection->Login(&error));
-    EXPECT_EQ(error.kind, FtpErrorKind::Cancelled);
+    EXPECT_EQ(error.kind, HostErrorKind::Cancelled);
 
     connection->ClearCancel();
     EXPECT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
@@ -636,9 +636,9 @@ TEST_F(FtpConnectionTest, ACancelJustBeforeAnOperationStopsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenDownloadTest,
     ::testing::Values(
-        BrokenDownload{"cancelled", Fault::StallData, 60, true, FtpErrorKind::Cancelled},
-        BrokenDownload{"stalled", Fault::StallData, 1, false, FtpErrorKind::Stalled},
-        BrokenDownload{"dropped", Fault::DropData, 60, false, FtpErrorKind::Transport}),
+        BrokenDownload{"cancelled", Fault::StallData, 60, true, HostErrorKind::Cancelled},
+        BrokenDownload{"stalled", Fault::StallData, 1, false, HostErrorKind::Stalled},
+        BrokenDownload{"dropped", Fault::DropData, 60, false, HostErrorKind::Transport}),
     [](const ::testing::TestParamInfo<BrokenDownload>& info) { return info.param.name; });
 
 }  // namespace

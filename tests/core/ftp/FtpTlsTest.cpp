@@ -8,8 +8,8 @@
 #include "core/ftp/CertificateTrust.h"
 #include "core/ftp/FtpConnection.h"
 #include "core/ftp/FtpTls.h"
-#include "core/ftp/FtpWorkerContext.h"
-#include "core/ftp/PasswordScrambler.h"
+#include "core/settings/PasswordScrambler.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
@@ -64,9 +64,9 @@ protected:
     size_t QuestionsToLogInAndList(const QByteArray& known = {}) {
         shown_.clear();
         auto connection = Trusting(server_->ServerText(), true, known);
-        FtpError error;
+        HostError error;
         EXPECT_TRUE(connection->Login(&error)) << error.text.toStdString();
-        FtpListing entries;
+        HostListing entries;
         EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
         return shown_.size();
     }
@@ -101,11 +101,11 @@ TEST_F(FtpTlsTest, LogsInListsAndMovesFilesOverTls) {
         ASSERT_TRUE(server_->WriteFile("down.bin", data));
         for (const int round : {1, 2}) {
             auto connection = Trusting(Text(c.scheme));
-            FtpError error;
+            HostError error;
             ASSERT_TRUE(connection->Login(&error)) << error.code << " " << error.text.toStdString();
             // Active data connections cannot carry TLS through NAT (nor through libcurl 7.88).
             EXPECT_TRUE(connection->IsPassive());
-            FtpListing entries;
+            HostListing entries;
             ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
             ASSERT_EQ(entries.size(), static_cast<size_t>(round));
             ASSERT_TRUE(connection->GetFile("down.bin", local_.filePath("down.bin"), &error))
@@ -134,7 +134,7 @@ TEST_F(FtpTlsTest, LogsInListsAndMovesFilesOverTls) {
 
 TEST_F(FtpTlsTest, APlainServerNameUsesTlsWhenOfferedAndPlainFtpOtherwise) {
     ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Offered));
-    FtpError error;
+    HostError error;
     ASSERT_TRUE(Trusting(server_->ServerText())->Login(&error)) << error.text.toStdString();
     EXPECT_EQ(shown_.size(), 1u);
     EXPECT_FALSE(server_->HasPrinted("clear-login"));
@@ -158,7 +158,7 @@ TEST_F(FtpTlsTest, APlainServerNameUsesTlsWhenOfferedAndPlainFtpOtherwise) {
 // ever retried in clear.
 TEST_F(FtpTlsTest, NoLoginGoesOutInClearWhenTlsIsRefusedOrFails) {
     ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Offered));
-    FtpError error;
+    HostError error;
     EXPECT_FALSE(Trusting(server_->ServerText(), false)->Login(&error));
     EXPECT_EQ(error.code, CURLE_PEER_FAILED_VERIFICATION);
     EXPECT_EQ(error.text, "The server's certificate was not trusted, so the login was not sent.");
@@ -172,8 +172,8 @@ TEST_F(FtpTlsTest, NoLoginGoesOutInClearWhenTlsIsRefusedOrFails) {
     ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Broken));
     auto broken = Trusting(server_->ServerText());
     EXPECT_FALSE(broken->Login(&error));
-    EXPECT_EQ(error.kind, FtpErrorKind::Transport);
-    FtpListing entries;
+    EXPECT_EQ(error.kind, HostErrorKind::Transport);
+    HostListing entries;
     EXPECT_FALSE(broken->List("", &entries, &error));
     EXPECT_TRUE(server_->HasPrinted("broken-handshake"));
     EXPECT_FALSE(server_->HasPrinted("clear-login"));
@@ -184,13 +184,13 @@ TEST_F(FtpTlsTest, NoLoginGoesOutInClearWhenTlsIsRefusedOrFails) {
 TEST_F(FtpTlsTest, ATrustedCertificateForAnotherNameHoldsForTheConnection) {
     ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Required, "ftp.other.example"));
     auto connection = Trusting(server_->ServerText());
-    FtpError error;
+    HostError error;
     ASSERT_TRUE(connection->Login(&error)) << error.text.toStdString();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_TRUE(shown_[0].problems.contains("It was issued for another name than 127.0.0.1."));
     connection->Close();
     ASSERT_TRUE(connection->Login(&error)) << error.text.toStdString();
-    FtpListing entries;
+    HostListing entries;
     EXPECT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
     EXPECT_EQ(shown_.size(), 1u);
 }
@@ -292,8 +292,8 @@ TEST_F(WorkerTlsTest, TheTrustQuestionAnsweredEachWay) {
         ScriptedMessenger nextRun;
         EXPECT_TRUE(Connect(context_, store(), nextRun));
         EXPECT_TRUE(nextRun.TrustQuestions().isEmpty());
-        FtpListing entries;
-        FtpError error;
+        HostListing entries;
+        HostError error;
         EXPECT_TRUE(context_.connection->List("", &entries, &error)) << error.text.toStdString();
     }
 }

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/HistoryComboBox.h"
 #include "gui/dialogs/UpDownControl.h"

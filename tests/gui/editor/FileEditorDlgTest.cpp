@@ -8,8 +8,8 @@
 
 #include <sys/stat.h>
 
-#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"

@@ -10,9 +10,9 @@
 
 #include <map>
 
-#include "core/ftp/PasswordScrambler.h"
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "MainDlgFixture.h"
-#include "core/ftp/PasswordScrambler.h"
+#include "core/settings/PasswordScrambler.h"
 #include "gui/dialogs/CRenameDlg.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/CTipDlg.h"

@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "core/ftp/FtpWorkerContext.h"
-#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SyncEvent.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"

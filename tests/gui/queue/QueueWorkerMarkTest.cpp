@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ftp/PasswordScrambler.h"
 #include "core/queue/QueueModel.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"

@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/ftp/PasswordScrambler.h"
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/dialogs/HistoryComboBox.h"
 #include "gui/main/CMainDlg.h"

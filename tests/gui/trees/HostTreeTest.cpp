@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "core/ftp/PasswordScrambler.h"
 #include "core/queue/QueueModel.h"
+#include "core/settings/PasswordScrambler.h"
 #include "gui/main/MainDlgFixture.h"
 #include "gui/trees/TreeCommands.h"
 #include "gui/trees/TreeItems.h"

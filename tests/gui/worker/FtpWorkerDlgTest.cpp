@@ -19,14 +19,15 @@
 
 #include <map>
 
-#include "core/ftp/FtpWorkerContext.h"
-#include "core/ftp/HostNames.h"
+#include "core/ftp/FtpConnection.h"
 #include "core/ftp/PassiveServers.h"
-#include "core/ftp/PasswordScrambler.h"
-#include "core/ftp/WorkerHandlers.h"
+#include "core/host/HostNames.h"
 #include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SyncEvent.h"
+#include "core/worker/FtpWorkerContext.h"
+#include "core/worker/WorkerHandlers.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/main/MainControls.h"
 #include "gui/trees/TreeItems.h"
@@ -137,10 +138,10 @@ protected:
     QString Host(const QString& name) const { return folder_ + "/" + name; }
 
     // The server's own listing of a folder, in its order.
-    FtpListing ServerListing(const QString& folder) const {
+    HostListing ServerListing(const QString& folder) const {
         FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
-        FtpError error;
-        FtpListing entries;
+        HostError error;
+        HostListing entries;
         EXPECT_TRUE(connection.Login(&error)) << error.text.toStdString();
         EXPECT_TRUE(connection.List(folder, &entries, &error)) << error.text.toStdString();
         return entries;
@@ -189,7 +190,7 @@ TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
 
     QStringList folders;
     QStringList files;
-    for (const FtpEntry& entry : ServerListing(QString())) {
+    for (const HostEntry& entry : ServerListing(QString())) {
         if (entry.isDirectory) {
             folders << entry.name + "/:2";
         } else {
@@ -227,7 +228,7 @@ TEST_P(WorkerWindowTest, ListsASubfolderByItsItem) {
     EXPECT_TRUE(worker->IsBusy());
     ASSERT_TRUE(WaitIdle(*worker));
     QStringList expectedFiles;
-    for (const FtpEntry& entry : ServerListing(folder_)) {
+    for (const HostEntry& entry : ServerListing(folder_)) {
         if (!entry.isDirectory) {
             expectedFiles << entry.name + ":" + (entry.name.endsWith(".txt") ? "7" : "11");
         }
@@ -457,7 +458,7 @@ TEST_P(WorkerWindowTest, EveryNameTheTreeShowsCanBeFetchedRenamedAndRemoved) {
             << queue_.topLevelItem(removed)->toolTip(0).toStdString();
     }
     QStringList left;
-    for (const FtpEntry& entry : ServerListing(folder_)) {
+    for (const HostEntry& entry : ServerListing(folder_)) {
         left << entry.name;
     }
     left.sort();

@@ -1,0 +1,41 @@
+#include "core/connect/HostConnectionFactory.h"
+
+#include "core/ftp/CertificateTrust.h"
+#include "core/ftp/FtpConnection.h"
+#include "core/ftp/PassiveServers.h"
+#include "core/settings/Messenger.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
+
+namespace {
+
+std::unique_ptr<HostConnection> MakeFtpConnection(const QString& serverText,
+                                                  const QString& userName, const QString& password,
+                                                  SettingsStore& store, Messenger& messenger) {
+    FtpConnection::Options options;
+    const QString server = serverText;
+    options.passive = store.Read(Settings::PassiveMode)
+                              .trimmed()
+                              .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0 ||
+                      PassiveServers::IsKnown(store, server);
+    // Every worker's connection to this server shares what any of them learns.
+    options.passiveKnown = [&store, server] { return PassiveServers::IsKnown(store, server); };
+    options.passiveLearned = [&store, server] { PassiveServers::Remember(store, server); };
+    options.trustCertificate = [&store, &messenger](const ServerCertificate& certificate) {
+        return CertificateTrust::Decide(store, messenger, certificate);
+    };
+    options.knownCertificate = [&store](const QString& host, int port) {
+        return CertificateTrust::StoredDigest(store, host, port);
+    };
+    return std::make_unique<FtpConnection>(serverText, userName, password, options);
+}
+
+}  // namespace
+
+std::unique_ptr<HostConnection> MakeHostConnection(const QString& serverText,
+                                                   const QString& userName, const QString& password,
+                                                   SettingsStore& store, Messenger& messenger) {
+    // FTP is the only protocol so far; it also takes every text without a scheme and
+    // refuses, at login, a text it cannot read.
+    return MakeFtpConnection(serverText, userName, password, store, messenger);
+}

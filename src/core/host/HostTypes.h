@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// What kind of failure a HostError describes; it tells the caller how to read code.
+enum class HostErrorKind {
+    None,
+    ServerReply,  // code is the server's reply code, text its reply
+    Transport,    // code is the transport's own error number (network, protocol, time-out)
+    LocalFile,    // code is errno of a local file operation
+    Cancelled,    // Cancel() stopped the operation
+    Stalled,      // no byte moved for the stall time-out
+    Refused,      // a name with CR, LF or NUL, or a bad server text; nothing was sent
+};
+
+// A failure of a host connection: a numeric code and a text. When the server refused
+// something, code is its reply code (550, 530, ...) and text its reply; otherwise code
+// is the transport's own error number (libcurl's CURLcode for FTP, or errno for local
+// files) with a readable reason. A password never appears in a text.
+struct HostError {
+    long code = 0;
+    QString text;
+    HostErrorKind kind = HostErrorKind::None;
+};
+
+// One entry of a folder listing, in the server's order.
+struct HostEntry {
+    QString name;
+    bool isDirectory = false;
+    // A symbolic link whose listing did not say what it points to (LIST shows
+    // "name -> target"); isDirectory is then the connection's best knowledge of the target.
+    bool isLink = false;
+    // The length in bytes of a plain file, where the listing gives it; -1 otherwise
+    // (folders, links, devices, and dialects that show no size).
+    qint64 size = -1;
+};
+using HostListing = std::vector<HostEntry>;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "core/host/HostTypes.h"
+
+class WriteBehind;
+
+// The local end of a download: a temporary file beside the target that replaces it only
+// once the whole file has arrived, so a failed or cancelled download leaves whatever was
+// there before untouched. Discarded in the destructor unless committed. A target that is
+// a symbolic link is written through: the file it points at is replaced and the link
+// stays. A file that is replaced keeps its permissions; a new one gets the ordinary ones.
+class LocalDownloadFile {
+public:
+    // When Write puts the bytes on disk. Behind: past the first megabyte, a thread of the
+    // file's own writes them while the next piece arrives, for plain downloads, where
+    // receiving costs little.
+    // Inline: the calling thread writes them, gathered into larger pieces, for a download whose
+    // receiver decrypts (a writer thread would take CPU from the decryption, which is what limits
+    // it) and for saves that write everything at once.
+    enum class Writes { Behind, Inline };
+
+    explicit LocalDownloadFile(QString targetPath, Writes writes = Writes::Behind);
+    ~LocalDownloadFile();
+    LocalDownloadFile(const LocalDownloadFile&) = delete;
+    LocalDownloadFile& operator=(const LocalDownloadFile&) = delete;
+
+    bool Open(HostError* error);
+    bool Write(const char* data, size_t size);
+    // Back to an empty file, for a retried transfer.
+    bool Rewind();
+    // Gives the file its permissions and moves it over the target.
+    bool Commit(HostError* error);
+    void Discard();
+
+    int ErrorCode() const { return errno_; }
+    QString ErrorText() const;
+
+private:
+    bool Fail();
+
+    bool Drain();
+
+    QString targetPath_;
+    Writes writes_;
+    // The file that is replaced: the target, or what its links lead to.
+    QByteArray finalPath_;
+    QByteArray tempPath_;
+    int fd_ = -1;
+    std::unique_ptr<WriteBehind> writer_;
+    std::vector<char> pending_;  // bytes gathered in the calling thread, not yet written
+    qint64 written_ = 0;
+    int errno_ = 0;
+};
+
+// The local end of an upload: the source file, read from the start for each attempt.
+class LocalUploadFile {
+public:
+    explicit LocalUploadFile(QString path);
+    ~LocalUploadFile();
+    LocalUploadFile(const LocalUploadFile&) = delete;
+    LocalUploadFile& operator=(const LocalUploadFile&) = delete;
+
+    bool Open(HostError* error);
+    qint64 Size() const { return size_; }
+    // Count read, 0 at the end, -1 on failure.
+    qint64 Read(char* buffer, size_t size);
+    bool Rewind();
+
+    int ErrorCode() const { return errno_; }
+    QString ErrorText() const;
+
+private:
+    QString path_;
+    int fd_ = -1;
+    qint64 size_ = 0;
+    int errno_ = 0;
+};
+
+// "path: reason" for a local file failure, the reason from the system.
+HostError LocalFileError(int errnoValue, const QString& path);

@@ -1,0 +1,57 @@
+#include "core/worker/FtpWorkerContext.h"
+
+#include "core/connect/HostConnectionFactory.h"
+#include "core/settings/Messenger.h"
+#include "core/settings/PasswordScrambler.h"
+#include "core/settings/SettingsStore.h"
+
+namespace {
+
+// The service's message text is cut to 255 characters, as the message always showed it.
+constexpr qsizetype kMessageTextLimit = 255;
+
+}  // namespace
+
+QString StatusUpdateText(const HostError& error) {
+    return QStringLiteral("Status Update:\r\n\r\nCode:  %1\r\n\r\n%2")
+        .arg(error.code)
+        .arg(error.text.left(kMessageTextLimit));
+}
+
+bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messenger) {
+    CloseAll(context);
+
+    const QString lastServer = store.Read(Settings::LastServer);
+    if (lastServer != context.server) {
+        context.server = lastServer;
+        context.userName = store.Read(Settings::LastUser);
+        context.password = PasswordScrambler::DecodeFromStore(store.Read(Settings::LastPass));
+    }
+    if (context.server.isEmpty()) {
+        return false;
+    }
+
+    context.inServerCall = true;
+    auto connection =
+        MakeHostConnection(context.server, context.userName, context.password, store, messenger);
+    HostError error;
+    const LoginScope login(context, connection.get());
+    if (connection->Login(&error)) {
+        context.connection = std::move(connection);
+        context.connected = true;
+    } else if (error.code == 0) {
+        messenger.Warn(
+            QStringLiteral("Connection failed without returning an error code.\r\n\r\n"
+                           "FTP Connection object is NULL."));
+        CloseAll(context);
+    } else {
+        messenger.Warn(StatusUpdateText(error));
+    }
+    context.inServerCall = false;
+    return context.connected;
+}
+
+void CloseAll(FtpWorkerContext& context) {
+    context.connection.reset();
+    context.connected = false;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "core/host/HostConnection.h"
+
+class Messenger;
+class SettingsStore;
+class SyncEvent;
+
+// The record a worker window shares with its thread. Ownership passes by protocol: the
+// user-interface thread fills it and sets the start event; the worker thread uses it
+// until it has set operation to the finished code; only then does the window reset it.
+// It never refers to a widget: results travel to the user-interface thread by queued
+// calls that name their target (see the worker window).
+struct FtpWorkerContext {
+    // Login (the password is clear text, in memory only).
+    QString server;
+    QString userName;
+    QString password;
+
+    // Operation arguments.
+    QString sourceName;  // open: the host file; rename: the old name
+    QString localPath;   // transfer: the client file
+    QString hostName;    // transfer: host file; remove/new directory: name; rename: new name
+    QString action;      // transfer: "Get" downloads, anything else uploads
+    std::atomic<int> operation{0};
+    int queueRow = -1;
+
+    // Targets. The worker window keeps the widgets (host tree item, queue row, text
+    // window) under targetId; the handlers name results by it and the window drops any
+    // result whose target has gone. The host search item is described as the
+    // user-interface thread saw it when the search was started.
+    quint64 targetId = 0;
+    bool hostTree = false;          // a host tree was given
+    bool hostItem = false;          // the tree had an item to search
+    bool hostItemIsFolder = false;  // the root, or text ending in "/" or "\"
+    QString hostItemPath;           // empty for the root, else BuildHostPath
+    std::atomic<bool> cancelRequested{false};
+    // The connection that Connect is logging in, so that a cancel from another thread
+    // reaches a login to a server that does not answer (LoginScope, CancelLogin).
+    std::mutex loginMutex;
+    HostConnection* loginInProgress = nullptr;
+
+    // Events of the owning window (not owned).
+    SyncEvent* startEvent = nullptr;
+    SyncEvent* idleEvent = nullptr;
+    SyncEvent* endedEvent = nullptr;
+
+    // The server connection (session, connection and finder in one).
+    std::unique_ptr<HostConnection> connection;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> inServerCall{false};
+};
+
+// Logs the context in to the server named by the settings ("LastServer", "LastUser",
+// decoded "LastPass"), closing whatever it held first. Reports failures through
+// messenger with Ostrel's connection messages. Returns the connected flag.
+bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messenger);
+
+// Closes and drops the connection and clears connected.
+void CloseAll(FtpWorkerContext& context);
+
+// Names the connection being logged in for the lifetime of the object.
+class LoginScope {
+public:
+    LoginScope(FtpWorkerContext& context, HostConnection* connection) : context_(context) {
+        {
+            std::lock_guard lock(context_.loginMutex);
+            context_.loginInProgress = connection;
+        }
+        // A cancel that came before the connection was named here did not reach it.
+        if (context_.cancelRequested) {
+            connection->Cancel();
+        }
+    }
+    ~LoginScope() {
+        std::lock_guard lock(context_.loginMutex);
+        context_.loginInProgress = nullptr;
+    }
+    LoginScope(const LoginScope&) = delete;
+    LoginScope& operator=(const LoginScope&) = delete;
+
+private:
+    FtpWorkerContext& context_;
+};
+
+// Any thread: stops the login in progress, if there is one.
+inline void CancelLogin(FtpWorkerContext& context) {
+    std::lock_guard lock(context.loginMutex);
+    if (context.loginInProgress != nullptr) {
+        context.loginInProgress->Cancel();
+    }
+}
+
+// "Status Update:\r\n\r\nCode:  <code>\r\n\r\n<text>", the box every server failure
+// shows.
+QString StatusUpdateText(const HostError& error);

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "core/ftp/FtpConnection.h"
+#include "core/settings/Ids.h"
+#include "core/settings/PasswordScrambler.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/worker/FtpWorker.h"
+#include "core/worker/WorkerHandlers.h"
+#include "core/worker/WorkerSink.h"
+#include "support/FtpTestServer.h"
+#include "support/ScriptedMessenger.h"
+#include "support/TempSettings.h"
+
+// The worker thread and its handlers without any window: what a search hands to its
+// sink, against a real server.
+
+namespace {
+
+// Records what the handlers report, from the worker thread.
+class RecordingSink : public WorkerSink {
+public:
+    void SetProgressRange(int, int) override {}
+    void SetProgressPosition(int) override {}
+    void ClearHostItem(quint64) override { Note("clear"); }
+    void AppendHostItems(quint64, const QList<HostTreeEntry>& entries) override {
+        std::lock_guard lock(mutex_);
+        ++batches_;
+        items_.append(entries);
+    }
+    void ExpandHostItem(quint64) override { Note("expand"); }
+    void MarkQueueRow(quint64, int row, bool success, const QString&) override {
+        Note(QStringLiteral("mark %1 %2").arg(row).arg(success ? "Success" : "Failed"));
+    }
+    void SetTargetText(quint64, const QString& text) override { Note("text " + text); }
+    void OperationFinished(quint64) override {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        cv_.notify_all();
+    }
+
+    bool WaitFinished() {
+        std::unique_lock lock(mutex_);
+        // The cap only guards against a hang.
+        return cv_.wait_for(lock, std::chrono::seconds(120), [this] { return finished_; });
+    }
+    QList<HostTreeEntry> Items() const {
+        std::lock_guard lock(mutex_);
+        return items_;
+    }
+    int Batches() const {
+        std::lock_guard lock(mutex_);
+        return batches_;
+    }
+    QStringList Notes() const {
+        std::lock_guard lock(mutex_);
+        return notes_;
+    }
+
+private:
+    void Note(const QString& note) {
+        std::lock_guard lock(mutex_);
+        notes_ << note;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    QList<HostTreeEntry> items_;
+    QStringList notes_;
+    int batches_ = 0;
+    bool finished_ = false;
+};
+
+class FtpWorkerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QString whyNot;
+        server_ = FtpTestServer::Start({}, &whyNot).release();
+        ASSERT_NE(server_, nullptr) << whyNot.toStdString();
+        // 500 folders and 2000 files: 2500 entries, walked twice.
+        ASSERT_TRUE(server_->MakeDirectory("big"));
+        for (int i = 0; i < 500; ++i) {
+            ASSERT_TRUE(server_->MakeDirectory(QStringLiteral("big/dir%1").arg(i)));
+        }
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_TRUE(server_->WriteFile(QStringLiteral("big/file%1.txt").arg(i), {}));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(server_, nullptr);
+        SettingsStore& store = settings_.Store();
+        store.Write(Settings::LastServer, server_->ServerText());
+        store.Write(Settings::LastUser, server_->User());
+        store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server_->Password()));
+    }
+
+    // The server's own listing of big, in its order.
+    static HostListing ServerListing() {
+        FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
+        HostError error;
+        HostListing entries;
+        EXPECT_TRUE(connection.Login(&error));
+        EXPECT_TRUE(connection.List(QStringLiteral("big"), &entries, &error));
+        return entries;
+    }
+
+    // Searches big/ as the window would start it.
+    void SearchBig() {
+        FtpWorker worker(settings_.Store(), messenger_, sink_);
+        FtpWorkerContext& context = worker.Context();
+        context.hostTree = true;
+        context.hostItem = true;
+        context.hostItemIsFolder = true;
+        context.hostItemPath = BuildHostPath({"big/"});
+        context.targetId = 7;
+        context.operation = Ids::kOpTreeHost;
+        worker.Start();
+        ASSERT_TRUE(sink_.WaitFinished());
+        EXPECT_EQ(context.operation, Ids::kOpFinished);
+        EXPECT_FALSE(context.inServerCall);
+    }
+
+    static FtpTestServer* server_;
+    TempSettings settings_;
+    ScriptedMessenger messenger_;
+    RecordingSink sink_;
+};
+
+FtpTestServer* FtpWorkerTest::server_ = nullptr;
+
+int CountQuestions(const ScriptedMessenger& messenger) {
+    int questions = 0;
+    for (const auto& shown : messenger.Messages()) {
+        EXPECT_EQ(shown.text, QString::fromLatin1(kSearchCycleQuestion));
+        EXPECT_EQ(shown.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(shown.icon, MessageIcon::Question);
+        ++questions;
+    }
+    return questions;
+}
+
+}  // namespace
+
+// Both passes walk one listing: 5000 counts ask five times, and every entry arrives,
+// folders first, each group in the server's order, in batches rather than one by one.
+TEST_F(FtpWorkerTest, SearchWalksOneListingTwiceAndAsksEveryThousandEntries) {
+    SearchBig();
+    EXPECT_EQ(CountQuestions(messenger_), 5);
+
+    QStringList expected;
+    const HostListing listing = ServerListing();
+    ASSERT_EQ(listing.size(), 2500u);
+    for (const HostEntry& entry : listing) {
+        if (entry.isDirectory) {
+            expected << entry.name + "/";
+        }
+    }
+    for (const HostEntry& entry : listing) {
+        if (!entry.isDirectory) {
+            expected << entry.name;
+        }
+    }
+    QStringList texts;
+    for (const HostTreeEntry& item : sink_.Items()) {
+        texts << item.text;
+        EXPECT_EQ(item.image, item.text.endsWith('/') ? 2 : 7) << item.text.toStdString();
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_LT(sink_.Batches(), 20);
+    EXPECT_EQ(sink_.Notes(), QStringList({"clear", "expand"}));
+}
+
+// No ends a pass after the current entry; the counter is not reset, so the file pass
+// asks again after its first entry.
+TEST_F(FtpWorkerTest, SearchAnsweredNoEndsEachPass) {
+    messenger_.Script({kResultNo, kResultNo});
+    SearchBig();
+    EXPECT_EQ(CountQuestions(messenger_), 2);
+
+    const HostListing listing = ServerListing();
+    QStringList expected;
+    for (size_t i = 0; i < 1000; ++i) {
+        if (listing[i].isDirectory) {
+            expected << listing[i].name + "/";
+        }
+    }
+    if (!listing[0].isDirectory) {
+        expected << listing[0].name;
+    }
+    QStringList texts;
+    for (const HostTreeEntry& item : sink_.Items()) {
+        texts << item.text;
+    }
+    EXPECT_EQ(texts, expected);
+}

@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "gui/app/CTransferApp.h"
-#include "gui/app/MessageBoxMessenger.h"
 #include "core/settings/SettingsStore.h"
+#include "gui/app/CTransferApp.h"
+#include "gui/base/MessageBoxMessenger.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

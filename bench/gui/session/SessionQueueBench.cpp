@@ -29,8 +29,8 @@
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsStore.h"
-#include "gui/dialogs/HistoryComboBox.h"
-#include "gui/main/CommandTable.h"
+#include "gui/base/CommandTable.h"
+#include "gui/base/HistoryComboBox.h"
 #include "gui/queue/QueueCommands.h"
 #include "gui/session/SessionCommands.h"
 

@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "core/trees/LocalFolder.h"
-#include "gui/main/IconLibrary.h"
+#include "gui/base/IconLibrary.h"
 #include "gui/trees/ClientTree.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "core/settings/SettingsKeys.h"
+#include "gui/base/TreeItems.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/trees/TreeCommands.h"
-#include "gui/trees/TreeItems.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 

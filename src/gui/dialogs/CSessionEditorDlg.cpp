@@ -13,7 +13,7 @@
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
-#include "gui/dialogs/HistoryComboBox.h"
+#include "gui/base/HistoryComboBox.h"
 #include "gui/dialogs/OstrelArt.h"
 #include "gui/dialogs/UpDownControl.h"
 

@@ -1,6 +1,6 @@
 #include "gui/dialogs/OstrelArt.h"
 
-#include "gui/app/PaintedIcon.h"
+#include "gui/base/PaintedIcon.h"
 
 #include <QApplication>
 #include <QFont>

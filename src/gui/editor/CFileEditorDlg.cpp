@@ -11,9 +11,9 @@
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/worker/FtpWorkerContext.h"
+#include "gui/base/IconLibrary.h"
+#include "gui/base/KeyboardAccess.h"
 #include "gui/dialogs/CRenameDlg.h"
-#include "gui/main/IconLibrary.h"
-#include "gui/main/KeyboardAccess.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "core/worker/FtpWorkerContext.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"
-#include "gui/main/WorkerPool.h"
 #include "gui/opener/FileOpener.h"
 #include "gui/worker/CFtpWorkerDlg.h"
+#include "gui/worker/WorkerPool.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "core/localfiles/LocalFileOps.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
+#include "gui/base/CommandTable.h"
+#include "gui/base/TreeItems.h"
 #include "gui/dialogs/CRenameDlg.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"
-#include "gui/main/CommandTable.h"
 #include "gui/trees/ClientTree.h"
-#include "gui/trees/TreeItems.h"
 
 LocalFileCommands::LocalFileCommands(ClientTree& tree, EditorPool& editors,
                                      std::function<bool(const QString&)> open, Messenger& messenger,

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "gui/base/CommandTable.h"
+#include "gui/base/MainControls.h"
 #include "gui/editor/EditorPool.h"
 #include "gui/execution/QueueRunner.h"
 #include "gui/localfiles/LocalFileCommands.h"
-#include "gui/main/CommandTable.h"
-#include "gui/main/MainControls.h"
-#include "gui/main/WorkerPool.h"
 #include "gui/opener/FileOpener.h"
+#include "gui/worker/WorkerPool.h"
 
 class CFtpWorkerDlg;
 class HelpCommands;

@@ -5,7 +5,7 @@
 #include "core/settings/DataFiles.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
-#include "gui/main/CommandTable.h"
+#include "gui/base/CommandTable.h"
 #include "gui/opener/FileOpener.h"
 
 HelpCommands::HelpCommands(Messenger& messenger, std::function<FileOpener&()> opener,

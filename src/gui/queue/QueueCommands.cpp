@@ -9,7 +9,7 @@
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
-#include "gui/main/CommandTable.h"
+#include "gui/base/CommandTable.h"
 
 QueueCommands::QueueCommands(QTreeView* view, QueueModel& model, Messenger& messenger,
                              std::function<void()> modified, QObject* parent)

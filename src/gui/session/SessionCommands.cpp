@@ -19,9 +19,9 @@
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
-#include "gui/app/WaitCursor.h"
-#include "gui/dialogs/HistoryComboBox.h"
-#include "gui/main/CommandTable.h"
+#include "gui/base/CommandTable.h"
+#include "gui/base/HistoryComboBox.h"
+#include "gui/base/WaitCursor.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/trees/LocalFolder.h"
 #include "core/trees/TreeNames.h"
-#include "gui/trees/TreeItems.h"
+#include "gui/base/TreeItems.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/trees/TreeNames.h"
-#include "gui/main/WorkerPool.h"
-#include "gui/trees/TreeItems.h"
+#include "gui/base/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
+#include "gui/worker/WorkerPool.h"
 
 HostTree::HostTree(QTreeWidget* tree, QLabel* statusLine, QProgressBar* progressBar,
                    const WorkerPool& workers, Messenger& messenger, QObject* parent)

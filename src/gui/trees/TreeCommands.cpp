@@ -4,10 +4,10 @@
 
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
+#include "gui/base/CommandTable.h"
+#include "gui/base/MainControls.h"
 #include "gui/dialogs/CRenameDlg.h"
-#include "gui/main/CommandTable.h"
-#include "gui/main/MainControls.h"
-#include "gui/main/WorkerPool.h"
+#include "gui/worker/WorkerPool.h"
 
 TreeCommands::TreeCommands(const MainControls& controls, const std::vector<QIcon>& images,
                            const WorkerPool& workers, QueueModel& queue, Messenger& messenger,

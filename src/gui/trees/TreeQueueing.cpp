@@ -7,9 +7,9 @@
 
 #include "core/settings/Messenger.h"
 #include "core/trees/TreeNames.h"
+#include "gui/base/TreeItems.h"
 #include "gui/trees/ClientTree.h"
 #include "gui/trees/HostTree.h"
-#include "gui/trees/TreeItems.h"
 
 const char* const TreeQueueing::kClientEmpty =
     "Client file list is empty.\r\n\r\nRefresh the file list first.";

@@ -16,8 +16,8 @@
 #include "core/settings/SettingsStore.h"
 #include "core/worker/FtpWorker.h"
 #include "core/worker/WorkerHandlers.h"
-#include "gui/main/IconLibrary.h"
-#include "gui/trees/TreeItems.h"
+#include "gui/base/IconLibrary.h"
+#include "gui/base/TreeItems.h"
 #include "gui/worker/WorkerAnimation.h"
 
 namespace {

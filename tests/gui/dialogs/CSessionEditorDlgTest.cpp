@@ -9,8 +9,8 @@
 
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
+#include "gui/base/HistoryComboBox.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
-#include "gui/dialogs/HistoryComboBox.h"
 #include "gui/dialogs/UpDownControl.h"
 #include "support/ModalDriver.h"
 #include "support/QStringPrinter.h"

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/Ids.h"
+#include "gui/base/TreeItems.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"
 #include "gui/localfiles/LocalFileCommands.h"
 #include "gui/trees/ClientTree.h"
-#include "gui/trees/TreeItems.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedMessenger.h"

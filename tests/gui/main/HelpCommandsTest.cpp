@@ -5,7 +5,7 @@
 
 #include "MainDlgFixture.h"
 #include "core/settings/Ids.h"
-#include "gui/main/CommandTable.h"
+#include "gui/base/CommandTable.h"
 #include "gui/main/HelpCommands.h"
 #include "gui/opener/FileOpener.h"
 #include "support/LocalFiles.h"

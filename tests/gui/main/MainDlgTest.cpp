@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "MainDlgFixture.h"
-#include "gui/main/MainControls.h"
+#include "gui/base/MainControls.h"
 #include "gui/main/MainLayout.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/Ids.h"
+#include "gui/base/DrawnIcons.h"
+#include "gui/base/IconLibrary.h"
 #include "gui/dialogs/CSplashDlg.h"
 #include "gui/dialogs/OstrelArt.h"
-#include "gui/main/DrawnIcons.h"
-#include "gui/main/IconLibrary.h"
 
 // Runs with QT_SCALE_FACTOR=2 (see CMakeLists.txt): every picture must be drawn for the
 // screen's pixels, not a small picture blown up.

@@ -6,7 +6,7 @@
 
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
-#include "gui/main/CommandTable.h"
+#include "gui/base/CommandTable.h"
 #include "gui/queue/QueueCommands.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedMessenger.h"

@@ -19,7 +19,7 @@
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
-#include "gui/dialogs/HistoryComboBox.h"
+#include "gui/base/HistoryComboBox.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/session/SessionCommands.h"
 #include "gui/worker/CFtpWorkerDlg.h"

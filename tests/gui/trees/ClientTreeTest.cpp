@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 
 #include "core/trees/TreeNames.h"
-#include "gui/main/IconLibrary.h"
+#include "gui/base/IconLibrary.h"
+#include "gui/base/TreeItems.h"
 #include "gui/trees/ClientTree.h"
-#include "gui/trees/TreeItems.h"
 #include "support/EventWait.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"

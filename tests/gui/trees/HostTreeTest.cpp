@@ -10,9 +10,9 @@
 
 #include "core/queue/QueueModel.h"
 #include "core/settings/PasswordScrambler.h"
+#include "gui/base/TreeItems.h"
 #include "gui/main/MainDlgFixture.h"
 #include "gui/trees/TreeCommands.h"
-#include "gui/trees/TreeItems.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"

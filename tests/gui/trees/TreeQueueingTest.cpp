@@ -7,9 +7,9 @@
 
 #include "core/queue/QueueModel.h"
 #include "core/trees/TreeNames.h"
+#include "gui/base/TreeItems.h"
 #include "gui/main/MainDlgFixture.h"
 #include "gui/trees/TreeCommands.h"
-#include "gui/trees/TreeItems.h"
 #include "support/EventWait.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"

@@ -1,4 +1,4 @@
-#include "gui/dialogs/HistoryComboBox.h"
+#include "gui/base/HistoryComboBox.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/Messenger.h"
+#include "gui/base/MessageText.h"
 
 // Shows Ostrel's message boxes with QMessageBox. A call from a worker thread is carried
 // to the user-interface thread and waits there for the answer; the user-interface thread
@@ -11,13 +12,13 @@
 // their middle, where the start and the end of a name both stay readable.
 class MessageBoxMessenger : public Messenger {
 public:
-    static constexpr int kMaxLineLength = 200;
-    static constexpr int kMaxLines = 30;
+    static constexpr int kMaxLineLength = MessageText::kMaxLineLength;
+    static constexpr int kMaxLines = MessageText::kMaxLines;
 
     int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override;
 
     // The text as the box shows it: LF line ends, lines and line count within the limits.
-    static QString ShownText(const QString& text);
+    static QString ShownText(const QString& text) { return MessageText::Shown(text); }
 
 protected:
     TrustAnswer ShowTrustQuestion(const QString& question) override;

@@ -1,4 +1,4 @@
-#include "gui/main/IconLibrary.h"
+#include "gui/base/IconLibrary.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/settings/Ids.h"
-#include "gui/main/DrawnIcons.h"
+#include "gui/base/DrawnIcons.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/trees/TreeItems.h"
+#include "gui/base/TreeItems.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

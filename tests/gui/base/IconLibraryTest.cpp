@@ -6,8 +6,8 @@
 #include <set>
 
 #include "core/settings/Ids.h"
-#include "gui/main/DrawnIcons.h"
-#include "gui/main/IconLibrary.h"
+#include "gui/base/DrawnIcons.h"
+#include "gui/base/IconLibrary.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/main/KeyboardAccess.h"
+#include "gui/base/KeyboardAccess.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>

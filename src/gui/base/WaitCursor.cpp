@@ -1,4 +1,4 @@
-#include "gui/app/WaitCursor.h"
+#include "gui/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCursor>

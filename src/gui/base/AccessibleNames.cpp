@@ -1,4 +1,4 @@
-#include "gui/main/AccessibleNames.h"
+#include "gui/base/AccessibleNames.h"
 
 #include <QAbstractButton>
 #include <QWidget>

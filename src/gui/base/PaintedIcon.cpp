@@ -1,4 +1,4 @@
-#include "gui/app/PaintedIcon.h"
+#include "gui/base/PaintedIcon.h"
 
 #include <QApplication>
 #include <QIconEngine>

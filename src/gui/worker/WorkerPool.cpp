@@ -1,4 +1,4 @@
-#include "gui/main/WorkerPool.h"
+#include "gui/worker/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -6,7 +6,7 @@
 #include "core/settings/Ids.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
-#include "gui/main/MainControls.h"
+#include "gui/base/MainControls.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 
 WorkerPool::WorkerPool(SettingsStore& store, Messenger& messenger)

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/MessageBoxMessenger.h"
+#include "gui/base/MessageBoxMessenger.h"
 #include "support/ModalDriver.h"
 #include "support/QStringPrinter.h"
 

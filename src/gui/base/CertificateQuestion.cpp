@@ -1,9 +1,9 @@
-#include "gui/app/CertificateQuestion.h"
+#include "gui/base/CertificateQuestion.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "gui/app/MessageBoxMessenger.h"
+#include "gui/base/MessageText.h"
 
 TrustAnswer AskCertificateTrust(QWidget* parent, const QString& question) {
     QMessageBox box(parent);
@@ -11,7 +11,7 @@ TrustAnswer AskCertificateTrust(QWidget* parent, const QString& question) {
     box.setIcon(QMessageBox::Warning);
     // Subject and issuer are the server's words: plain text, never markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(MessageBoxMessenger::ShownText(question));
+    box.setText(MessageText::Shown(question));
     // Fingerprints are compared character by character; let the user select and copy them.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* once = box.addButton(QString::fromUtf8(kTrustOnceButton), QMessageBox::AcceptRole);

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <thread>
 
-#include "gui/app/CertificateQuestion.h"
-#include "gui/app/MessageBoxMessenger.h"
+#include "gui/base/CertificateQuestion.h"
+#include "gui/base/MessageBoxMessenger.h"
 #include "support/EventWait.h"
 #include "support/ModalDriver.h"
 

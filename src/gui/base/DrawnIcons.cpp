@@ -1,4 +1,4 @@
-#include "gui/main/DrawnIcons.h"
+#include "gui/base/DrawnIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/settings/Ids.h"
-#include "gui/app/PaintedIcon.h"
+#include "gui/base/PaintedIcon.h"
 
 namespace {
 

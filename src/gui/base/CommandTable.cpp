@@ -1,4 +1,4 @@
-#include "gui/main/CommandTable.h"
+#include "gui/base/CommandTable.h"
 
 void CommandTable::Set(int id, Handler handler) {
     handlers_[id] = std::move(handler);

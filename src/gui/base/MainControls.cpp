@@ -1,4 +1,4 @@
-#include "gui/main/MainControls.h"
+#include "gui/base/MainControls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 
 #include "core/settings/Ids.h"
-#include "gui/dialogs/HistoryComboBox.h"
-#include "gui/main/AccessibleNames.h"
-#include "gui/main/IconLibrary.h"
+#include "gui/base/AccessibleNames.h"
+#include "gui/base/HistoryComboBox.h"
+#include "gui/base/IconLibrary.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QThread>
 #include <QTreeWidget>
@@ -11,6 +10,7 @@
 #include "core/trees/LocalFolder.h"
 #include "core/trees/TreeNames.h"
 #include "gui/base/TreeItems.h"
+#include "gui/trees/PressPosition.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ ClientTree::ClientTree(QTreeWidget* tree, QLabel* statusLine, QProgressBar* prog
     // Every row has the same height; the view then lays out a folder of 100,000 files
     // without measuring each row.
     tree_->setUniformRowHeights(true);
-    tree_->viewport()->installEventFilter(this);
+    pressPosition_ = new PressPosition(tree_, this);
     connect(tree_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { OnClicked(item); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this,
@@ -74,19 +74,12 @@ bool ClientTree::IsFolderOrRoot(const QTreeWidgetItem* item) {
     return TreeItems::IsRoot(item) || (item != nullptr && IsLocalFolderText(item->text(0)));
 }
 
-bool ClientTree::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        pressPosition_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void ClientTree::OnClicked(QTreeWidgetItem* item) {
     if (item == nullptr) {
         return;
     }
     tree_->setCurrentItem(item);
-    const bool nearEdge = pressPosition_.x() <= kEdgeWidth;
+    const bool nearEdge = pressPosition_->Last().x() <= kEdgeWidth;
     if (TreeItems::IsRoot(item) || (!nearEdge && IsFolderOrRoot(item))) {
         ListClientFolder();
     }

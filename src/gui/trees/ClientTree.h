@@ -12,6 +12,7 @@
 
 #include "core/trees/LocalPlaces.h"
 
+class PressPosition;
 class QIcon;
 class QLabel;
 class QProgressBar;
@@ -71,9 +72,6 @@ public:
 signals:
     void ListingFinished();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Listing;
 
@@ -92,7 +90,7 @@ private:
     QString mountTable_ = QString::fromLatin1(kSystemMountTable);
     QString homePath_;
     std::function<void()> queue_;
-    QPoint pressPosition_;
+    PressPosition* pressPosition_;  // a child of this object
     std::unique_ptr<Listing> listing_;
     QTimer sliceTimer_;
 };

@@ -1,7 +1,6 @@
 #include "gui/trees/HostTree.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTreeWidget>
 
@@ -9,6 +8,7 @@
 #include "core/settings/Messenger.h"
 #include "core/trees/TreeNames.h"
 #include "gui/base/TreeItems.h"
+#include "gui/trees/PressPosition.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/worker/WorkerPool.h"
 
@@ -24,7 +24,7 @@ HostTree::HostTree(QTreeWidget* tree, QLabel* statusLine, QProgressBar* progress
     // Every row has the same height; the view then lays out a folder of 100,000 files
     // without measuring each row.
     tree_->setUniformRowHeights(true);
-    tree_->viewport()->installEventFilter(this);
+    pressPosition_ = new PressPosition(tree_, this);
     connect(tree_, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { OnClicked(item); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this,
@@ -39,13 +39,6 @@ bool HostTree::IsFolderOrRoot(const QTreeWidgetItem* item) {
     return TreeItems::IsRoot(item) || (item != nullptr && IsHostFolderText(item->text(0)));
 }
 
-bool HostTree::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        pressPosition_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void HostTree::OnClicked(QTreeWidgetItem* item) {
     if (item == nullptr) {
         return;
@@ -53,7 +46,7 @@ void HostTree::OnClicked(QTreeWidgetItem* item) {
     tree_->setCurrentItem(item);
     // A click on the check box or the image marks or selects; only a click on the text
     // opens a folder. (Qt reports no click at all for the expand button.)
-    if (pressPosition_.x() < TreeItems::TextRect(tree_, item).left()) {
+    if (pressPosition_->Last().x() < TreeItems::TextRect(tree_, item).left()) {
         return;
     }
     if (IsFolderOrRoot(item)) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Messenger;
+class PressPosition;
 class QLabel;
 class QProgressBar;
 class QTreeWidget;
@@ -61,9 +62,6 @@ public:
     // Folders (texts ending in "/" or "\\") and the root.
     static bool IsFolderOrRoot(const QTreeWidgetItem* item);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void OnClicked(QTreeWidgetItem* item);
     void OnDoubleClicked(QTreeWidgetItem* item);
@@ -78,5 +76,5 @@ private:
     const WorkerPool& workers_;
     Messenger& messenger_;
     Hooks hooks_;
-    QPoint pressPosition_;
+    PressPosition* pressPosition_;  // a child of this object
 };

@@ -26,6 +26,8 @@
 
 #include "core/ftp/FtpConnection.h"
 #include "core/ftp/FtpTls.h"
+#include "support/BenchServer.h"
+#include "support/BenchStats.h"
 #include "support/FtpTestServer.h"
 
 extern char** environ;
@@ -63,12 +65,6 @@ Run Spawn(const std::vector<std::string>& arguments) {
     run.peakKiB = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 bool WriteBigFile(const QString& path, qint64 bytes) {
@@ -171,11 +167,8 @@ int main(int argc, char** argv) {
     config.kind = kind;
     // Both kinds then refuse a login or a data connection in clear.
     config.tls = tls ? FtpTestServer::Tls::Required : FtpTestServer::Tls::None;
-    QString whyNot;
-    auto server = FtpTestServer::Start(config, &whyNot);
+    auto server = StartBenchServer(config);
     if (!server) {
-        std::fprintf(stderr, "cannot start %s: %s\n", FtpTestServer::KindName(kind),
-                     qPrintable(whyNot));
         return 1;
     }
     QTemporaryDir local;
@@ -223,7 +216,7 @@ int main(int argc, char** argv) {
     }
     // What moved must be the whole file, byte for byte, before its time counts.
     const auto same = [](const std::string& a, const std::string& b) {
-        return Spawn({"cmp", "-s", a, b}).status == 0;
+        return SameFileContent(QString::fromStdString(a), QString::fromStdString(b));
     };
     const std::string serverDown = server->LocalPath("down.bin").toStdString();
     const std::string serverUp = server->LocalPath("up.bin").toStdString();

@@ -37,7 +37,9 @@
 #include "gui/main/CMainDlg.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/worker/WorkerPool.h"
+#include "support/BenchServer.h"
 #include "support/FtpTestServer.h"
+#include "support/Heartbeat.h"
 #include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
@@ -47,7 +49,6 @@ namespace {
 constexpr int kFiles = 2000;
 constexpr int kFileBytes = 4096;
 constexpr int kWorkers = 10;
-constexpr int kHeartbeatMs = 10;
 
 QByteArray Content(int i) {
     QByteArray data(kFileBytes, Qt::Uninitialized);
@@ -81,10 +82,7 @@ RunResult RunQueue(CMainDlg& dlg, int rows) {
     }
     RunResult result;
     QEventLoop loop;
-    QElapsedTimer clock;
-    QElapsedTimer sinceBeat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
+    Heartbeat heartbeat;
     // A row's status and its tooltip each announce a change: count each row once.
     QSet<QueueModel::RowId> ended;
     const auto connection = QObject::connect(
@@ -104,20 +102,13 @@ RunResult RunQueue(CMainDlg& dlg, int rows) {
                 loop.quit();
             }
         });
-    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
-        const double gap = sinceBeat.nsecsElapsed() / 1e6;
-        if (gap > result.longestGapMs) {
-            result.longestGapMs = gap;
-            result.longestGapAtMs = clock.nsecsElapsed() / 1e6;
-        }
-        sinceBeat.restart();
-    });
-    clock.start();
-    sinceBeat.start();
-    heartbeat.start(kHeartbeatMs);
+    heartbeat.Start();
     dlg.OnCommand(Ids::kQueueTransfer);
     loop.exec();
-    result.milliseconds = clock.nsecsElapsed() / 1e6;
+    result.milliseconds = heartbeat.ElapsedMs();
+    heartbeat.Stop();
+    result.longestGapMs = heartbeat.LongestGapMs();
+    result.longestGapAtMs = heartbeat.LongestGapEndMs();
     QObject::disconnect(connection);
     dlg.OnCommand(Ids::kQueueCancelTransfer);
     // Wait for the listing Cancel starts, so the next run begins with idle workers.
@@ -251,19 +242,7 @@ int Big(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool pa
         }
     }
     const QString source = server.LocalPath(QStringLiteral("big.bin"));
-    auto same = [&](const QString& path) {
-        QFile a(source);
-        QFile b(path);
-        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) {
-            return false;
-        }
-        while (!a.atEnd()) {
-            if (a.read(1 << 20) != b.read(1 << 20)) {
-                return false;
-            }
-        }
-        return true;
-    };
+    auto same = [&](const QString& path) { return SameFileContent(path, source); };
     // The FTP layer alone.
     FtpConnection::Options options;
     options.passive = passive;
@@ -307,7 +286,8 @@ int Rows(CMainDlg& dlg, int kRows) {
     std::printf(
         "%d rows, %d workers: %.0f ms, longest UI gap between %d ms heartbeats: %.1f ms "
         "ending %.0f ms into the run (goal <= 100)\n",
-        kRows, kWorkers, run.milliseconds, kHeartbeatMs, run.longestGapMs, run.longestGapAtMs);
+        kRows, kWorkers, run.milliseconds, Heartbeat::kDefaultIntervalMs, run.longestGapMs,
+        run.longestGapAtMs);
     return 0;
 }
 
@@ -334,10 +314,8 @@ int main(int argc, char** argv) {
             mode = arg;
         }
     }
-    QString whyNot;
-    auto server = FtpTestServer::Start(config, &whyNot);
+    auto server = StartBenchServer(config);
     if (!server) {
-        std::fprintf(stderr, "no server: %s\n", qPrintable(whyNot));
         return 1;
     }
     QTemporaryDir work;

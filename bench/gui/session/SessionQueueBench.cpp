@@ -33,6 +33,8 @@
 #include "gui/base/HistoryComboBox.h"
 #include "gui/queue/QueueCommands.h"
 #include "gui/session/SessionCommands.h"
+#include "support/BenchStats.h"
+#include "support/Heartbeat.h"
 
 namespace {
 
@@ -54,19 +56,6 @@ QueueItem RowFor(int i) {
     return QueueItem{QueueWords::kPending, QueueWords::kSend,
                      QStringLiteral("/home/user/projects/site/assets/img/photo_%1.jpg").arg(i),
                      QStringLiteral("www/assets/img/photo_%1.jpg").arg(i)};
-}
-
-// Time this thread spent on a processor: on a machine shared with other work it says what
-// the code costs, where the wall clock also counts waiting for a processor.
-double CpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool Fail(const char* what) {
@@ -148,29 +137,21 @@ int main(int argc, char** argv) {
         // Open.
         {
             Window window(store, messenger);
-            QElapsedTimer sinceTick;
-            qint64 longestGap = 0;
-            QTimer ticker;
-            ticker.setInterval(5);
-            QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-                longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
-                sinceTick.restart();
-            });
-            ticker.start();
+            Heartbeat heartbeat(5);
+            heartbeat.Start();
             QElapsedTimer total;
             total.start();
-            const double cpu = CpuMs();
-            sinceTick.start();
+            const double cpu = ThreadCpuMs();
             window.sessions.OpenSessionFile(source);
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            heartbeat.Note();
             const qint64 took = total.nsecsElapsed();
-            openCpu.push_back(CpuMs() - cpu);
+            openCpu.push_back(ThreadCpuMs() - cpu);
             QCoreApplication::processEvents();  // the list lays out and paints what it got
             if (!RowsMatch(window.queue, kOpenRows) || messenger.shown != 0) {
                 return 1;
             }
             openMs.push_back(took / 1e6);
-            gapMs.push_back(longestGap / 1e6);
+            gapMs.push_back(heartbeat.LongestGapMs());
 
             // Save the same rows under another name.
             const QString target = dir.filePath("saved.xfr");
@@ -179,12 +160,12 @@ int main(int argc, char** argv) {
             window.modified = true;
             QElapsedTimer save;
             save.start();
-            const double saveStart = CpuMs();
+            const double saveStart = ThreadCpuMs();
             if (window.sessions.SaveSessionFile() != SessionCommands::SaveResult::Saved) {
                 return Fail("save") ? 0 : 1;
             }
             saveMs.push_back(save.nsecsElapsed() / 1e6);
-            saveCpu.push_back(CpuMs() - saveStart);
+            saveCpu.push_back(ThreadCpuMs() - saveStart);
             QFile saved(target);
             if (!saved.open(QIODevice::ReadOnly)) {
                 return Fail("reading the saved file") ? 0 : 1;
@@ -208,11 +189,11 @@ int main(int argc, char** argv) {
             window.view.selectionModel()->select(selection, QItemSelectionModel::Select);
             QElapsedTimer top;
             top.start();
-            const double topStart = CpuMs();
+            const double topStart = ThreadCpuMs();
             window.table.Run(Ids::kQueueTop);
             QCoreApplication::processEvents();
             topMs.push_back(top.nsecsElapsed() / 1e6);
-            topCpu.push_back(CpuMs() - topStart);
+            topCpu.push_back(ThreadCpuMs() - topStart);
             // The selected rows, last first, then the others in order, still selected.
             const std::vector<int> selected = window.commands.SelectedRows();
             if (static_cast<int>(selected.size()) != kMoveSelected ||

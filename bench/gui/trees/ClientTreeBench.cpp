@@ -29,19 +29,15 @@
 #include "core/trees/LocalFolder.h"
 #include "gui/base/IconLibrary.h"
 #include "gui/trees/ClientTree.h"
+#include "support/BenchStats.h"
+#include "support/Heartbeat.h"
 
 namespace {
 
 constexpr int kFiles = 100000;
 constexpr int kFolders = 1000;
-constexpr int kHeartbeatMs = 10;
 
 const char* const kExtensions[] = {".txt", ".html", ".jpg", ".doc", ".mp3", ".bin", ""};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct TreeRun {
     double milliseconds = 0;
@@ -77,23 +73,16 @@ TreeRun ListIntoTree(const QString& folder, const QString& mountTable) {
     tree->setCurrentItem(place);
 
     QEventLoop loop;
-    QElapsedTimer clock;
-    QElapsedTimer sinceBeat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
-        run.longestGapMs = std::max(run.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
-        sinceBeat.restart();
-    });
+    Heartbeat heartbeat;
     QObject::connect(&client, &ClientTree::ListingFinished, &loop, &QEventLoop::quit);
-    clock.start();
-    sinceBeat.start();
-    heartbeat.start(kHeartbeatMs);
+    heartbeat.Start();
     client.ListClientFolder();
     // The heartbeat also measures the call above, which returns before the items arrive.
-    run.longestGapMs = std::max(run.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
+    heartbeat.Note();
     loop.exec();
-    run.milliseconds = clock.nsecsElapsed() / 1e6;
+    run.milliseconds = heartbeat.ElapsedMs();
+    heartbeat.Stop();
+    run.longestGapMs = heartbeat.LongestGapMs();
 
     // Every entry arrived, folders first, each group in order, with the right texts.
     bool complete = place->childCount() == kFiles + kFolders && place->isExpanded();
@@ -113,12 +102,6 @@ TreeRun ListIntoTree(const QString& folder, const QString& mountTable) {
 double CpuMs(const rusage& usage) {
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
            usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
-}
-
-double ThreadCpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return CpuMs(usage);
 }
 
 // Wall time; cpuMs gets the CPU time of sh, ls and wc together.

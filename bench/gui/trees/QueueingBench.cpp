@@ -24,25 +24,13 @@
 #include "gui/base/TreeItems.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/trees/TreeCommands.h"
+#include "support/BenchStats.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
 namespace {
 
 constexpr int kFiles = 20000;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// CPU time of the calling thread: on a machine shared with other work the wall clock
-// also counts the time other processes had the cores.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 QString FileName(int i) {
     return QStringLiteral("file%1.txt").arg(i, 5, 10, QLatin1Char('0'));

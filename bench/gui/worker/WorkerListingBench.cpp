@@ -21,7 +21,10 @@
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "gui/worker/CFtpWorkerDlg.h"
+#include "support/BenchServer.h"
+#include "support/BenchStats.h"
 #include "support/FtpTestServer.h"
+#include "support/Heartbeat.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
@@ -29,14 +32,8 @@ namespace {
 
 constexpr int kFolders = 1000;
 constexpr int kFiles = 19000;
-constexpr int kHeartbeatMs = 10;
 
 const char* const kExtensions[] = {".txt", ".html", ".jpg", ".doc", ".mp3", ".bin", ""};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct WorkerRun {
     double milliseconds = 0;
@@ -55,23 +52,18 @@ WorkerRun ListThroughWorker(SettingsStore& store, Messenger& messenger) {
 
     WorkerRun run;
     QEventLoop loop;
-    QElapsedTimer clock;
-    QElapsedTimer sinceBeat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
-        run.longestGapMs = std::max(run.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
-        sinceBeat.restart();
+    Heartbeat heartbeat;
+    heartbeat.OnBeat([&] {
         if (!worker.IsBusy()) {
             loop.quit();
         }
     });
-    clock.start();
-    sinceBeat.start();
-    heartbeat.start(kHeartbeatMs);
+    heartbeat.Start();
     worker.StartHostSearch(&tree, root);
     loop.exec();
-    run.milliseconds = clock.nsecsElapsed() / 1e6;
+    run.milliseconds = heartbeat.ElapsedMs();
+    heartbeat.Stop();
+    run.longestGapMs = heartbeat.LongestGapMs();
     run.items = root->childCount();
     worker.DestroyWindow();
     return run;
@@ -116,10 +108,8 @@ int main(int argc, char** argv) {
     if (argc > 2 && QLatin1String(argv[2]) == QLatin1String("vsftpd")) {
         config.kind = FtpTestServer::Kind::Vsftpd;
     }
-    QString whyNot;
-    auto server = FtpTestServer::Start(config, &whyNot);
+    auto server = StartBenchServer(config);
     if (!server) {
-        std::fprintf(stderr, "no server: %s\n", qPrintable(whyNot));
         return 1;
     }
     for (int i = 0; i < kFolders; ++i) {
@@ -167,6 +157,6 @@ int main(int argc, char** argv) {
     std::printf("lftp cls -1:           %8.0f ms\n", lftp);
     std::printf("ratio worker / lftp:   %8.2f (goal <= 2)\n", worker / lftp);
     std::printf("longest UI-thread gap between %d ms heartbeats: %.1f ms (goal <= 100)\n",
-                kHeartbeatMs, longestGap);
+                Heartbeat::kDefaultIntervalMs, longestGap);
     return 0;
 }

@@ -21,13 +21,13 @@
 #include "core/worker/FtpWorkerContext.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/worker/CFtpWorkerDlg.h"
+#include "support/BenchServer.h"
 #include "support/FtpTestServer.h"
+#include "support/Heartbeat.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
 namespace {
-
-constexpr int kHeartbeatMs = 10;
 
 struct Release {
     double milliseconds = -1;
@@ -75,27 +75,15 @@ Release EditWithConnectedWorkers(SettingsStore& store, int workers) {
     }
 
     Release release;
-    bool releasing = false;
-    QElapsedTimer clock;
-    QElapsedTimer sinceBeat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        if (releasing) {
-            release.longestGapMs = std::max(release.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
-        }
-        sinceBeat.restart();
-    });
+    Heartbeat heartbeat;
     dlg.SetSessionEditor([&] {
-        release.milliseconds = clock.nsecsElapsed() / 1e6;
-        release.longestGapMs = std::max(release.longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
-        releasing = false;
+        release.milliseconds = heartbeat.ElapsedMs();
+        heartbeat.Note();
+        heartbeat.Stop();
+        release.longestGapMs = heartbeat.LongestGapMs();
         return static_cast<int>(Ids::kIdCancel);
     });
-    heartbeat.start(kHeartbeatMs);
-    clock.start();
-    sinceBeat.start();
-    releasing = true;
+    heartbeat.Start();
     dlg.OnCommand(Ids::kEditSession);
     return release;
 }
@@ -113,10 +101,8 @@ int main(int argc, char** argv) {
     for (const auto fault : {FtpTestServer::Fault::None, FtpTestServer::Fault::IgnoreQuit}) {
         FtpTestServer::Config config;
         config.fault = fault;
-        QString whyNot;
-        auto server = FtpTestServer::Start(config, &whyNot);
+        auto server = StartBenchServer(config);
         if (!server) {
-            std::fprintf(stderr, "no server: %s\n", qPrintable(whyNot));
             return 1;
         }
         TempSettings settings;
@@ -141,7 +127,8 @@ int main(int argc, char** argv) {
             std::printf(
                 "server %s, %d workers, run %d: release %.0f ms, longest gap between "
                 "%d ms heartbeats %.1f ms\n",
-                name, workers, run, release.milliseconds, kHeartbeatMs, release.longestGapMs);
+                name, workers, run, release.milliseconds, Heartbeat::kDefaultIntervalMs,
+                release.longestGapMs);
         }
     }
     return 0;

@@ -41,6 +41,7 @@
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
 #include "support/LocalFiles.h"
+#include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
@@ -294,9 +295,7 @@ int Rows(CMainDlg& dlg, int kRows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QString mode = QStringLiteral("many");
     bool passive = false;

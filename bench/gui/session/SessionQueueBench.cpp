@@ -35,6 +35,7 @@
 #include "gui/session/SessionCommands.h"
 #include "support/BenchStats.h"
 #include "support/Heartbeat.h"
+#include "support/Offscreen.h"
 
 namespace {
 
@@ -103,9 +104,7 @@ bool RowsMatch(const QueueModel& queue, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
     int rounds = 5;
     for (int i = 1; i + 1 < argc; ++i) {

@@ -31,6 +31,7 @@
 #include "gui/trees/ClientTree.h"
 #include "support/BenchStats.h"
 #include "support/Heartbeat.h"
+#include "support/Offscreen.h"
 
 namespace {
 
@@ -127,9 +128,7 @@ double CountWithLs(const QString& folder, int* lines, double* cpuMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString parent = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();

@@ -25,6 +25,7 @@
 #include "gui/main/CMainDlg.h"
 #include "gui/trees/TreeCommands.h"
 #include "support/BenchStats.h"
+#include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
@@ -109,9 +110,7 @@ struct Fixture {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     std::vector<double> empty;

@@ -25,6 +25,7 @@
 #include "support/BenchStats.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
+#include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
@@ -98,9 +99,7 @@ double ListWithLftp(const FtpTestServer& server, const QString& scriptPath, int*
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 

@@ -24,6 +24,7 @@
 #include "support/BenchServer.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
+#include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
@@ -91,9 +92,7 @@ Release EditWithConnectedWorkers(SettingsStore& store, int workers) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
     const int workers = argc > 1 ? std::clamp(atoi(argv[1]), 1, 50) : 50;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;

@@ -3,7 +3,7 @@
 // same pyftpdlib server on loopback. Prints the median times, their ratio and the
 // longest time the user-interface thread went without running a 10 ms heartbeat.
 //
-// Run: build/bench/workers/worker_listing_bench [runs] [pyftpdlib|vsftpd]
+// Run: build/bench/gui/worker/worker_listing_bench [runs] [pyftpdlib|vsftpd]
 // (vsftpd needs root: it logs in system accounts.)
 
 #include <QApplication>

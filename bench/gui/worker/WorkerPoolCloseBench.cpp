@@ -4,7 +4,7 @@
 // against one that never does (what a dead network looks like). No other client has a
 // pool to compare with; the figure to compare is the QUIT wait of one connection (2 s).
 //
-// Run: build/bench/gui/main/worker_pool_close_bench [workers] [runs]
+// Run: build/bench/gui/worker/worker_pool_close_bench [workers] [runs]
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -21,6 +21,11 @@ inline constexpr SettingDef TimeoutInEditor{"Settings", "Timeout", "5"};
 inline constexpr SettingDef TimeoutInWorker{"Settings", "Timeout", "2"};
 inline constexpr SettingDef BrakkenHDir{"Settings", "BrakkenHDir", ""};
 inline constexpr SettingDef BrakkenCDir{"Settings", "BrakkenCDir", ""};
+// The run's speed limits in kB/s (units of 1024 bytes), "0" for none. They are the
+// user's, not the session's: the settings file keeps them, a session file never carries
+// them.
+inline constexpr SettingDef DownloadLimit{"Settings", "DownloadLimit", "0"};
+inline constexpr SettingDef UploadLimit{"Settings", "UploadLimit", "0"};
 // "ON" makes every connection passive from the start; otherwise active first.
 inline constexpr SettingDef PassiveMode{"Settings", "PassiveMode", "OFF"};
 // Servers learned to need passive mode: value name "host:port" (PassiveServers::Key),

@@ -1,0 +1,66 @@
+#include "core/ftp/CurlDebugLog.h"
+
+namespace {
+
+// libcurl's informational lines worth a user's reading, by how they begin.
+bool KeepInfo(const QString& text) {
+    static const QLatin1String kKept[] = {
+        QLatin1String("Connected to "),
+        QLatin1String("SSL connection using "),
+        QLatin1String("Closing connection"),
+        QLatin1String("Connection died"),
+        QLatin1String("Recv failure"),
+        QLatin1String("Send failure"),
+        QLatin1String("Operation timed out"),
+    };
+    for (const QLatin1String& start : kKept) {
+        if (text.startsWith(start)) {
+            return true;
+        }
+    }
+    // "TLSv1.3 (OUT), TLS handshake, ..." records are the handshake's steps, summed up
+    // by the "SSL connection using" line; other failures are worth seeing.
+    return !text.startsWith(QLatin1String("TLSv")) && !text.startsWith(QLatin1String("SSLv")) &&
+           text.contains(QLatin1String("fail"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QList<CurlLogLine> CurlDebugLines(curl_infotype type, QByteArrayView data,
+                                  const QString& password) {
+    LogLine::Kind kind;
+    switch (type) {
+        case CURLINFO_HEADER_OUT:
+            kind = LogLine::Kind::Sent;
+            break;
+        case CURLINFO_HEADER_IN:
+            kind = LogLine::Kind::Received;
+            break;
+        case CURLINFO_TEXT:
+            kind = LogLine::Kind::Info;
+            break;
+        default:
+            return {};  // file data and TLS records
+    }
+    QList<CurlLogLine> lines;
+    const QString text = QString::fromUtf8(data);
+    for (QStringView part : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        while (!part.isEmpty() && (part.back() == QLatin1Char('\r') || part.back().isSpace())) {
+            part.chop(1);
+        }
+        if (part.isEmpty()) {
+            continue;
+        }
+        QString line = part.toString();
+        if (kind == LogLine::Kind::Info) {
+            if (!KeepInfo(line)) {
+                continue;
+            }
+            if (line.startsWith(QLatin1String("SSL connection using "))) {
+                line = QStringLiteral("TLS: ") + line.mid(21);
+            }
+        }
+        lines.append({kind, MaskPassword(line, password)});
+    }
+    return lines;
+}

@@ -40,3 +40,19 @@ std::optional<TransferRow> MakeTransferRow(TransferDirection direction, const Tr
     }
     return row;
 }
+
+std::vector<TransferRow> MakeDropRows(TransferDirection direction, const QStringList& sources,
+                                      const TransferEnd& targetFolder) {
+    std::vector<TransferRow> rows;
+    rows.reserve(static_cast<size_t>(sources.size()));
+    for (const QString& source : sources) {
+        const std::optional<TransferRow> row =
+            direction == TransferDirection::Send
+                ? MakeTransferRow(direction, {source, false}, targetFolder)
+                : MakeTransferRow(direction, targetFolder, {source, false});
+        if (row) {
+            rows.push_back(*row);
+        }
+    }
+    return rows;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // How a checked tree item and the current item of the other tree become one "Send" or
 // "Get" queue row. Pure: the trees hand in paths, the queue takes the row.
@@ -36,3 +38,9 @@ struct TransferRow {
 //  - a row never carries an empty name.
 std::optional<TransferRow> MakeTransferRow(TransferDirection direction, const TransferEnd& client,
                                            const TransferEnd& host);
+
+// The rows of a drop: each source file moved into targetFolder (a host folder's path,
+// or a local folder's path ending in "/"), by the rules of MakeTransferRow. Sources are
+// client paths for Send and host paths for Get; sources that make no row are skipped.
+std::vector<TransferRow> MakeDropRows(TransferDirection direction, const QStringList& sources,
+                                      const TransferEnd& targetFolder);

@@ -38,14 +38,16 @@ TreeCommands::TreeCommands(const MainControls& controls, const std::vector<QIcon
                                     const QString& hostName) {
         queue.Append(action, clientName, hostName);
     };
-    queueing_->SetAddRows([&queue](const std::vector<TransferRow>& rows) {
+    const TreeQueueing::AddRows addRows = [&queue](const std::vector<TransferRow>& rows) {
         std::vector<QueueItem> items;
         items.reserve(rows.size());
         for (const TransferRow& row : rows) {
             items.push_back({QueueWords::kPending, row.action, row.clientName, row.hostName});
         }
         queue.AddItems(items);
-    });
+    };
+    queueing_->SetAddRows(addRows);
+    drops_ = std::make_unique<TreeDrops>(*client_, *host_, addRows);
     ApplyHooks();
     Register(commands);
 }

@@ -8,6 +8,7 @@
 
 #include "gui/trees/ClientTree.h"
 #include "gui/trees/HostTree.h"
+#include "gui/trees/TreeDrops.h"
 #include "gui/trees/TreeQueueing.h"
 
 class CommandTable;
@@ -34,6 +35,7 @@ public:
     ClientTree& Client() { return *client_; }
     HostTree& Host() { return *host_; }
     TreeQueueing& Queueing() { return *queueing_; }
+    TreeDrops& Drops() { return *drops_; }
 
     // The name question of host Rename and New Directory; a CRenameDlg unless set.
     void SetAskName(std::function<int(const QString& oldName, QString& newName)> askName);
@@ -48,5 +50,6 @@ private:
     std::unique_ptr<ClientTree> client_;
     std::unique_ptr<HostTree> host_;
     std::unique_ptr<TreeQueueing> queueing_;
+    std::unique_ptr<TreeDrops> drops_;
     HostTree::Hooks hostHooks_;
 };

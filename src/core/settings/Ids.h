@@ -180,6 +180,9 @@ inline constexpr int kEditorConnections = 1540;
 inline constexpr int kEditorConnectionsSpin = 1670;
 inline constexpr int kEditorTimeout = 1590;
 inline constexpr int kEditorTimeoutSpin = 1680;
+// The run's speed limits (kB/s), beside Connections and Timeout.
+inline constexpr int kEditorDownloadLimit = 1592;
+inline constexpr int kEditorUploadLimit = 1593;
 inline constexpr int kEditorOk = 1320;
 inline constexpr int kEditorCancel = 1110;
 

@@ -13,6 +13,7 @@
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsStore.h"
+#include "core/settings/SpeedLimits.h"
 #include "gui/base/HistoryComboBox.h"
 #include "gui/dialogs/OstrelArt.h"
 #include "gui/dialogs/UpDownControl.h"
@@ -58,6 +59,10 @@ void CSessionEditorDlg::BuildControls() {
     timeout_ = Named(DigitsOnlyEdit(this), Ids::kEditorTimeout);
     timeoutUpDown_ = Named(new UpDownControl(timeout_, this), Ids::kEditorTimeoutSpin);
     timeoutUpDown_->SetRange(kMinTimeout, kMaxTimeout);
+    downloadLimit_ = Named(DigitsOnlyEdit(this), Ids::kEditorDownloadLimit);
+    downloadLimit_->setToolTip(QStringLiteral("Download limit of the whole run, 0 for none"));
+    uploadLimit_ = Named(DigitsOnlyEdit(this), Ids::kEditorUploadLimit);
+    uploadLimit_->setToolTip(QStringLiteral("Upload limit of the whole run, 0 for none"));
 
     // Both buttons show their pictures instead of their captions.
     ok_ = Named(new QPushButton(this), Ids::kEditorOk);
@@ -118,12 +123,16 @@ void CSessionEditorDlg::BuildControls() {
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
-    grid->addLayout(buttons, 6, 0, 1, 4);
+    grid->addWidget(label("Download (kB/s):", downloadLimit_), 6, 0);
+    grid->addWidget(downloadLimit_, 6, 1);
+    grid->addWidget(label("Upload (kB/s):", uploadLimit_), 6, 2);
+    grid->addWidget(uploadLimit_, 6, 3);
+    grid->addLayout(buttons, 7, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    QWidget* order[] = {server_,      knownServers_, user_, password_, homeFolder_,
-                        connections_, timeout_,      ok_,   cancel_};
+    QWidget* order[] = {server_,   knownServers_,  user_,        password_, homeFolder_,
+                        connections_, timeout_, downloadLimit_, uploadLimit_, ok_,       cancel_};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -145,6 +154,10 @@ void CSessionEditorDlg::LoadSettings() {
     connectionsUpDown_->SetPosition(store_.ReadNumber(Settings::Members));
     timeoutUpDown_->SetPosition(
         SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInEditor));
+    downloadLimit_->setText(QString::number(
+        SpeedLimits::ReadKilobytesPerSecond(store_, Settings::DownloadLimit)));
+    uploadLimit_->setText(
+        QString::number(SpeedLimits::ReadKilobytesPerSecond(store_, Settings::UploadLimit)));
     server_->setFocus();
 }
 
@@ -192,7 +205,9 @@ void CSessionEditorDlg::OnOk() {
     const QString homeFolder = NormaliseHomeFolder(homeFolder_->text());
 
     if (!CheckNumberField(connections_, kMinConnections, kMaxConnections) ||
-        !CheckNumberField(timeout_, kMinTimeout, kMaxTimeout)) {
+        !CheckNumberField(timeout_, kMinTimeout, kMaxTimeout) ||
+        !CheckNumberField(downloadLimit_, 0, SpeedLimits::kMaxKilobytesPerSecond) ||
+        !CheckNumberField(uploadLimit_, 0, SpeedLimits::kMaxKilobytesPerSecond)) {
         return;
     }
     if (server.isEmpty()) {
@@ -211,6 +226,8 @@ void CSessionEditorDlg::OnOk() {
     store_.Write(Settings::FtpHomeDir, homeFolder);
     store_.Write(Settings::Members, connections_->text());
     store_.Write(Settings::TimeoutInEditor, timeout_->text());
+    store_.Write(Settings::DownloadLimit, downloadLimit_->text());
+    store_.Write(Settings::UploadLimit, uploadLimit_->text());
     AddHistoryEntry(QLatin1String(Settings::kServerHistory), server);
     AddHistoryEntry(QLatin1String(Settings::kUserHistory), user);
     done(Ids::kIdOk);

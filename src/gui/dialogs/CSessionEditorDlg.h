@@ -11,7 +11,8 @@ class SettingsStore;
 class UpDownControl;
 
 // The session editor: server, account, password, home folder on the host, number of
-// connections and transfer time-out. It starts from the stored "Settings" values and
+// connections and transfer time-out, and the run's download and upload limits (kept in
+// the settings file only: a session file does not carry them). It starts from the stored "Settings" values and
 // writes them back only on OK, which also adds the server and the user name to their
 // histories; exec() returns 1 after OK and 2 after Cancel, Esc or the close box.
 // The caller reads the new session from the store.
@@ -46,6 +47,8 @@ private:
     UpDownControl* connectionsUpDown_ = nullptr;
     QLineEdit* timeout_ = nullptr;
     UpDownControl* timeoutUpDown_ = nullptr;
+    QLineEdit* downloadLimit_ = nullptr;
+    QLineEdit* uploadLimit_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

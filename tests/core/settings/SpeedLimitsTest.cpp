@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/session/SessionFile.h"
 #include "core/settings/SpeedLimits.h"
 #include "core/settings/SettingsStore.h"
 #include "support/TempSettings.h"
@@ -38,6 +39,15 @@ TEST(SpeedLimitsTest, LimitsAreReadFromTheSettingsWithNoLimitByDefault) {
     settings.Store().Write(Settings::UploadLimit, QStringLiteral("300"));
     EXPECT_EQ(ReadKilobytesPerSecond(settings.Store(), Settings::UploadLimit), 300);
     EXPECT_EQ(ReadKilobytesPerSecond(settings.Store(), Settings::DownloadLimit), 0);
+}
+
+// The limits belong to the user, not to a session: a session file can neither carry
+// nor set them.
+TEST(SpeedLimitsTest, SessionFilesDoNotReachTheLimits) {
+    for (const SettingDef& def : {Settings::DownloadLimit, Settings::UploadLimit}) {
+        EXPECT_TRUE(SessionFile::AcceptedName(QString::fromLatin1(def.name)).isEmpty())
+            << def.name;
+    }
 }
 
 }  // namespace

@@ -344,4 +344,28 @@ TEST_F(SessionEditorTest, UnreadableStoredNumbersStartWithinTheRange) {
     EXPECT_EQ(Child<QLineEdit>(again, Ids::kEditorTimeout)->text(), QStringLiteral("5"));
 }
 
+// The run's speed limits: none by default, kept in the settings file on OK, refused
+// when out of range like the other numbers.
+TEST_F(SessionEditorTest, SpeedLimitsAreShownStoredAndChecked) {
+    auto* download = Child<QLineEdit>(*dlg, Ids::kEditorDownloadLimit);
+    auto* upload = Child<QLineEdit>(*dlg, Ids::kEditorUploadLimit);
+    EXPECT_EQ(download->text(), QStringLiteral("0"));
+    EXPECT_EQ(upload->text(), QStringLiteral("0"));
+    FillValid();
+    Type(download, "2000");
+    Type(upload, "99999999");
+    ok->click();
+    EXPECT_EQ(messenger.Texts(),
+              QStringList{QStringLiteral("Please enter an integer between 0 and 1000000.")});
+    EXPECT_EQ(dlg->focusWidget(), upload);
+    EXPECT_FALSE(QFile::exists(temp.Path()));
+    Type(upload, "300");
+    ok->click();
+    EXPECT_EQ(dlg->result(), Ids::kIdOk);
+    EXPECT_EQ(temp.Store().Read(Settings::DownloadLimit), QStringLiteral("2000"));
+    EXPECT_EQ(temp.Store().Read(Settings::UploadLimit), QStringLiteral("300"));
+    CSessionEditorDlg again(temp.Store(), messenger);
+    EXPECT_EQ(Child<QLineEdit>(again, Ids::kEditorDownloadLimit)->text(), QStringLiteral("2000"));
+}
+
 }  // namespace

@@ -414,6 +414,7 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     // the switch to binary ("*": a server without SIZE is fine); libcurl would send one
     // itself otherwise, so this costs no round trip.
     request.readToEnd = true;
+    request.fileTransfer = true;
     request.prequote = {"*SIZE " + request.path};
     request.sink = [&](const char* data, size_t size) -> size_t {
         if (!file.Write(data, size)) {
@@ -464,6 +465,7 @@ bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath,
     FtpTransport::Request request;
     request.path = EncodeHostName(remotePath);
     request.upload = true;
+    request.fileTransfer = true;
     request.uploadSize = file.Size();
     request.source = [&](char* buffer, size_t size) -> size_t {
         const qint64 count = file.Read(buffer, size);
@@ -617,6 +619,14 @@ void FtpConnection::Close() {
     impl_->CloseReader();
     impl_->transport.CloseConnections();
     impl_->loggedIn = false;
+}
+
+void FtpConnection::SetMonitor(ConnectionMonitor* monitor) {
+    impl_->transport.SetMonitor(monitor);
+}
+
+void FtpConnection::SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {
+    impl_->transport.SetSpeedLimits(receiveBytesPerSecond, sendBytesPerSecond);
 }
 
 bool FtpConnection::IsPassive() const {

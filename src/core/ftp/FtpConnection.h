@@ -100,6 +100,10 @@ public:
     // Closes the control connection; the object can Login again.
     void Close() override;
 
+    // The conversation comes from libcurl's debug output; progress counts file data.
+    void SetMonitor(ConnectionMonitor* monitor) override;
+    void SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) override;
+
     bool IsPassive() const;
 
 private:

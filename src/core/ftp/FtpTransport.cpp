@@ -1,5 +1,6 @@
 #include "core/ftp/FtpTransport.h"
 
+#include "core/ftp/CurlDebugLog.h"
 #include "core/host/HostNames.h"
 
 #include <QRegularExpression>
@@ -7,6 +8,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 // file and the send: larger ones measured no faster and only cost memory.
 constexpr long kReceiveBufferBytes = 512 * 1024;
 constexpr long kSendBufferBytes = 64 * 1024;
+// libcurl's smallest receive buffer.
+constexpr qint64 kMinLimitedBufferBytes = 1024;
 // How often the pump looks at the cancel flag and the stall clock when nothing happens.
 constexpr int kPumpIntervalMs = 200;
 // The first wait after news. libcurl at times watches only the data connection while
@@ -45,7 +49,8 @@ bool IsReplyLine(const QByteArray& line) {
 
 }  // namespace
 
-FtpTransport::FtpTransport(Settings settings) : settings_(std::move(settings)) {
+FtpTransport::FtpTransport(Settings settings)
+    : settings_(std::move(settings)), password_(QString::fromUtf8(settings_.password)) {
     InitCurlOnce();
     easy_ = curl_easy_init();
     ConfigureHandle();
@@ -101,6 +106,8 @@ void FtpTransport::ConfigureHandle() {
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &FtpTransport::OnProgress);
     curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &FtpTransport::OnDebug);
+    curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
     tls_.Apply(easy_, settings_.host, settings_.port, settings_.security);
 }
 
@@ -142,6 +149,10 @@ void FtpTransport::Start(const Request& request) {
     cancelled_ = false;
     sink_ = request.sink;
     source_ = request.source;
+    fileTransfer_ = request.fileTransfer;
+    fileSize_ = request.upload ? request.uploadSize : -1;
+    // Progress is told from the first byte on, when a download's size is known.
+    reportedBytes_ = 0;
 
     curl_slist_free_all(quote_);
     quote_ = nullptr;
@@ -165,6 +176,22 @@ void FtpTransport::Start(const Request& request) {
     curl_easy_setopt(easy_, CURLOPT_QUOTE, quote_);
     curl_easy_setopt(easy_, CURLOPT_PREQUOTE, prequote_);
     curl_easy_setopt(easy_, CURLOPT_IGNORE_CONTENT_LENGTH, request.readToEnd ? 1L : 0L);
+    // Only file data is held to the limits: a listing or a command is never slowed.
+    const qint64 receiveLimit = request.fileTransfer ? receiveLimit_ : 0;
+    curl_easy_setopt(easy_, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(receiveLimit));
+    // libcurl checks the limit between its reads, but one of its turns reads on while the
+    // socket has data, up to a hundred buffers: on a fast line a whole file's last
+    // megabytes would arrive at once, past the limit. Under a limit the buffer is cut to
+    // a four-hundredth of a second's worth, so one turn takes at most a quarter second's.
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE,
+                     receiveLimit > 0 ? static_cast<long>(std::clamp<qint64>(
+                                            receiveLimit / 400, kMinLimitedBufferBytes,
+                                            kReceiveBufferBytes))
+                                      : kReceiveBufferBytes);
+    curl_easy_setopt(easy_, CURLOPT_MAX_SEND_SPEED_LARGE,
+                     static_cast<curl_off_t>(request.fileTransfer ? sendLimit_ : 0));
+    // The conversation is read from libcurl's debug output, which it gives only verbose.
+    curl_easy_setopt(easy_, CURLOPT_VERBOSE, monitor_ != nullptr ? 1L : 0L);
     // "-": listen on the address of the control connection's own end.
     curl_easy_setopt(easy_, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
 
@@ -419,6 +446,12 @@ size_t FtpTransport::OnHeader(char* data, size_t size, size_t count, void* self)
         partial.lines.append(QString::fromUtf8(line.mid(4)));
         if (line[3] == ' ') {
             transport->replies_.push_back(partial);
+            // A download's size arrives in its SIZE reply or in the 150 that opens it.
+            if (transport->fileTransfer_ &&
+                (partial.code == 213 || partial.code == 150 || partial.code == 125) &&
+                transport->fileSize_ < 0) {
+                transport->fileSize_ = transport->AnnouncedSize();
+            }
             partial = Reply{};
         }
     } else if (partial.code != 0) {
@@ -457,5 +490,31 @@ size_t FtpTransport::OnRead(char* buffer, size_t size, size_t count, void* self)
 int FtpTransport::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     // libcurl calls this at least once a second, also while it blocks inside a request
     // (waiting for the reply after a transfer), so a cancel is seen there too.
-    return static_cast<FtpTransport*>(self)->cancel_ ? 1 : 0;
+    auto* transport = static_cast<FtpTransport*>(self);
+    if (transport->monitor_ != nullptr && transport->fileTransfer_ &&
+        transport->dataBytes_ > transport->reportedBytes_) {
+        transport->reportedBytes_ = transport->dataBytes_;
+        transport->monitor_->TransferProgress(transport->dataBytes_, transport->fileSize_);
+    }
+    return transport->cancel_ ? 1 : 0;
+}
+
+int FtpTransport::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    auto* transport = static_cast<FtpTransport*>(self);
+    // File data and TLS records are most of the calls, one or two for every TLS record
+    // of a transfer ("TLSv1.3 (IN), TLS header, ..."): drop them before any work.
+    if (transport->monitor_ == nullptr ||
+        (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)) {
+        return 0;
+    }
+    if (type == CURLINFO_TEXT && size >= 4 &&
+        (std::memcmp(data, "TLSv", 4) == 0 || std::memcmp(data, "SSLv", 4) == 0)) {
+        return 0;
+    }
+    const QList<CurlLogLine> lines = CurlDebugLines(
+        type, QByteArrayView(data, static_cast<qsizetype>(size)), transport->password_);
+    for (const CurlLogLine& line : lines) {
+        transport->monitor_->ConversationLine(line.kind, line.text);
+    }
+    return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "core/ftp/FtpTls.h"
 #include "core/ftp/FtpTypes.h"
+#include "core/host/HostConnection.h"
 #include "core/host/HostTypes.h"
 
 // The libcurl side of an FtpConnection: one easy handle driven through a private multi
@@ -57,6 +58,8 @@ public:
         // Read the data connection to its end, whatever size the server announced (libcurl
         // would otherwise stop at the announced size and call the download complete).
         bool readToEnd = false;
+        // A file's data: its bytes are reported as progress and the speed limits apply.
+        bool fileTransfer = false;
         curl_off_t uploadSize = -1;
         Sink sink;
         Source source;
@@ -74,6 +77,14 @@ public:
     FtpTransport& operator=(const FtpTransport&) = delete;
 
     void SetPassive(bool passive) { passive_ = passive; }
+    // Who hears the conversation and the progress of file transfers (nullptr: nobody).
+    // With a monitor libcurl runs verbose and its debug output becomes log lines.
+    void SetMonitor(ConnectionMonitor* monitor) { monitor_ = monitor; }
+    // Bytes per second for the file transfers from the next request on, 0 for no limit.
+    void SetSpeedLimits(qint64 receive, qint64 send) {
+        receiveLimit_ = receive;
+        sendLimit_ = send;
+    }
     bool IsPassive() const { return passive_; }
 
     // A request in steps, for the streaming reader: Start, then Pump until it is over
@@ -128,6 +139,7 @@ private:
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
     static size_t OnRead(char* buffer, size_t size, size_t count, void* self);
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
 
     void ConfigureHandle();
     void EnsureMulti();
@@ -143,6 +155,10 @@ private:
     curl_socket_t controlSocket_ = CURL_SOCKET_BAD;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     FtpTlsCheck tls_;
+    ConnectionMonitor* monitor_ = nullptr;
+    QString password_;  // masked in every log line
+    qint64 receiveLimit_ = 0;
+    qint64 sendLimit_ = 0;
 
     // The request in progress.
     bool inRequest_ = false;
@@ -155,6 +171,10 @@ private:
     Sink sink_;
     Source source_;
     qint64 dataBytes_ = 0;
+    // The request moves a file: its size as far as known (-1: not known), for progress.
+    bool fileTransfer_ = false;
+    qint64 fileSize_ = -1;
+    qint64 reportedBytes_ = 0;
     std::chrono::steady_clock::time_point lastProgress_;
     std::vector<Reply> replies_;
     Reply partialReply_;

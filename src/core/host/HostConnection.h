@@ -5,8 +5,23 @@
 #include <memory>
 
 #include "core/host/HostTypes.h"
+#include "core/log/LogLine.h"
 
 class HostTextReader;
+
+// What a connection tells its owner while it works, on the connection's thread. Both
+// calls come often (progress many times a second while file data moves); the owner
+// decides what to pass on and when.
+class ConnectionMonitor {
+public:
+    virtual ~ConnectionMonitor() = default;
+    // A file transfer has moved done bytes of total (negative: the size is not known).
+    // A transfer that starts again (a retry) begins again at 0.
+    virtual void TransferProgress(qint64 done, qint64 total) = 0;
+    // One line of the conversation: a command sent, a reply, a connection made or
+    // closed, a handshake summed up in one line. The password never appears in it.
+    virtual void ConversationLine(LogLine::Kind kind, const QString& text) = 0;
+};
 
 // One logged-in connection to a server, whatever protocol it speaks. The worker's
 // handlers use only this; MakeHostConnection chooses the protocol by the server text.
@@ -62,6 +77,16 @@ public:
 
     // Closes the connection to the server; the object can Login again.
     virtual void Close() = 0;
+
+    // Who hears of progress and of the conversation; nullptr for nobody. Set by the owner
+    // before Login or between operations; the monitor must outlive the connection.
+    virtual void SetMonitor(ConnectionMonitor* monitor) { (void)monitor; }
+    // The speeds file transfers may use from the next one on, in bytes per second, 0 for
+    // no limit; a transfer already running keeps the limits it started with.
+    virtual void SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {
+        (void)receiveBytesPerSecond;
+        (void)sendBytesPerSecond;
+    }
 };
 
 // A host file being read as text. Read calls block until data arrives or the end.

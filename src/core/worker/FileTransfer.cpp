@@ -66,6 +66,7 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
     HostError error;
     if (!context.cancelRequested) {
         ServerCallScope serverCall(context);
+        context.connection->SetSpeedLimits(context.receiveLimit, context.sendLimit);
         if (context.action == QLatin1String("Get")) {
             copied = context.connection->GetFile(context.hostName, context.localPath, &error);
         } else {

@@ -50,6 +50,7 @@ FtpWorker::FtpWorker(SettingsStore& store, Messenger& messenger, WorkerSink& sin
     context_.startEvent = &startEvent_;
     context_.idleEvent = &idleEvent_;
     context_.endedEvent = &endedEvent_;
+    context_.monitor = &monitor_;
 }
 
 FtpWorker::~FtpWorker() {
@@ -116,7 +117,9 @@ void FtpWorker::ThreadProc() {
             break;
         }
         const quint64 target = context_.targetId;
+        monitor_.Begin(target);
         RunOperation();
+        monitor_.End();
         context_.operation = Ids::kOpFinished;
         idleEvent_.Set();
         sink_.OperationFinished(target);

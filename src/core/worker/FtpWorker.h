@@ -8,6 +8,7 @@
 #include "core/settings/Messenger.h"
 #include "core/settings/SyncEvent.h"
 #include "core/worker/FtpWorkerContext.h"
+#include "core/worker/WorkerMonitor.h"
 
 class HostConnection;
 class SettingsStore;
@@ -27,7 +28,10 @@ void RunHandler(FtpWorkerContext& context, WorkerServices& services);
 //   connected, inServerCall, cancelRequested) and call Cancel().
 // - The thread logs the context in first when it is not connected (a dead server never
 //   holds up the owner), runs the handler of the operation code only after a good
-//   login, sets the finished code, and reports OperationFinished().
+//   login, sets the finished code, and reports OperationFinished(). While it runs, the
+//   connection's progress and conversation reach the sink through the worker's
+//   monitor: ReportFileProgress at most four times a second, AppendLog in batches, and
+//   whatever is left before OperationFinished().
 // - Cancel() may be called from any thread: the handler stops at its next step and the
 //   server call in progress, a login too, fails within a second; a server call that
 //   begins after the cancel fails at once. The cancel holds until the next Start().
@@ -84,6 +88,8 @@ private:
     SettingsStore& store_;
     Messenger& outerMessenger_;
     WorkerSink& sink_;
+    // Before the context: its connection may still speak to the monitor as it closes.
+    WorkerMonitor monitor_{sink_};
     FtpWorkerContext context_;
     QuietAfterCancel messenger_{outerMessenger_, context_.cancelRequested};
 

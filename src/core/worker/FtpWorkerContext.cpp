@@ -34,6 +34,7 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     context.inServerCall = true;
     auto connection =
         MakeHostConnection(context.server, context.userName, context.password, store, messenger);
+    connection->SetMonitor(context.monitor);
     HostError error;
     const LoginScope login(context, connection.get());
     if (connection->Login(&error)) {
@@ -52,6 +53,11 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
 }
 
 void CloseAll(FtpWorkerContext& context) {
+    // Closing may happen on another thread than the worker's (a window resetting a
+    // failed login): the goodbye to the server is not logged.
+    if (context.connection != nullptr) {
+        context.connection->SetMonitor(nullptr);
+    }
     context.connection.reset();
     context.connected = false;
 }

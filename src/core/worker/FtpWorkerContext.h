@@ -53,6 +53,12 @@ struct FtpWorkerContext {
 
     // The server connection (session, connection and finder in one).
     std::unique_ptr<HostConnection> connection;
+    // Told of the transfers' progress and of the conversation; given to each connection
+    // before it logs in (not owned; the worker's, which outlives its connections).
+    ConnectionMonitor* monitor = nullptr;
+    // The speeds the next transfer may use, in bytes per second; 0 for no limit.
+    qint64 receiveLimit = 0;
+    qint64 sendLimit = 0;
     std::atomic<bool> connected{false};
     std::atomic<bool> inServerCall{false};
 };

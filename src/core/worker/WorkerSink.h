@@ -3,10 +3,21 @@
 #include <QList>
 #include <QString>
 
+#include "core/log/LogLine.h"
+
 // One item for the host tree: its text (a folder's ends in "/") and its image index.
 struct HostTreeEntry {
     QString text;
     int image = 0;
+};
+
+// How far the file of a transfer has come: done bytes of total (-1: size not known), the
+// speed over the last seconds and the seconds left (-1: not known).
+struct FileProgress {
+    qint64 done = 0;
+    qint64 total = -1;
+    qint64 bytesPerSecond = 0;
+    qint64 secondsLeft = -1;
 };
 
 // Where a worker's results go. The handlers call it on the worker thread; an
@@ -36,6 +47,17 @@ public:
 
     // The text window of an open-host-file operation gets text.
     virtual void SetTargetText(quint64 target, const QString& text) = 0;
+
+    // The file of the transfer started under target has come this far; at most four
+    // times a second, and once more when the file is whole.
+    virtual void ReportFileProgress(quint64 target, const FileProgress& progress) {
+        (void)target;
+        (void)progress;
+    }
+
+    // Lines of the worker's conversation with the server, in batches (never one call
+    // per line), oldest first; their worker number is left for the receiver to set.
+    virtual void AppendLog(const LogLines& lines) { (void)lines; }
 
     // The handler of the operation started under target has returned and the
     // operation code is the finished code (command 4007 to the worker window).

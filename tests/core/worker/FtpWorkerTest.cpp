@@ -1,3 +1,6 @@
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -35,6 +38,15 @@ public:
         Note(QStringLiteral("mark %1 %2").arg(row).arg(success ? "Success" : "Failed"));
     }
     void SetTargetText(quint64, const QString& text) override { Note("text " + text); }
+    void ReportFileProgress(quint64, const FileProgress& progress) override {
+        std::lock_guard lock(mutex_);
+        progress_.push_back(progress);
+    }
+    void AppendLog(const LogLines& lines) override {
+        std::lock_guard lock(mutex_);
+        ++logBatches_;
+        log_.append(lines);
+    }
     void OperationFinished(quint64) override {
         std::lock_guard lock(mutex_);
         finished_ = true;
@@ -58,6 +70,18 @@ public:
         std::lock_guard lock(mutex_);
         return notes_;
     }
+    std::vector<FileProgress> Progress() const {
+        std::lock_guard lock(mutex_);
+        return progress_;
+    }
+    LogLines Log() const {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+    int LogBatches() const {
+        std::lock_guard lock(mutex_);
+        return logBatches_;
+    }
 
 private:
     void Note(const QString& note) {
@@ -71,6 +95,9 @@ private:
     QStringList notes_;
     int batches_ = 0;
     bool finished_ = false;
+    std::vector<FileProgress> progress_;
+    LogLines log_;
+    int logBatches_ = 0;
 };
 
 class FtpWorkerTest : public ::testing::Test {
@@ -199,4 +226,46 @@ TEST_F(FtpWorkerTest, SearchAnsweredNoEndsEachPass) {
         texts << item.text;
     }
     EXPECT_EQ(texts, expected);
+}
+
+// A file's progress reaches the sink at most four times a second and whole at the end,
+// with a speed; the conversation, login included, arrives in batches rather than one call
+// per line, and never with the password.
+TEST_F(FtpWorkerTest, ProgressAndTheConversationArriveInMeasure) {
+    const QByteArray data(3 * 1024 * 1024, 'p');
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("progress.bin"), data));
+    QTemporaryDir local;
+    FtpWorker worker(settings_.Store(), messenger_, sink_);
+    FtpWorkerContext& context = worker.Context();
+    context.action = QStringLiteral("Get");
+    context.localPath = local.filePath(QStringLiteral("progress.bin"));
+    context.hostName = QStringLiteral("progress.bin");
+    context.receiveLimit = 1024 * 1024;  // about three seconds of reports
+    context.targetId = 9;
+    context.operation = Ids::kOpFileTransfer;
+    QElapsedTimer clock;
+    clock.start();
+    worker.Start();
+    ASSERT_TRUE(sink_.WaitFinished());
+    const qint64 seconds = clock.elapsed() / 1000 + 1;
+
+    const std::vector<FileProgress> progress = sink_.Progress();
+    ASSERT_GE(progress.size(), 2U);
+    EXPECT_LE(static_cast<qint64>(progress.size()), 4 * seconds + 2);
+    EXPECT_EQ(progress.back().done, data.size());
+    EXPECT_EQ(progress.back().total, data.size());
+    EXPECT_GT(progress.back().bytesPerSecond, 0);
+    EXPECT_EQ(progress.back().secondsLeft, 0);
+
+    const LogLines log = sink_.Log();
+    QStringList sent;
+    for (const LogLine& line : log) {
+        EXPECT_FALSE(line.text.contains(server_->Password()));
+        if (line.kind == LogLine::Kind::Sent) {
+            sent << line.text;
+        }
+    }
+    EXPECT_TRUE(sent.contains(QStringLiteral("PASS ****"))) << sent.join('\n').toStdString();
+    EXPECT_FALSE(sent.filter(QStringLiteral("RETR ")).isEmpty());
+    EXPECT_LT(sink_.LogBatches() * 2, log.size());
 }

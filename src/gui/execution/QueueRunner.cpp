@@ -8,9 +8,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "core/host/HostNames.h"
 #include "core/settings/Ids.h"
+#include "core/progress/ProgressText.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SpeedLimits.h"
 #include "core/worker/FtpWorkerContext.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"
@@ -72,6 +76,10 @@ QString QueueRunner::OpenFolder() {
 
 void QueueRunner::Start() {
     cancelled_ = false;
+    if (!meter_.Running()) {
+        meter_.Begin(RunMeter::Clock::now());
+    }
+    ReadSpeedLimits();
     timer_.start();
     // Later, not now: the host commands start the run before they add their rows.
     QueueDispatch();
@@ -93,8 +101,10 @@ void QueueRunner::QueueDispatch() {
 void QueueRunner::Stop() {
     timer_.stop();
     deferredOpens_.clear();
-    if (parts_.statusLine != nullptr) {
-        parts_.statusLine->setText(QStringLiteral("..."));
+    // The last rows may still be moving: their totals stay in the status line until the
+    // last of them ends.
+    if (running_.isEmpty()) {
+        EndTotals();
     }
     if (parts_.progressBar != nullptr) {
         parts_.progressBar->setRange(0, 100);
@@ -116,7 +126,9 @@ void QueueRunner::Tick() {
     if (parts_.refreshIndicators) {
         parts_.refreshIndicators();
     }
+    ReadSpeedLimits();
     Dispatch(true);
+    ShowTotals(false);
     // The bar repaints at once when its value moves: once a tick, not once a row.
     const int lastRow = queue.RowOf(lastStarted_);
     if (parts_.progressBar != nullptr && lastRow >= 0) {
@@ -135,9 +147,7 @@ void QueueRunner::CancelTransfer() {
     cancelled_ = true;
     timer_.stop();
     deferredOpens_.clear();
-    if (parts_.statusLine != nullptr) {
-        parts_.statusLine->setText(QStringLiteral("..."));
-    }
+    EndTotals();
     QueueModel& queue = *parts_.queue;
     const int count = queue.ItemCount();
     for (int row = 0; row < count; ++row) {
@@ -260,6 +270,7 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
         if (TargetBusy(running.target)) {
             return false;
         }
+        GiveSpeedShare(worker);
         worker->StartQueueTransfer(action, item.clientName, item.hostName, row, parts_.queueList);
         return Begin(row, worker, workerIndex, QStringLiteral("Transfer of Files..."), running);
     }
@@ -340,6 +351,7 @@ bool QueueRunner::StartOpen(int row, CFtpWorkerDlg* worker, int workerIndex, boo
         }
         running.target = QStringLiteral("L:") + localPath;
         running.openCopy = localPath;
+        GiveSpeedShare(guarded);
         guarded->StartQueueTransfer(QStringLiteral("Get"), localPath, hostName, row,
                                     parts_.queueList);
         return Begin(row, guarded, workerIndex, QStringLiteral("Open File..."), running);
@@ -370,6 +382,9 @@ bool QueueRunner::Begin(int row, CFtpWorkerDlg* worker, int workerIndex, const Q
     running_.insert(workerIndex, running);
     connect(worker, &CFtpWorkerDlg::OperationEnded, this, &QueueRunner::OnWorkerEnded,
             Qt::UniqueConnection);
+    connect(worker, &CFtpWorkerDlg::FileProgressed, this, &QueueRunner::OnFileProgressed,
+            Qt::UniqueConnection);
+    meter_.RowStarted(workerIndex);
     return true;
 }
 
@@ -386,6 +401,14 @@ void QueueRunner::OnWorkerEnded(int workerIndex) {
     }
     const Running ended = *it;
     running_.erase(it);
+    if (meter_.Running()) {
+        meter_.RowEnded(workerIndex, RunMeter::Clock::now());
+        if (!IsRunning() && running_.isEmpty()) {
+            EndTotals();
+        } else {
+            ShowTotals(false);
+        }
+    }
     runningRows_.remove(ended.row);
     runningTargets_.remove(ended.target);
 
@@ -407,4 +430,49 @@ void QueueRunner::OnWorkerEnded(int workerIndex) {
         // Several workers ending together give one dispatch.
         QueueDispatch();
     }
+}
+
+// ------------------------------------------------------------------ totals and limits
+
+void QueueRunner::OnFileProgressed(int workerIndex, const FileProgress& progress) {
+    if (!meter_.Running() || !running_.contains(workerIndex)) {
+        return;
+    }
+    meter_.FileProgress(workerIndex, progress.done, progress.total, RunMeter::Clock::now());
+    ShowTotals(false);
+}
+
+void QueueRunner::ShowTotals(bool now) {
+    if (!meter_.Running() || parts_.statusLine == nullptr) {
+        return;
+    }
+    if (!meter_.ReportDue(RunMeter::Clock::now()) && !now) {
+        return;
+    }
+    meter_.SetWaitingRows(parts_.queue->PendingCount());
+    parts_.statusLine->setText(ProgressText::Run(meter_.Totals()));
+}
+
+void QueueRunner::EndTotals() {
+    meter_.End();
+    if (parts_.statusLine != nullptr) {
+        parts_.statusLine->setText(QStringLiteral("..."));
+    }
+}
+
+void QueueRunner::ReadSpeedLimits() {
+    if (parts_.store == nullptr) {
+        return;
+    }
+    downloadLimit_ = SpeedLimits::ReadKilobytesPerSecond(*parts_.store, Settings::DownloadLimit);
+    uploadLimit_ = SpeedLimits::ReadKilobytesPerSecond(*parts_.store, Settings::UploadLimit);
+}
+
+void QueueRunner::GiveSpeedShare(CFtpWorkerDlg* worker) {
+    // The workers this run keeps busy: the running rows and the ones still waiting (this
+    // one among them), as many as there are workers.
+    const int busy = std::min(parts_.workers->Count(),
+                              static_cast<int>(running_.size()) + parts_.queue->PendingCount());
+    worker->SetSpeedShare(SpeedLimits::ShareBytesPerSecond(downloadLimit_, busy),
+                          SpeedLimits::ShareBytesPerSecond(uploadLimit_, busy));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/progress/RunMeter.h"
 #include "core/queue/QueueModel.h"
 
 class CFtpWorkerDlg;
@@ -20,6 +21,8 @@ class Messenger;
 class QAbstractItemView;
 class QLabel;
 class QProgressBar;
+class SettingsStore;
+struct FileProgress;
 class WorkerPool;
 
 // Runs the "Pending" rows of the queue on the worker pool: Transfer starts a run, the
@@ -38,6 +41,10 @@ class WorkerPool;
 // is "Failed" at once. A failed login stops the run, so the user sees one failure and
 // not one per row. User-interface thread only; a dispatch never runs inside another
 // (the "Open" question has an event loop of its own).
+//
+// While a run goes on the status line shows its totals (files done of queued, bytes,
+// speed, time left), redrawn at most four times a second. The run's speed limits are
+// split evenly among the workers it keeps busy; each file takes its share as it starts.
 class QueueRunner : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +55,8 @@ public:
         EditorPool* editors = nullptr;
         FileOpener* opener = nullptr;
         Messenger* messenger = nullptr;
+        // The speed limits of the run (read at its start and once a second).
+        const SettingsStore* store = nullptr;
         QLabel* statusLine = nullptr;
         QProgressBar* progressBar = nullptr;
         // The main window's once-a-second refresh of the worker indicators.
@@ -97,6 +106,13 @@ private:
     bool TargetBusy(const QString& target) const;
     int NextIdleWorker(int from) const;
     void OnWorkerEnded(int workerIndex);
+    void OnFileProgressed(int workerIndex, const FileProgress& progress);
+    // The run's totals into the status line, when a redraw is due (or at once).
+    void ShowTotals(bool now);
+    // The run is over: the status line shows "..." again.
+    void EndTotals();
+    void ReadSpeedLimits();
+    void GiveSpeedShare(CFtpWorkerDlg* worker);
     void Stop();
 
     Parts parts_;
@@ -114,4 +130,7 @@ private:
     bool dispatchAgain_ = false;
     bool dispatchQueued_ = false;
     bool cancelled_ = false;
+    RunMeter meter_;
+    int downloadLimit_ = 0;  // kB/s, 0: none
+    int uploadLimit_ = 0;
 };

@@ -9,11 +9,15 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SessionLimits.h"
+#include "core/progress/ProgressText.h"
 #include "core/settings/SettingsStore.h"
+#include "core/settings/SpeedLimits.h"
 #include "core/worker/FtpWorker.h"
 #include "core/worker/WorkerHandlers.h"
 #include "gui/base/IconLibrary.h"
@@ -185,13 +189,30 @@ void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPat
     context.localPath = localPath;
     context.hostName = hostName;
     context.operation = Ids::kOpFileTransfer;
-    // During a transfer the bar shows the watchdog's seconds against the time-out.
+    if (!shareGiven_) {
+        // A transfer of its own (the editor's upload) has the whole limits.
+        receiveShare_ = SpeedLimits::ShareBytesPerSecond(
+            SpeedLimits::ReadKilobytesPerSecond(store_, Settings::DownloadLimit), 1);
+        sendShare_ = SpeedLimits::ShareBytesPerSecond(
+            SpeedLimits::ReadKilobytesPerSecond(store_, Settings::UploadLimit), 1);
+    }
+    shareGiven_ = false;
+    context.receiveLimit = receiveShare_;
+    context.sendLimit = sendShare_;
+    // Until the file's bytes are reported the bar shows the watchdog's seconds against
+    // the time-out.
     progressBar_->setRange(
         0, SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker) * 60);
     progressBar_->setValue(0);
     SetStatusText(QStringLiteral("Transfering ") + localPath + QStringLiteral(" x ") + hostName +
                   QStringLiteral("..."));
     StartOperation();
+}
+
+void CFtpWorkerDlg::SetSpeedShare(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {
+    shareGiven_ = true;
+    receiveShare_ = receiveBytesPerSecond;
+    sendShare_ = sendBytesPerSecond;
 }
 
 void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& localPath,
@@ -327,6 +348,13 @@ void CFtpWorkerDlg::FinishOperation() {
     iconFrame_ = 0;
     timeoutMinutes_ = 0;
     busy_ = false;
+    shareGiven_ = false;
+    if (showsBytes_) {
+        showsBytes_ = false;
+        progressBar_->setTextVisible(false);
+        progressBar_->setRange(0, 100);
+        progressBar_->setValue(0);
+    }
     elapsedLine_->setText(QStringLiteral("..."));
     SetStatusText(QString());
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
@@ -402,7 +430,9 @@ void CFtpWorkerDlg::OnUpdateTimer() {
                               .arg(elapsedSeconds_ / 60)
                               .arg(elapsedSeconds_ % 60)
                               .arg(timeoutMinutes_));
-    progressBar_->setValue(elapsedSeconds_);
+    if (!showsBytes_) {
+        progressBar_->setValue(elapsedSeconds_);
+    }
     if (elapsedSeconds_ >= timeoutMinutes_ * 60) {
         updateTimer_.stop();
         const bool cancel = messenger_.AskYesNo(
@@ -498,6 +528,50 @@ void CFtpWorkerDlg::SetProgressRange(int minimum, int maximum) {
 
 void CFtpWorkerDlg::SetProgressPosition(int position) {
     Post([this, position] { progressBar_->setValue(position); });
+}
+
+void CFtpWorkerDlg::ReportFileProgress(quint64 target, const FileProgress& progress) {
+    Post([this, target, progress] {
+        if (target == currentTarget_ && busy_) {
+            ShowFileProgress(progress);
+            emit FileProgressed(workerIndex_, progress);
+        }
+    });
+}
+
+void CFtpWorkerDlg::ShowFileProgress(const FileProgress& progress) {
+    // The bar counts thousandths of the file; a file of unknown size shows the bar
+    // busy, and the text says what is known.
+    constexpr int kSteps = 1000;
+    if (!showsBytes_) {
+        showsBytes_ = true;
+        progressBar_->setTextVisible(true);
+    }
+    if (progress.total > 0) {
+        progressBar_->setRange(0, kSteps);
+        progressBar_->setValue(
+            static_cast<int>(std::min(progress.done, progress.total) * kSteps / progress.total));
+    } else if (progress.total == 0) {
+        progressBar_->setRange(0, kSteps);
+        progressBar_->setValue(kSteps);
+    } else {
+        progressBar_->setRange(0, 0);
+    }
+    progressBar_->setFormat(ProgressText::File(progress.done, progress.total,
+                                               progress.bytesPerSecond, progress.secondsLeft));
+}
+
+void CFtpWorkerDlg::AppendLog(const LogLines& lines) {
+    Post([this, lines] {
+        if (!logSink_) {
+            return;
+        }
+        LogLines numbered = lines;
+        for (LogLine& line : numbered) {
+            line.worker = logNumber_;
+        }
+        logSink_(numbered);
+    });
 }
 
 void CFtpWorkerDlg::ClearHostItem(quint64 target) {

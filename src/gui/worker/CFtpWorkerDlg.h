@@ -56,6 +56,18 @@ public:
     // image list of the main window unless set.
     void SetImageList(std::vector<QIcon> images) { images_ = std::move(images); }
 
+    // Where the worker's conversation goes, its lines numbered number (the user counts
+    // workers from 1); without a sink the lines are dropped.
+    using LogSink = std::function<void(const LogLines& lines)>;
+    void SetLogSink(LogSink sink, int number) {
+        logSink_ = std::move(sink);
+        logNumber_ = number;
+    }
+    // The speeds, in bytes per second (0: none), the next transfer starter gives its file:
+    // the queue run's share. A transfer started without one takes the whole limits of
+    // the settings.
+    void SetSpeedShare(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond);
+
     // Starters. Each writes its status line and starts the operation; none does
     // anything while the worker is busy.
     void StartConnect();
@@ -93,6 +105,8 @@ signals:
     // The operation has finished and the worker is idle again; whoever waits for a
     // free worker (the queue run, the editor's upload) hears it here.
     void OperationEnded(int workerIndex);
+    // The file of the running transfer has come this far (at most four times a second).
+    void FileProgressed(int workerIndex, const FileProgress& progress);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -113,6 +127,9 @@ private:
     // WorkerSink: called on the worker thread, carried over as queued calls.
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void ReportFileProgress(quint64 target, const FileProgress& progress) override;
+    void AppendLog(const LogLines& lines) override;
+    void ShowFileProgress(const FileProgress& progress);
     void ClearHostItem(quint64 target) override;
     void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) override;
     void ExpandHostItem(quint64 target) override;
@@ -130,6 +147,13 @@ private:
     int iconFrame_ = 0;
     int elapsedSeconds_ = 0;
     int timeoutMinutes_ = 2;
+    // Once a transfer reports its bytes, the bar shows them instead of the seconds.
+    bool showsBytes_ = false;
+    bool shareGiven_ = false;
+    qint64 receiveShare_ = 0;
+    qint64 sendShare_ = 0;
+    LogSink logSink_;
+    int logNumber_ = 0;
     bool placed_ = false;
 
     std::vector<QIcon> frames_;

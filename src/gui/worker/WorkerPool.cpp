@@ -41,6 +41,9 @@ void WorkerPool::Build(int count, QWidget* owner, const std::function<void(int i
         auto worker = std::make_unique<CFtpWorkerDlg>(store_, messenger_, owner);
         worker->setObjectName(QString::number(Ids::kWorkerDialog));
         worker->SetWorkerIndex(i);
+        if (logSink_) {
+            worker->SetLogSink(logSink_, i + 1);
+        }
         workers_.push_back(std::move(worker));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+
+#include "core/log/LogLine.h"
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
     // working on get their final marks before the windows go.
     void Release();
 
+    // Where the workers built from now on send their conversation (the Log pane).
+    void SetLogSink(std::function<void(const LogLines& lines)> sink) { logSink_ = std::move(sink); }
+
     bool Exists() const { return !workers_.empty(); }
     int Count() const { return static_cast<int>(workers_.size()); }
     CFtpWorkerDlg* Worker(int index) const;
@@ -47,4 +52,5 @@ private:
     Messenger& messenger_;
     std::vector<std::unique_ptr<QPushButton>> buttons_;
     std::vector<std::unique_ptr<CFtpWorkerDlg>> workers_;
+    std::function<void(const LogLines& lines)> logSink_;
 };

@@ -1,6 +1,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
+#include <QSet>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,9 +17,12 @@
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/settings/SpeedLimits.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/editor/EditorPool.h"
 #include "gui/execution/QueueRunner.h"
+#include "gui/log/LogPane.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/opener/FileOpener.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -338,6 +344,69 @@ TEST_P(QueueRunPyTest, WrongPasswordStopsTheRun) {
     EXPECT_EQ(statuses.count("Pending"), 8 - statuses.count("Failed"));
     EXPECT_LE(messenger_.Texts().size(), 2);
     EXPECT_EQ(Queue().ToolTip(0), "The login failed");
+}
+
+// While a run goes on the status line shows its totals and each worker's bar its file's
+// bytes; the run's download limit is split evenly among the workers it keeps busy; the
+// Log pane, opened during the run, shows every worker's conversation under its number.
+TEST_P(QueueRunPyTest, ProgressTotalsSpeedSharesAndTheLog) {
+    settings_.Store().Write(Settings::DownloadLimit, QStringLiteral("400"));
+    Open(4);
+    constexpr int kFiles = 4;
+    const QByteArray base(600 * 1024, 'x');
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("g%1.bin").arg(i);
+        ASSERT_TRUE(server_->WriteFile(Host(name), base + QByteArray::number(i)));
+        Queue().Add("Get", Local(name), Host(name));
+    }
+    dlg_->OnCommand(Ids::kQueueShowLog);
+    EXPECT_TRUE(dlg_->LogShown());
+    EXPECT_TRUE(dlg_->LogPanel()->isVisible());
+    EXPECT_LT(dlg_->QueueList()->geometry().bottom(), dlg_->LogPanel()->geometry().top());
+    dlg_->OnCommand(Ids::kQueueTransfer);
+
+    ASSERT_TRUE(WaitUntil([this] {
+        for (int i = 0; i < dlg_->Workers().Count(); ++i) {
+            if (!dlg_->Workers().Worker(i)->IsBusy()) {
+                return false;
+            }
+        }
+        return true;
+    })) << Statuses().join("|").toStdString();
+    const qint64 share = SpeedLimits::ShareBytesPerSecond(400, kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(dlg_->Workers().Worker(i)->Context().receiveLimit, share) << i;
+        EXPECT_EQ(dlg_->Workers().Worker(i)->Context().sendLimit, 0) << i;
+    }
+    ASSERT_TRUE(WaitUntil([this] {
+        const QString text = dlg_->StatusLine()->text();
+        return text.startsWith(QStringLiteral("Files 0 of 4, ")) && text.contains(" left");
+    })) << dlg_->StatusLine()->text().toStdString();
+    auto* bar = dlg_->Workers().Worker(0)->findChild<QProgressBar*>(
+        QString::number(Ids::kWorkerProgress));
+    ASSERT_TRUE(WaitUntil([bar] { return bar->format().contains(" of 600.0 kB, "); }))
+        << bar->format().toStdString();
+
+    ASSERT_TRUE(WaitRunEnded()) << Statuses().join("|").toStdString();
+    EXPECT_EQ(Statuses(), QStringList(kFiles, "Success"));
+    EXPECT_EQ(dlg_->StatusLine()->text(), QStringLiteral("..."));
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_TRUE(ReadLocal(Local(QStringLiteral("g%1.bin").arg(i))) ==
+                    base + QByteArray::number(i));
+    }
+    const LogRing& ring = dlg_->LogPanel()->Ring();
+    QSet<int> numbers;
+    for (int i = 0; i < ring.Count(); ++i) {
+        numbers.insert(ring.At(i).worker);
+        EXPECT_FALSE(ring.At(i).text.contains(server_->Password()));
+    }
+    EXPECT_EQ(numbers, (QSet<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(WaitUntil([this] {
+        return dlg_->LogPanel()->ShownText().contains(QStringLiteral("> RETR "));
+    }));
+    dlg_->OnCommand(Ids::kQueueShowLog);
+    EXPECT_FALSE(dlg_->LogPanel()->isVisible());
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pyftpdlib, QueueRunPyTest, ::testing::Values(Kind::Pyftpdlib),

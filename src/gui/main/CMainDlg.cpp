@@ -1,6 +1,7 @@
 #include "gui/main/CMainDlg.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include "gui/base/WaitCursor.h"
 #include "gui/editor/CFileEditorDlg.h"
 #include "gui/main/HelpCommands.h"
+#include "gui/log/LogPane.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
 #include "gui/queue/QueueCommands.h"
@@ -60,6 +62,10 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     menuBar_ = MainMenus::CreateMainMenu(this, send);
     queue_ = new QueueModel(this);
     controls_.Create(this, send);
+    logPane_ = new LogPane(messenger_, this);
+    logPane_->hide();
+    // Every worker's conversation goes to the pane, which keeps it while hidden.
+    workers_.SetLogSink([this](const LogLines& lines) { logPane_->Append(lines); });
     queueCommands_ = std::make_unique<QueueCommands>(controls_.queueList, *queue_, messenger_,
                                                      [this] { sessionModified_ = true; });
     sessions_ = std::make_unique<SessionCommands>(
@@ -89,6 +95,7 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     run.opener = opener_.get();
     run.messenger = &messenger_;
     run.statusLine = controls_.statusLine;
+    run.store = &store_;
     run.progressBar = controls_.progressBar;
     run.refreshIndicators = [this] { OnUpdateTimer(); };
     run.listHostFolder = [this] { ListHostFolder(); };
@@ -125,6 +132,7 @@ void CMainDlg::RegisterCommands() {
     commands_.Set(Ids::kSendButton, [this] { OnDirectionSwitch(); });
     commands_.Set(Ids::kWorkerButton, [this] { WorkerVisibility(); });
     commands_.Set(Ids::kExit, [this] { OnCancel(); });
+    commands_.Set(Ids::kQueueShowLog, [this] { ToggleLog(); });
     queueCommands_->Register(commands_);
     sessions_->Register(commands_);
     for (int transfer : {Ids::kQueueTransfer, Ids::kHostTransfer, Ids::kClientTransfer}) {
@@ -421,12 +429,33 @@ QRect CMainDlg::ClientRect() const {
     return QRect(0, top, width(), height() - top);
 }
 
+void CMainDlg::ToggleLog() {
+    logShown_ = !logShown_;
+    if (QAction* action =
+            menuBar_->findChild<QAction*>(QString::number(Ids::kQueueShowLog))) {
+        action->setChecked(logShown_);
+    }
+    logPane_->setVisible(logShown_);
+    Layout();
+}
+
 void CMainDlg::Layout() {
     if (!layoutReady_) {
         return;
     }
     PlaceMenuBar();
-    const MainLayout layout = MainLayout::Compute(ClientRect(), workers_.Count());
+    QRect client = ClientRect();
+    if (logShown_) {
+        // The pane takes the bottom quarter; the controls lay out above it as in a
+        // window that much smaller.
+        const int paneHeight = std::max(client.height() / 4, 20 * MainLayout::kUnit);
+        const QRect pane(client.left() + MainLayout::kUnit,
+                         client.bottom() + 1 - paneHeight, client.width() - 2 * MainLayout::kUnit,
+                         paneHeight - MainLayout::kUnit);
+        logPane_->setGeometry(pane);
+        client.setBottom(pane.top() - 1);
+    }
+    const MainLayout layout = MainLayout::Compute(client, workers_.Count());
     for (const auto& [id, rect] : layout.controls) {
         QWidget* control = controls_.Control(id);
         if (control == nullptr) {

@@ -18,6 +18,7 @@
 
 class CFtpWorkerDlg;
 class HelpCommands;
+class LogPane;
 class Messenger;
 class QLabel;
 class QMenu;
@@ -119,6 +120,10 @@ public:
     // Delete, Open, Rename and New Directory on the local disk.
     LocalFileCommands& LocalFiles() { return *localFiles_; }
     QMenu* ContextMenu(int menuId) const;
+    // The Log pane under the window's controls: hidden at first, Queue "&Log" (Ctrl+L,
+    // command 8100) shows and hides it.
+    LogPane* LogPanel() const { return logPane_; }
+    bool LogShown() const { return logShown_; }
     QMenuBar* MenuBar() const { return menuBar_; }
 
     bool SessionModified() const { return sessionModified_; }
@@ -153,6 +158,7 @@ private:
     void SetConnectionSwitch(bool connected);
     void ShowHostRoot(const QString& text, int image);
     void PlaceMenuBar();
+    void ToggleLog();
 
     SettingsStore& store_;
     Messenger& messenger_;
@@ -178,6 +184,8 @@ private:
     std::unique_ptr<LocalFileCommands> localFiles_;
     std::unique_ptr<TreeCommands> trees_;
     QTimer updateTimer_;  // 2350 "Update Timer"; a child, so it is found by its id
+    LogPane* logPane_ = nullptr;  // a child of the window
+    bool logShown_ = false;
 
     bool initialised_ = false;
     bool destroyed_ = false;

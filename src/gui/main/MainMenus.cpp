@@ -1,5 +1,6 @@
 #include "gui/main/MainMenus.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -132,7 +133,12 @@ QMenuBar* MainMenus::CreateMainMenu(QWidget* parent, const CommandSink& send) {
                send);
     AddClientEntries(AddTopMenu(bar, "&Client"), false, send);
     AddHostEntries(AddTopMenu(bar, "H&ost"), send);
-    AddQueueEntries(AddTopMenu(bar, "&Queue"), false, send);
+    QMenu* queue = AddTopMenu(bar, "&Queue");
+    AddQueueEntries(queue, false, send);
+    AddEntries(queue, {kSep, {"&Log", Ids::kQueueShowLog}}, send);
+    QAction* log = queue->findChild<QAction*>(QString::number(Ids::kQueueShowLog));
+    log->setCheckable(true);
+    log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     AddEntries(AddTopMenu(bar, "&Help"),
                {{"&Topics...", Ids::kHelpTopics},
                 {"&Finder...", Ids::kHelpFinder},

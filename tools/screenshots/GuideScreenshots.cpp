@@ -11,10 +11,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QMimeData>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <cstdio>
 #include <functional>
@@ -28,6 +32,7 @@
 #include "gui/dialogs/CTipDlg.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/trees/TreeCommands.h"
+#include "gui/trees/TreeDrops.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/FtpTestServer.h"
 #include "support/ScriptedMessenger.h"
@@ -88,6 +93,11 @@ bool FillServer(const FtpTestServer& server) {
     };
     for (const auto& file : files) {
         ok = ok && server.WriteFile(QString::fromLatin1(file.name), QByteArray(file.text));
+    }
+    // Files large enough to be seen moving under a speed limit.
+    for (const char* name : {"pub/releases/ostrel-1.1.tar.gz", "pub/releases/ostrel-1.2.tar.gz",
+                             "pub/releases/ostrel-1.3.tar.gz"}) {
+        ok = ok && server.WriteFile(QString::fromLatin1(name), QByteArray(3 << 20, 'o'));
     }
     return ok;
 }
@@ -202,17 +212,74 @@ int main(int argc, char* argv[]) {
     queue.SetItemStatus(1, QStringLiteral("Transfer of Files..."));
     ok = Save(main, out, "main-window.png") && ok;
 
-    // A worker window as it looks while it works.
+    // Files and a folder dropped from a file manager onto the host folder pub/.
+    queue.Clear();
+    QTreeWidgetItem* pub = nullptr;
+    for (int i = 0; i < host->topLevelItem(0)->childCount(); ++i) {
+        if (host->topLevelItem(0)->child(i)->text(0) == QLatin1String("pub/")) {
+            pub = host->topLevelItem(0)->child(i);
+        }
+    }
+    for (const char* photo : {"/photos/beach.jpg", "/photos/harbour.jpg"}) {
+        QFile file(home + QLatin1String(photo));
+        ok = file.open(QIODevice::WriteOnly) && file.write("example\n") > 0 && ok;
+    }
+    if (pub != nullptr) {
+        host->setCurrentItem(pub);
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(home + QStringLiteral("/photos")),
+                         QUrl::fromLocalFile(home + QStringLiteral("/report.pdf")),
+                         QUrl::fromLocalFile(home + QStringLiteral("/song.mp3"))});
+        main.Trees().Drops().DropOnHost(&dropped, host->visualItemRect(pub).center());
+    }
+    ok = Save(main, out, "dropped-files.png") && ok;
+    queue.Clear();
+
+    // A run under a download limit, with the Log pane open: the status line shows the
+    // run's totals, the pane the conversation.
+    store.Write(Settings::DownloadLimit, QStringLiteral("600"));
+    QTemporaryDir downloads;
+    for (const char* version : {"1.1", "1.2", "1.3"}) {
+        const QString name = QStringLiteral("ostrel-%1.tar.gz").arg(QLatin1String(version));
+        queue.Add(QStringLiteral("Get"), downloads.filePath(name),
+                  QStringLiteral("pub/releases/") + name);
+    }
+    main.OnCommand(Ids::kQueueShowLog);
+    main.OnCommand(Ids::kQueueTransfer);
+    const auto totalsShown = [&main] {
+        const QString text = main.StatusLine()->text();
+        return text.startsWith(QLatin1String("Files ")) && text.contains(QLatin1String(" left"));
+    };
+    if (!WaitFor(totalsShown)) {
+        std::fprintf(stderr, "the run's totals did not show\n");
+        ok = false;
+    }
+    WaitFor([] { return false; }, 1500);  // a few more lines and a settled speed
+    ok = Save(main, out, "running-with-log.png", false) && ok;
+    main.OnCommand(Ids::kQueueCancelTransfer);
+    for (int i = 0; i < main.Workers().Count(); ++i) {
+        main.Workers().Worker(i)->OnCommand(Ids::kWorkerCancel);
+    }
+    WaitFor([&main] { return main.Workers().FirstIdle() == 0 && !main.Runner().IsRunning(); });
+    main.OnCommand(Ids::kQueueShowLog);
+    queue.Clear();
+
+    // A worker window as it looks while it moves a file.
     store.WriteString(QString::fromLatin1(Settings::kSettingsSection), QStringLiteral("BUTTON0"),
                       QStringLiteral("ON"));
+    store.Write(Settings::DownloadLimit, QStringLiteral("300"));
     if (CFtpWorkerDlg* worker = main.Workers().Worker(0)) {
-        QTemporaryDir local;
-        worker->StartTransfer(QStringLiteral("Get"), local.filePath(QStringLiteral("manual.html")),
-                              QStringLiteral("docs/manual.html"));
-        // Taken at once, while the status line still names the transfer.
+        worker->StartTransfer(QStringLiteral("Get"),
+                              downloads.filePath(QStringLiteral("ostrel-1.1.tar.gz")),
+                              QStringLiteral("pub/releases/ostrel-1.1.tar.gz"));
+        auto* bar = worker->findChild<QProgressBar*>(QString::number(Ids::kWorkerProgress));
+        WaitFor([bar] { return bar->format().contains(QLatin1String(" left")); });
+        WaitFor([] { return false; }, 1200);
         ok = Save(*worker, out, "worker-window.png", false) && ok;
+        worker->OnCommand(Ids::kWorkerCancel);
         WaitFor([worker] { return !worker->IsBusy(); });
     }
+    store.Write(Settings::DownloadLimit, QStringLiteral("0"));
 
     main.done(Ids::kIdOk);
     QDir(QStringLiteral("/tmp/ostrel-guide")).removeRecursively();

@@ -8,10 +8,16 @@
 //   rows  a queue of 20,000 rows run by 10 workers (removals of names the server does not
 //         have, so every row is a real server round trip); reports the longest time the
 //         user-interface thread went without running a 10 ms heartbeat.
+//   limit 50 MiB in four files as "Get" rows run by 4 workers under a download limit of
+//         2,000 kB/s (2,048,000 bytes a second for the run, split among the four), beside
+//         `lftp` mirroring the same folder with 4 connections under the same total limit.
+//
+// --log opens the Log pane before the run, so that its figures can be set beside a run
+// with the pane hidden (the default).
 //
 // Every downloaded or uploaded file is compared with its source before a figure prints.
 //
-// Run: queue_run_bench [many|big|rows] [--passive] [--server pyftpdlib|vsftpd]
+// Run: queue_run_bench [many|big|rows|limit] [--passive] [--log] [--server pyftpdlib|vsftpd]
 // (vsftpd, the default, needs root: it logs in system accounts.)
 
 #include <QApplication>
@@ -33,6 +39,7 @@
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/settings/SpeedLimits.h"
 #include "gui/execution/QueueRunner.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -292,6 +299,59 @@ int Rows(CMainDlg& dlg, int kRows) {
     return 0;
 }
 
+constexpr int kLimitWorkers = 4;
+constexpr int kLimitKilobytes = 2000;
+
+int Limit(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool passive) {
+    constexpr int kLimitFiles = 4;
+    constexpr qint64 kFileSize = 50LL * 1024 * 1024 / kLimitFiles;
+    const auto content = [](int i) {
+        QByteArray data(kFileSize, Qt::Uninitialized);
+        for (qint64 b = 0; b < kFileSize; ++b) {
+            data[b] = static_cast<char>((i * 17 + b * 5) & 0xff);
+        }
+        return data;
+    };
+    server.MakeDirectory(QStringLiteral("lim"));
+    QDir(work).mkpath(QStringLiteral("lim-ostrel"));
+    std::vector<QueueItem> rows;
+    for (int i = 0; i < kLimitFiles; ++i) {
+        server.WriteFile(QStringLiteral("lim/") + Name(i), content(i));
+        rows.push_back(QueueItem{QStringLiteral("Pending"), QStringLiteral("Get"),
+                                 work + QStringLiteral("/lim-ostrel/") + Name(i),
+                                 QStringLiteral("lim/") + Name(i)});
+    }
+    dlg.Queue().AddItems(rows);
+    const RunResult run = RunQueue(dlg, kLimitFiles);
+    const qint64 bytesPerSecond = qint64(kLimitKilobytes) * SpeedLimits::kBytesPerKilobyte;
+    const double lftp = RunLftp(
+        server, work + QStringLiteral("/lftp-script"), passive,
+        QStringLiteral("set net:limit-total-rate %1:0\nmirror -P%2 lim %3/lim-lftp")
+            .arg(bytesPerSecond)
+            .arg(kLimitWorkers)
+            .arg(work));
+    for (int i = 0; i < kLimitFiles; ++i) {
+        for (const char* folder : {"/lim-ostrel/", "/lim-lftp/"}) {
+            if (ReadLocal(work + QLatin1String(folder) + Name(i)) != content(i)) {
+                std::fprintf(stderr, "%s%s differs\n", folder, qPrintable(Name(i)));
+                return 1;
+            }
+        }
+    }
+    if (run.success != kLimitFiles || lftp < 0) {
+        std::fprintf(stderr, "limit: %d of %d rows succeeded\n", run.success, kLimitFiles);
+        return 1;
+    }
+    const double expected = 1000.0 * kLimitFiles * kFileSize / bytesPerSecond;
+    std::printf("50 MiB in %d files, %d workers, download limit %d kB/s, %s mode (all files "
+                "compared)\n",
+                kLimitFiles, kLimitWorkers, kLimitKilobytes, passive ? "passive" : "active");
+    std::printf("queue %8.0f ms  lftp mirror -P%d %8.0f ms  expected %8.0f ms; queue/expected "
+                "%.3f (goal 0.9 to 1.1)\n",
+                run.milliseconds, kLimitWorkers, lftp, expected, run.milliseconds / expected);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,12 +359,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString mode = QStringLiteral("many");
     bool passive = false;
+    bool log = false;
     FtpTestServer::Config config;
     config.kind = FtpTestServer::Kind::Vsftpd;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--passive")) {
             passive = true;
+        } else if (arg == QLatin1String("--log")) {
+            log = true;
         } else if (arg == QLatin1String("--server") && i + 1 < argc) {
             config.kind = QLatin1String(argv[++i]) == QLatin1String("pyftpdlib")
                               ? FtpTestServer::Kind::Pyftpdlib
@@ -323,16 +386,24 @@ int main(int argc, char** argv) {
     store.Write(Settings::LastServer, server->ServerText());
     store.Write(Settings::LastUser, server->User());
     store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server->Password()));
-    store.Write(Settings::Members, QString::number(kWorkers));
+    const bool limited = mode == QLatin1String("limit");
+    store.Write(Settings::Members, QString::number(limited ? kLimitWorkers : kWorkers));
+    store.Write(Settings::DownloadLimit, QString::number(limited ? kLimitKilobytes : 0));
     store.Write(Settings::PassiveMode, passive ? QStringLiteral("ON") : QStringLiteral("OFF"));
     ScriptedMessenger messenger;
     CMainDlg dlg(store, messenger);
     dlg.show();
     QCoreApplication::processEvents();
-    std::printf("server: %s\n", FtpTestServer::KindName(config.kind));
+    if (log) {
+        dlg.OnCommand(Ids::kQueueShowLog);
+    }
+    std::printf("server: %s, Log pane %s\n", FtpTestServer::KindName(config.kind),
+                log ? "open" : "hidden");
     int status = 1;
     if (mode == QLatin1String("big")) {
         status = Big(dlg, *server, work.path(), passive);
+    } else if (limited) {
+        status = Limit(dlg, *server, work.path(), passive);
     } else if (mode == QLatin1String("rows")) {
         status = Rows(dlg, qEnvironmentVariableIntValue("OSTREL_BENCH_ROWS") > 0
                                ? qEnvironmentVariableIntValue("OSTREL_BENCH_ROWS")

@@ -20,7 +20,10 @@ bool KeepInfo(const QString& text) {
     }
     // "TLSv1.3 (OUT), TLS handshake, ..." records are the handshake's steps, summed up
     // by the "SSL connection using" line; other failures are worth seeing.
+    // "sa_addr inet_ntop() failed" is libcurl trying an address family it then does
+    // without, on every active-mode transfer: no failure of the user's.
     return !text.startsWith(QLatin1String("TLSv")) && !text.startsWith(QLatin1String("SSLv")) &&
+           !text.startsWith(QLatin1String("sa_addr ")) &&
            text.contains(QLatin1String("fail"), Qt::CaseInsensitive);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 
+#include <cstdio>
+#include <limits>
+
 namespace {
 
 const QString kMask = QStringLiteral("****");
@@ -18,14 +21,30 @@ QChar KindMark(LogLine::Kind kind) {
     return QLatin1Char('*');
 }
 
+// The local time of day of msecs as "HH:mm:ss.zzz". A busy run logs tens of thousands of
+// lines; rather than converting each through the time zone, the offset from UTC is looked
+// up once a minute.
+QString TimeOfDay(qint64 msecs) {
+    constexpr qint64 kMinute = 60'000;
+    constexpr qint64 kDay = 86'400'000;
+    thread_local qint64 cachedMinute = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMsecs = 0;
+    if (msecs / kMinute != cachedMinute) {
+        cachedMinute = msecs / kMinute;
+        offsetMsecs = qint64(QDateTime::fromMSecsSinceEpoch(msecs).offsetFromUtc()) * 1000;
+    }
+    const qint64 ofDay = ((msecs + offsetMsecs) % kDay + kDay) % kDay;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", int(ofDay / 3'600'000),
+                  int(ofDay / 60'000 % 60), int(ofDay / 1000 % 60), int(ofDay % 1000));
+    return QString::fromLatin1(text);
+}
+
 }  // namespace
 
 QString FormatLogLine(const LogLine& line) {
-    const QString time = QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch)
-                             .toLocalTime()
-                             .toString(QStringLiteral("HH:mm:ss.zzz"));
-    return time + QStringLiteral(" [") + QString::number(line.worker) + QStringLiteral("] ") +
-           KindMark(line.kind) + QLatin1Char(' ') + line.text;
+    return TimeOfDay(line.msecsSinceEpoch) + QStringLiteral(" [") + QString::number(line.worker) +
+           QStringLiteral("] ") + KindMark(line.kind) + QLatin1Char(' ') + line.text;
 }
 
 QString MaskPassword(const QString& text, const QString& password) {

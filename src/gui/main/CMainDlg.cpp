@@ -444,18 +444,25 @@ void CMainDlg::Layout() {
         return;
     }
     PlaceMenuBar();
-    QRect client = ClientRect();
+    const QRect client = ClientRect();
+    QRect controlsArea = client;
     if (logShown_) {
         // The pane takes the bottom quarter; the controls lay out above it as in a
         // window that much smaller.
-        const int paneHeight = std::max(client.height() / 4, 20 * MainLayout::kUnit);
-        const QRect pane(client.left() + MainLayout::kUnit,
-                         client.bottom() + 1 - paneHeight, client.width() - 2 * MainLayout::kUnit,
-                         paneHeight - MainLayout::kUnit);
-        logPane_->setGeometry(pane);
-        client.setBottom(pane.top() - 1);
+        controlsArea.setBottom(client.bottom() -
+                               std::max(client.height() / 4, 20 * MainLayout::kUnit));
     }
-    const MainLayout layout = MainLayout::Compute(client, workers_.Count());
+    const MainLayout layout = MainLayout::Compute(controlsArea, workers_.Count());
+    if (logShown_) {
+        // The controls' minimum heights may reach further down: the pane starts below
+        // the progress bar then, so the status line stays in sight, but keeps some lines.
+        constexpr int m = MainLayout::kUnit;
+        const int below = layout.Control(Ids::kProgressBar).bottom() + 1 + m;
+        const int top = std::min(std::max(below, controlsArea.bottom() + 1),
+                                 client.bottom() + 1 - 12 * m);
+        logPane_->setGeometry(client.left() + m, top, client.width() - 2 * m,
+                              client.bottom() + 1 - top - m);
+    }
     for (const auto& [id, rect] : layout.controls) {
         QWidget* control = controls_.Control(id);
         if (control == nullptr) {

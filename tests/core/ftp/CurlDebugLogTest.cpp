@@ -31,6 +31,8 @@ TEST(CurlDebugLogTest, KeepsTheConversationAndMasksThePassword) {
         {CURLINFO_TEXT, "TLSv1.3 (OUT), TLS handshake, Client hello (1):\n",
          LogLine::Kind::Info, nullptr},
         {CURLINFO_TEXT, "Entry path is '/'\n", LogLine::Kind::Info, nullptr},
+        {CURLINFO_TEXT, "sa_addr inet_ntop() failed with errno 97: Address family\n",
+         LogLine::Kind::Info, nullptr},
         {CURLINFO_TEXT, "  Trying 127.0.0.1:2121...\n", LogLine::Kind::Info, nullptr},
         {CURLINFO_DATA_IN, "file bytes PASS x", LogLine::Kind::Info, nullptr},
         {CURLINFO_SSL_DATA_OUT, "\x16\x03\x01", LogLine::Kind::Info, nullptr},

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "core/editor/TextFiles.h"
@@ -79,19 +79,16 @@ void LogPane::Refresh() {
     if (fresh <= 0) {
         return;
     }
-    QScrollBar* scroll = text_->verticalScrollBar();
-    const bool atEnd = scroll->value() == scroll->maximum();
     if (fresh >= ring_.Count()) {
         text_->setPlainText(ring_.Text().chopped(ring_.Count() > 0 ? 1 : 0));
+        text_->moveCursor(QTextCursor::End);
+        text_->ensureCursorVisible();
     } else {
-        // The view drops its oldest lines itself, as the ring did.
+        // The view drops its oldest lines itself, as the ring did, and follows the newest
+        // unless the user has scrolled back to read.
         text_->appendPlainText(ring_.LastLinesText(static_cast<int>(fresh)).chopped(1));
     }
     shown_ = ring_.TotalAppended();
-    // Follow the newest lines, unless the user has scrolled back to read.
-    if (atEnd) {
-        scroll->setValue(scroll->maximum());
-    }
 }
 
 QString LogPane::ShownText() const {

@@ -435,8 +435,9 @@ void CMainDlg::ToggleLog() {
             menuBar_->findChild<QAction*>(QString::number(Ids::kQueueShowLog))) {
         action->setChecked(logShown_);
     }
-    logPane_->setVisible(logShown_);
+    // Placed before it shows, so that it opens on its newest lines.
     Layout();
+    logPane_->setVisible(logShown_);
 }
 
 void CMainDlg::Layout() {

@@ -142,7 +142,8 @@ TEST_F(KeyboardAndAccessibilityTest, TabVisitsTheControlsInTheirTemplateOrder) {
     EXPECT_EQ(TabOrder(editor, editor.findChild<QWidget*>(QString::number(Ids::kEditorServer))),
               Ids({Ids::kEditorServer, Ids::kEditorKnownServers, Ids::kEditorUser,
                    Ids::kEditorPassword, Ids::kEditorHomeFolder, Ids::kEditorConnections,
-                   Ids::kEditorTimeout, Ids::kEditorOk, Ids::kEditorCancel}));
+                   Ids::kEditorTimeout, Ids::kEditorDownloadLimit, Ids::kEditorUploadLimit,
+                   Ids::kEditorOk, Ids::kEditorCancel}));
     editor.reject();
 
     CRenameDlg rename;

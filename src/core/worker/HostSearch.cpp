@@ -34,13 +34,14 @@ public:
                 }
             }
             // The counter is not reset between passes: after a No in the folder pass the
-            // file pass asks again after its first entry.
-            if (++cycles_ >= kSearchCycleLimit) {
+            // file pass asks again after its first entry. A listing is bounded in size, so
+            // one Yes lets it run to its end instead of asking every thousand entries.
+            if (!confirmed_ && ++cycles_ >= kSearchCycleLimit) {
                 Flush();
                 if (!services_.messenger.AskYesNo(QString::fromLatin1(kSearchCycleQuestion))) {
                     break;
                 }
-                cycles_ = 0;
+                confirmed_ = true;
             }
         }
         Flush();
@@ -62,6 +63,7 @@ private:
     WorkerServices& services_;
     QList<HostTreeEntry> batch_;
     int cycles_ = 0;
+    bool confirmed_ = false;
     int heartbeat_ = 0;
 };
 

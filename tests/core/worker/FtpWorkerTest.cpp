@@ -175,11 +175,12 @@ int CountQuestions(const ScriptedMessenger& messenger) {
 
 }  // namespace
 
-// Both passes walk one listing: 5000 counts ask five times, and every entry arrives,
-// folders first, each group in the server's order, in batches rather than one by one.
-TEST_F(FtpWorkerTest, SearchWalksOneListingTwiceAndAsksEveryThousandEntries) {
+// Both passes walk one listing of 5000 counts: the question comes once, at the
+// thousandth, and a Yes lets the rest run; every entry arrives, folders first, each group
+// in the server's order, in batches rather than one by one.
+TEST_F(FtpWorkerTest, SearchWalksOneListingTwiceAndAsksOnce) {
     SearchBig();
-    EXPECT_EQ(CountQuestions(messenger_), 5);
+    EXPECT_EQ(CountQuestions(messenger_), 1);
 
     QStringList expected;
     const HostListing listing = ServerListing();

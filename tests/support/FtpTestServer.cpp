@@ -244,8 +244,15 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
     process_ = std::make_unique<QProcess>();
     process_->setStandardErrorFile(base_.filePath(QStringLiteral("server.log")));
     process_->setChildProcessModifier([] { ::setsid(); });
+    QStringList options;
+    if (config_.logCommands) {
+        options << QStringLiteral("--log-commands");
+    }
+    if (config_.announceSize) {
+        options << QStringLiteral("--announce-size");
+    }
     process_->start(QString::fromLatin1(kPython),
-                    {QStringLiteral(OSTREL_FTP_SERVER_SCRIPT),
+                    QStringList{QStringLiteral(OSTREL_FTP_SERVER_SCRIPT),
                      QStringLiteral("--root"),
                      rootPath_,
                      QStringLiteral("--user"),
@@ -267,7 +274,8 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
                      QStringLiteral("--cert"),
                      certificatePath_,
                      QStringLiteral("--key"),
-                     keyPath_});
+                     keyPath_} +
+                        options);
     if (!process_->waitForStarted()) {
         *whyNot = QStringLiteral("cannot start %1").arg(QString::fromLatin1(kPython));
         return false;
@@ -427,6 +435,21 @@ bool FtpTestServer::HasPrinted(const QString& event) {
 int FtpTestServer::TakeEvents(const QString& event) {
     CollectEvents();
     return static_cast<int>(pendingEvents_.removeAll(event));
+}
+
+QStringList FtpTestServer::TakeCommands() {
+    CollectEvents();
+    static const QString kPrefix = QStringLiteral("command ");
+    QStringList commands;
+    for (auto it = pendingEvents_.begin(); it != pendingEvents_.end();) {
+        if (it->startsWith(kPrefix)) {
+            commands << it->mid(kPrefix.size());
+            it = pendingEvents_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return commands;
 }
 
 void FtpTestServer::Stop() {

@@ -56,6 +56,8 @@ public:
         QString host = QStringLiteral("127.0.0.1");  // "::1" for IPv6 (pyftpdlib only)
         QString password;                            // pyftpdlib only; empty: a random one
         QByteArray listing;                          // FixedListing: what the server sends
+        bool logCommands = false;   // pyftpdlib only: each command received, for TakeCommands
+        bool announceSize = false;  // pyftpdlib only: a download's 150 reply names its size
     };
 
     // nullptr and the reason when the server cannot run here.
@@ -98,6 +100,9 @@ public:
     // Takes every "EVENT <event>" the server has printed so far, without waiting for
     // more, and returns how many there were.
     int TakeEvents(const QString& event);
+    // With Config::logCommands: the verbs of the commands the server has received since
+    // the last call, in order ("USER", "PASS", "TYPE", "EPSV", "RETR", ...).
+    QStringList TakeCommands();
 
 private:
     // Moves every EVENT line the server has printed so far into pendingEvents_.

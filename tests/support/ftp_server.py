@@ -24,6 +24,8 @@ TLS (--tls, with --cert and --key):
   required      login and data connections only over TLS
   implicit      TLS from the first byte, login and data only over TLS
   broken        AUTH TLS answered 234, then the connection is closed instead of a handshake
+--log-commands prints "EVENT command <VERB>" for every command the server receives.
+--announce-size names a download's size in its 150 reply, as vsftpd does.
 Every successful login prints "EVENT login".
 A USER that arrives in clear on a TLS server prints "EVENT clear-login".
 """
@@ -87,6 +89,11 @@ def make_handler(args):
         def on_login(self, username):
             event("login")
 
+        def pre_process_command(self, line, cmd, arg):
+            if args.log_commands:
+                event("command " + cmd)
+            return super().pre_process_command(line, cmd, arg)
+
         def ftp_PORT(self, line):
             return self._active(line, super().ftp_PORT)
 
@@ -148,6 +155,9 @@ def make_handler(args):
         def respond(self, resp, *more, **named):
             if getattr(self, "_announce", None) is not None and resp[:4] in ("150 ", "125 "):
                 resp = resp[:4] + "Opening BINARY mode data connection (%d bytes)." % self._announce
+            elif getattr(self, "_announce_once", None) is not None and resp[:4] in ("150 ", "125 "):
+                resp = resp[:4] + "Opening BINARY mode data connection (%d bytes)." % self._announce_once
+                self._announce_once = None
             return super().respond(resp, *more, **named)
 
         def ftp_SIZE(self, path):
@@ -164,6 +174,9 @@ def make_handler(args):
                 self.push_dtp_data(open(file, "rb").read(), cmd="RETR")
                 self._announce = None
                 return file
+            if args.announce_size and self.fs.isfile(file):
+                # The 150 reply may wait for the data connection: it takes the size then.
+                self._announce_once = self.fs.getsize(file)
             return super().ftp_RETR(file)
 
         def ftp_QUIT(self, line):
@@ -236,6 +249,8 @@ def main():
                                  "short-size",
                                  "ignore-quit"])
     parser.add_argument("--listing", default="")
+    parser.add_argument("--log-commands", action="store_true")
+    parser.add_argument("--announce-size", action="store_true")
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)
     parser.add_argument("--tls", default="none",

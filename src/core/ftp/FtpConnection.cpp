@@ -66,6 +66,8 @@ struct FtpConnection::Impl {
     QString loginFolder;
     bool offersMlsd = false;
     bool offersUtf8 = false;
+    // The last download's 150 reply named the file's size, so the next needs no SIZE.
+    bool namesSizeOnRetrieve = false;
     FtpStreamTextReader* openReader = nullptr;
 };
 
@@ -411,11 +413,15 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     // The file is read to the end of its data connection and its size checked against
     // what the server announced, rather than cut at the announced size: a file that grew
     // while it was read must not arrive short and be called complete. SIZE goes after
-    // the switch to binary ("*": a server without SIZE is fine); libcurl would send one
-    // itself otherwise, so this costs no round trip.
+    // the switch to binary ("*": a server without SIZE is fine). A server that has named
+    // the size in its 150 reply once does so for every file, so SIZE is then left out:
+    // one round trip less per file.
     request.readToEnd = true;
     request.fileTransfer = true;
-    request.prequote = {"*SIZE " + request.path};
+    const bool askedSize = !impl_->namesSizeOnRetrieve;
+    if (askedSize) {
+        request.prequote = {"*SIZE " + request.path};
+    }
     request.sink = [&](const char* data, size_t size) -> size_t {
         if (!file.Write(data, size)) {
             transport.SetLocalError(file.ErrorCode(), file.ErrorText());
@@ -437,8 +443,19 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
         file.Discard();
         return false;
     }
-    const qint64 announced = transport.AnnouncedSize();
+    qint64 announced = transport.AnnouncedSize();
     const qint64 received = transport.DataBytesMoved();
+    impl_->namesSizeOnRetrieve = transport.SizeInTransferReply() >= 0;
+    if (announced < 0 && !askedSize) {
+        // The server named no size this time after all: the check asks afterwards.
+        HostError ignored;
+        if (impl_->Quote({"SIZE " + request.path}, &ignored)) {
+            bool parsed = false;
+            const qint64 size =
+                transport.LastReply().lines.value(0).trimmed().toLongLong(&parsed);
+            announced = parsed && transport.LastReply().code == 213 ? size : -1;
+        }
+    }
     if (announced >= 0 && announced != received) {
         file.Discard();
         Report(error, HostError{CURLE_PARTIAL_FILE,

@@ -339,11 +339,10 @@ qint64 FtpTransport::ContentLength() const {
     return length;
 }
 
-qint64 FtpTransport::AnnouncedSize() const {
+qint64 FtpTransport::SizeInTransferReply() const {
     // "150 Opening BINARY mode data connection for file (1234 bytes)." (vsftpd, proftpd)
     static const QRegularExpression kBytes(QStringLiteral("\\((\\d+) bytes?\\)"),
                                            QRegularExpression::CaseInsensitiveOption);
-    qint64 fromSize = -1;
     for (const Reply& reply : replies_) {
         if ((reply.code == 150 || reply.code == 125) && !reply.lines.isEmpty()) {
             const QRegularExpressionMatch match = kBytes.match(reply.lines.first());
@@ -352,7 +351,19 @@ qint64 FtpTransport::AnnouncedSize() const {
             if (ok) {
                 return size;
             }
-        } else if (reply.code == 213 && reply.lines.size() == 1) {
+        }
+    }
+    return -1;
+}
+
+qint64 FtpTransport::AnnouncedSize() const {
+    const qint64 inTransferReply = SizeInTransferReply();
+    if (inTransferReply >= 0) {
+        return inTransferReply;
+    }
+    qint64 fromSize = -1;
+    for (const Reply& reply : replies_) {
+        if (reply.code == 213 && reply.lines.size() == 1) {
             bool ok = false;
             const qint64 size = reply.lines.first().trimmed().toLongLong(&ok);
             if (ok && size >= 0) {

@@ -125,6 +125,8 @@ public:
     // byte count of the 150/125 reply ("(1234 bytes)") or else of a SIZE reply; -1 when
     // the server said neither.
     qint64 AnnouncedSize() const;
+    // Only the byte count of the 150/125 reply; -1 when that reply named none.
+    qint64 SizeInTransferReply() const;
 
     void SetLocalError(int errnoValue, const QString& text);
     // The request is being stopped by the caller (its sink refused the data) for a

@@ -449,6 +449,64 @@ TEST_F(FtpConnectionTest, ADownloadThatDoesNotMatchItsAnnouncedSizeIsNotKept) {
         << error.text.toStdString();
     EXPECT_EQ(ReadLocal(Local("grown.bin")), QByteArray("the old file"));
     EXPECT_EQ(LocalNames(), QStringList{"grown.bin"});
+    // The second download goes without SIZE (the 150 reply names the size): its check
+    // holds all the same.
+    EXPECT_FALSE(connection->GetFile("grown.bin", Local("grown.bin"), &error));
+    EXPECT_EQ(error.kind, HostErrorKind::Transport);
+    EXPECT_EQ(ReadLocal(Local("grown.bin")), QByteArray("the old file"));
+}
+
+// Per file only the round trips the transfer needs: one data connection set-up, TYPE
+// once per connection, no CWD, and SIZE only while the server has not shown that its
+// 150 reply names the size. Every file still arrives whole.
+TEST_F(FtpConnectionTest, EachFileSendsOnlyTheCommandsItNeeds) {
+    const QStringList setUps = {"EPSV", "PASV", "EPRT", "PORT"};
+    for (const auto& [announces, passive] :
+         {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(QStringLiteral("150 names the size: %1, passive: %2")
+                         .arg(announces)
+                         .arg(passive)
+                         .toStdString());
+        FtpTestServer::Config config;
+        config.logCommands = true;
+        config.announceSize = announces;
+        START_SERVER(config);
+        const QByteArray data = RandomBytes(4096);
+        for (const QString name : {"a.bin", "b.bin", "c.bin"}) {
+            ASSERT_TRUE(server_->WriteFile(name, data));
+        }
+        FtpConnection::Options options;
+        options.passive = passive;
+        auto connection = LoggedIn(options);
+        server_->TakeCommands();
+        HostError error;
+        int round = 0;
+        for (const QString name : {"a.bin", "b.bin", "c.bin"}) {
+            ASSERT_TRUE(connection->GetFile(name, Local(name), &error)) << error.text.toStdString();
+            EXPECT_EQ(ReadLocal(Local(name)), data);
+            const QStringList commands = server_->TakeCommands();
+            SCOPED_TRACE(commands.join(' ').toStdString());
+            EXPECT_EQ(commands.count("TYPE"), round == 0 ? 1 : 0);
+            EXPECT_EQ(commands.count("SIZE"), announces && round > 0 ? 0 : 1);
+            EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                    [&](const QString& verb) { return setUps.contains(verb); }),
+                      1);
+            EXPECT_EQ(commands.count("CWD"), 0);
+            EXPECT_EQ(commands.count("RETR"), 1);
+            ++round;
+        }
+        for (const QString name : {"a.bin", "b.bin"}) {
+            ASSERT_TRUE(connection->PutFile(Local(name), "up-" + name, &error))
+                << error.text.toStdString();
+            EXPECT_EQ(server_->ReadFile("up-" + name), data);
+            const QStringList commands = server_->TakeCommands();
+            SCOPED_TRACE(commands.join(' ').toStdString());
+            EXPECT_EQ(commands.size(), 2);
+            EXPECT_TRUE(setUps.contains(commands.value(0)));
+            EXPECT_EQ(commands.value(1), "STOR");
+        }
+        server_.reset();
+    }
 }
 
 // A download over an existing file keeps its permissions, and one over a symbolic link

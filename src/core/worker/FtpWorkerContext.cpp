@@ -40,6 +40,8 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     if (connection->Login(&error)) {
         context.connection = std::move(connection);
         context.connected = true;
+    } else if (context.quietLogin) {
+        CloseAll(context);
     } else if (error.code == 0) {
         messenger.Warn(
             QStringLiteral("Connection failed without returning an error code.\r\n\r\n"

@@ -41,6 +41,9 @@ struct FtpWorkerContext {
     bool hostItemIsFolder = false;  // the root, or text ending in "/" or "\"
     QString hostItemPath;           // empty for the root, else BuildHostPath
     std::atomic<bool> cancelRequested{false};
+    // A login made ahead of need (the other workers after a Connect): a failure is not
+    // shown, since the operation that needs the login tries again and tells then.
+    bool quietLogin = false;
     // The connection that Connect is logging in, so that a cancel from another thread
     // reaches a login to a server that does not answer (LoginScope, CancelLogin).
     std::mutex loginMutex;

@@ -27,10 +27,6 @@ namespace {
 constexpr int kTransferPeriodMs = 1000;
 // Pending rows looked at per lookup; a dispatch asks again for the rows after them.
 constexpr int kPendingBatch = 64;
-// Rows started per pass of the event loop. A worker's first start (its thread, its
-// connection objects) can take tens of milliseconds; ten of them in one go would hold
-// the window for a noticeable moment, so further rows follow in the next pass.
-constexpr int kStartsPerPass = 2;
 
 const QString kPending = QStringLiteral("Pending");
 const QString kSuccess = QStringLiteral("Success");
@@ -81,6 +77,16 @@ void QueueRunner::Start() {
     }
     ReadSpeedLimits();
     timer_.start();
+    // A worker that ends something the run did not give it (the login of a Connect)
+    // is free for the next row at once, not at the next tick.
+    if (parts_.workers != nullptr) {
+        for (int i = 0; i < parts_.workers->Count(); ++i) {
+            if (CFtpWorkerDlg* worker = parts_.workers->Worker(i)) {
+                connect(worker, &CFtpWorkerDlg::OperationEnded, this, &QueueRunner::OnWorkerEnded,
+                        Qt::UniqueConnection);
+            }
+        }
+    }
     // Later, not now: the host commands start the run before they add their rows.
     QueueDispatch();
 }
@@ -203,7 +209,6 @@ void QueueRunner::Dispatch(bool fromTimer) {
     dispatching_ = true;
     do {
         dispatchAgain_ = false;
-        int started = 0;
         int workerIndex = NextIdleWorker(0);
         int from = 0;
         while (workerIndex >= 0 && IsRunning() && queue.PendingCount() > 0) {
@@ -230,11 +235,6 @@ void QueueRunner::Dispatch(bool fromTimer) {
                     lastStarted_ = id;
                     workerIndex = NextIdleWorker(0);
                     if (workerIndex < 0) {
-                        break;
-                    }
-                    if (++started >= kStartsPerPass) {
-                        QueueDispatch();
-                        workerIndex = -1;
                         break;
                     }
                 }
@@ -397,6 +397,9 @@ void QueueRunner::Fail(int row, const QString& reason) {
 void QueueRunner::OnWorkerEnded(int workerIndex) {
     const auto it = running_.find(workerIndex);
     if (it == running_.end()) {
+        if (IsRunning()) {
+            QueueDispatch();
+        }
         return;
     }
     const Running ended = *it;

@@ -320,12 +320,8 @@ void CMainDlg::ShowConnected() {
         ShowHostRoot(store_.ReadString(section, name, QStringLiteral("Host Computer")),
                      kImageHostConnected);
         SetConnectionSwitch(true);
-        // One worker logs in; the listing below goes to the next idle one.
-        if (workers_.Exists()) {
-            if (CFtpWorkerDlg* worker = workers_.Worker(workers_.FirstIdle())) {
-                worker->StartConnect();
-            }
-        }
+        // One worker logs in, then the others; the listing below goes to the next idle one.
+        workers_.ConnectWorkers();
     }
     ListHostFolder();
 }

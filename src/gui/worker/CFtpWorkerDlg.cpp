@@ -140,11 +140,12 @@ bool CFtpWorkerDlg::IsInServerCall() const {
 
 // ---------------------------------------------------------------------------- starters
 
-void CFtpWorkerDlg::StartConnect() {
+void CFtpWorkerDlg::StartConnect(bool quiet) {
     if (busy_) {
         return;
     }
     worker_->Context().operation = Ids::kOpConnectOnly;
+    worker_->Context().quietLogin = quiet;
     SetStatusText(QStringLiteral("Connecting..."));
     StartOperation();
 }
@@ -302,6 +303,9 @@ void CFtpWorkerDlg::StartNewHostDirectory(const QString& name) {
 
 void CFtpWorkerDlg::StartOperation() {
     FtpWorkerContext& context = worker_->Context();
+    if (context.operation != Ids::kOpConnectOnly) {
+        context.quietLogin = false;
+    }
     const QString server = store_.Read(Settings::LastServer);
     const QString userName = store_.Read(Settings::LastUser);
     const QString password = PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass));

@@ -70,7 +70,8 @@ public:
 
     // Starters. Each writes its status line and starts the operation; none does
     // anything while the worker is busy.
-    void StartConnect();
+    // quiet: a login ahead of need, whose failure shows no message.
+    void StartConnect(bool quiet = false);
     void StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item);
     void StartTransfer(const QString& action, const QString& localPath, const QString& hostName);
     void StartQueueTransfer(const QString& action, const QString& localPath,

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <memory>
+
 #include "core/settings/Ids.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/base/MainControls.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 
@@ -93,6 +96,28 @@ int WorkerPool::FirstIdle() const {
         }
     }
     return -1;
+}
+
+void WorkerPool::ConnectWorkers() {
+    CFtpWorkerDlg* first = Worker(FirstIdle());
+    if (first == nullptr) {
+        return;
+    }
+    first->StartConnect();
+    // The others wait for this login: a wrong password or a server that is down gives
+    // one message, not one per worker.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(first, &CFtpWorkerDlg::OperationEnded, first, [this, first, once] {
+        QObject::disconnect(*once);
+        if (!first->Context().connected) {
+            return;
+        }
+        for (const auto& worker : workers_) {
+            if (!worker->IsBusy() && !worker->Context().connected) {
+                worker->StartConnect(true);
+            }
+        }
+    });
 }
 
 void WorkerPool::ApplyVisibility() {

@@ -409,6 +409,60 @@ TEST_P(QueueRunPyTest, ProgressTotalsSpeedSharesAndTheLog) {
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 
+// After Connect every worker is logged in, so a Transfer starts all of them in the same
+// pass of the event loop and the run needs no login of its own.
+TEST_P(QueueRunPyTest, ConnectReadiesEveryWorkerAndTransferStartsThemAtOnce) {
+    Open(4);
+    server_->TakeEvents("login");
+    dlg_->OnCommand(Ids::kSessionConnect);
+    const auto allConnected = [this] {
+        for (int i = 0; i < dlg_->Workers().Count(); ++i) {
+            if (dlg_->Workers().Worker(i)->IsBusy() ||
+                !dlg_->Workers().Worker(i)->Context().connected) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(WaitUntil(allConnected)) << messenger_.Texts().join("|").toStdString();
+    EXPECT_EQ(server_->TakeEvents("login"), 4);
+
+    QStringList started;
+    QObject::connect(&Queue(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& index) {
+        if (Queue().ItemText(index.row(), 0) == "Transfer of Files...") {
+            started << QString::number(index.row());
+        }
+    });
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("r%1.txt").arg(i);
+        ASSERT_TRUE(WriteLocal(Local(name), name.toUtf8()));
+        Queue().Add("Send", Local(name), Host(name));
+    }
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started, (QStringList{"0", "1", "2", "3"}));
+    ASSERT_TRUE(WaitRunEnded());
+    EXPECT_EQ(Statuses(), QStringList(6, "Success"));
+    EXPECT_EQ(server_->TakeEvents("login"), 0);
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
+// A Connect with a wrong password says so once (and once for the listing), not once per
+// worker: the other workers log in only after the first login has succeeded.
+TEST_P(QueueRunPyTest, ConnectWithAWrongPasswordWarnsOnce) {
+    Login("wrong password");
+    Open(4);
+    server_->TakeEvents("login");
+    dlg_->OnCommand(Ids::kSessionConnect);
+    ASSERT_TRUE(WaitUntil([this] { return WorkersIdle() && messenger_.Texts().size() >= 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitUntil([this] { return WorkersIdle(); }));
+    EXPECT_EQ(messenger_.Texts().size(), 2) << messenger_.Texts().join("|").toStdString();
+    for (int i = 0; i < dlg_->Workers().Count(); ++i) {
+        EXPECT_FALSE(dlg_->Workers().Worker(i)->Context().connected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pyftpdlib, QueueRunPyTest, ::testing::Values(Kind::Pyftpdlib),
                          [](const auto& info) {
                              return std::string(FtpTestServer::KindName(info.param));

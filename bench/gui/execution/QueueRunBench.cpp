@@ -1,8 +1,12 @@
 // The queue run in the real main window (offscreen), against a loopback server:
 //
-//   many  2,000 files of 4 KiB as "Get" rows run by 10 workers, beside
-//         `lftp -e "mirror -P10 ..."` of the same folder; then the same files as "Send"
-//         rows beside `mirror -R -P10`. Same data-connection mode for both.
+//   many  2,000 files of 4 KiB fetched ("Get") and then sent ("Send") by 10 workers. Each
+//         Ostrel run is a fresh process: its window opens a session file through
+//         File > Open (server, account, mode and the 2,000 rows) and Transfer is pressed,
+//         either at once (the clock includes the logins the Open began) or once every
+//         worker is logged in. Beside it, from the same run, lftp handed the same names
+//         (ten background mget/mput jobs, ten connections) and `mirror -P10` (which lists
+//         the folder itself). Alternating rounds, medians; same data-connection mode.
 //   big   one 1 GiB "Get" row through the queue, beside the FTP layer's own download of
 //         the same file (FtpConnection::GetFile, as the FTP benchmark measures it).
 //   rows  a queue of 20,000 rows run by 10 workers (removals of names the server does not
@@ -17,21 +21,27 @@
 //
 // Every downloaded or uploaded file is compared with its source before a figure prints.
 //
-// Run: queue_run_bench [many|big|rows|limit] [--passive] [--log] [--server pyftpdlib|vsftpd]
+// Run: queue_run_bench [many|big|rows|limit] [--passive] [--rounds N] [--log]
+//                       [--server pyftpdlib|vsftpd]
 // (vsftpd, the default, needs root: it logs in system accounts.)
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "core/ftp/FtpConnection.h"
@@ -40,11 +50,14 @@
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SpeedLimits.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/execution/QueueRunner.h"
 #include "gui/main/CMainDlg.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/worker/WorkerPool.h"
+#include "gui/session/SessionCommands.h"
 #include "support/BenchServer.h"
+#include "support/BenchStats.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
 #include "support/LocalFiles.h"
@@ -72,6 +85,7 @@ QString Name(int i) {
 
 struct RunResult {
     double milliseconds = 0;
+    double firstMs = -1;  // the first row "Success", from the press of Transfer
     double longestGapMs = 0;
     double longestGapAtMs = 0;  // when it ended, from the press of Transfer
     int success = 0;
@@ -79,13 +93,13 @@ struct RunResult {
 };
 
 // Presses Transfer and waits, events flowing, until every row has its final status.
-RunResult RunQueue(CMainDlg& dlg, int rows) {
+RunResult RunQueue(CMainDlg& dlg, int rows, int settleMs = 300) {
     QueueModel& queue = dlg.Queue();
     // The window settles first (its first paint, the list's layout of the new rows), as
     // it has by the time a user presses Transfer.
     QElapsedTimer warmUp;
     warmUp.start();
-    while (warmUp.elapsed() < 300) {
+    while (warmUp.elapsed() < settleMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     RunResult result;
@@ -104,6 +118,9 @@ RunResult RunQueue(CMainDlg& dlg, int rows) {
                 return;
             }
             ended.insert(queue.IdOfRow(index.row()));
+            if (success && result.firstMs < 0) {
+                result.firstMs = heartbeat.ElapsedMs();
+            }
             result.success += success;
             result.failed += !success;
             if (result.success + result.failed >= rows) {
@@ -161,6 +178,18 @@ double RunLftp(const FtpTestServer& server, const QString& scriptPath, bool pass
     return clock.nsecsElapsed() / 1e6;
 }
 
+// lftp handed the names, as the queue is: ten background jobs (ten connections), each
+// with a tenth of the files, and "wait all". verb is "mget" or "mput".
+QString LftpNamedJobs(const QString& verb, const QString& target, const QStringList& sources) {
+    QString commands;
+    const qsizetype slice = (sources.size() + kWorkers - 1) / kWorkers;
+    for (qsizetype first = 0; first < sources.size(); first += slice) {
+        commands += verb + QStringLiteral(" -O ") + target + QLatin1Char(' ') +
+                    sources.mid(first, slice).join(QLatin1Char(' ')) + QStringLiteral(" &\n");
+    }
+    return commands + QStringLiteral("wait all");
+}
+
 bool SameFiles(const QString& folder, const std::function<QByteArray(int)>& expected) {
     for (int i = 0; i < kFiles; ++i) {
         if (ReadLocal(folder + QLatin1Char('/') + Name(i)) != expected(i)) {
@@ -171,65 +200,251 @@ bool SameFiles(const QString& folder, const std::function<QByteArray(int)>& expe
     return true;
 }
 
-int Many(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool passive) {
-    server.MakeDirectory(QStringLiteral("src"));
-    for (int i = 0; i < kFiles; ++i) {
-        server.WriteFile(QStringLiteral("src/") + Name(i), Content(i));
+// A fresh folder (local, or the server's through its local path).
+bool FreshFolder(const QString& path) {
+    QDir(path).removeRecursively();
+    return QDir().mkpath(path);
+}
+
+// ------------------------------------------------------------------ the Ostrel process
+
+// What the child measured: from the Transfer command to the last row, and to the first.
+struct ChildResult {
+    double milliseconds = -1;
+    double firstMs = -1;
+    double longestGapMs = 0;
+};
+
+// One phase in a fresh Ostrel process: a main window with its own settings opens the
+// session file through File > Open (the file names the server, the account, the mode and
+// the rows; opening it connects), then Transfer is pressed. cold: at once, so the clock
+// includes the logins the Open began; ready: once every worker is logged in and the
+// window has settled.
+int ChildMain(const QString& sessionPath, bool ready, bool log) {
+    TempSettings settings;
+    SettingsStore& store = settings.Store();
+    store.Write(Settings::Members, QString::number(kWorkers));
+    ScriptedMessenger messenger;
+    CMainDlg dlg(store, messenger);
+    dlg.Sessions().SetFileDialog([&](SessionCommands::FileDialogKind) { return sessionPath; });
+    dlg.show();
+    QCoreApplication::processEvents();
+    if (log) {
+        dlg.OnCommand(Ids::kQueueShowLog);
     }
-    const QString script = work + QStringLiteral("/lftp-script");
-    // Get: the queue, then lftp, each into a fresh folder.
-    QDir(work).mkpath(QStringLiteral("get-ostrel"));
-    std::vector<QueueItem> rows;
-    for (int i = 0; i < kFiles; ++i) {
-        rows.push_back(QueueItem{QStringLiteral("Pending"), QStringLiteral("Get"),
-                                 work + QStringLiteral("/get-ostrel/") + Name(i),
-                                 QStringLiteral("src/") + Name(i)});
-    }
-    dlg.Queue().AddItems(rows);
-    const RunResult get = RunQueue(dlg, kFiles);
-    const double lftpGet =
-        RunLftp(server, script, passive, QStringLiteral("mirror -P10 src %1/get-lftp").arg(work));
-    if (get.success != kFiles || lftpGet < 0 || !SameFiles(work + "/get-ostrel", Content) ||
-        !SameFiles(work + "/get-lftp", Content)) {
-        std::fprintf(stderr, "Get: %d of %d rows succeeded\n", get.success, kFiles);
+    QAction* open = dlg.MenuBar()->findChild<QAction*>(QString::number(Ids::kOpenSession));
+    if (open == nullptr) {
+        std::fprintf(stderr, "no File > Open\n");
         return 1;
     }
-    // Send: local files up into two fresh host folders.
-    QDir(work).mkpath(QStringLiteral("send"));
-    for (int i = 0; i < kFiles; ++i) {
-        WriteLocal(work + QStringLiteral("/send/") + Name(i), Content(i + 1));
-    }
-    server.MakeDirectory(QStringLiteral("up-ostrel"));
-    rows.clear();
-    for (int i = 0; i < kFiles; ++i) {
-        rows.push_back(QueueItem{QStringLiteral("Pending"), QStringLiteral("Send"),
-                                 work + QStringLiteral("/send/") + Name(i),
-                                 QStringLiteral("up-ostrel/") + Name(i)});
-    }
-    dlg.Queue().AddItems(rows);
-    const RunResult send = RunQueue(dlg, kFiles);
-    const double lftpSend = RunLftp(server, script, passive,
-                                    QStringLiteral("mirror -R -P10 %1/send up-lftp").arg(work));
-    for (int i = 0; i < kFiles; ++i) {
-        if (server.ReadFile(QStringLiteral("up-ostrel/") + Name(i)) != Content(i + 1) ||
-            server.ReadFile(QStringLiteral("up-lftp/") + Name(i)) != Content(i + 1)) {
-            std::fprintf(stderr, "upload of %s differs\n", qPrintable(Name(i)));
-            return 1;
+    open->trigger();
+    const int rows = dlg.Queue().ItemCount();
+    if (ready) {
+        QElapsedTimer wait;
+        wait.start();
+        for (;;) {
+            bool allIn = true;
+            for (int i = 0; i < dlg.Workers().Count(); ++i) {
+                const CFtpWorkerDlg* worker = dlg.Workers().Worker(i);
+                allIn = allIn && !worker->IsBusy() && worker->Context().connected;
+            }
+            if (allIn) {
+                break;
+            }
+            if (wait.elapsed() > 60000) {
+                std::fprintf(stderr, "the workers did not log in\n");
+                return 1;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
-    if (send.success != kFiles || lftpSend < 0) {
-        std::fprintf(stderr, "Send: %d of %d rows succeeded\n", send.success, kFiles);
+    const RunResult run = RunQueue(dlg, rows, ready ? 300 : 0);
+    if (!messenger.Texts().isEmpty()) {
+        std::fprintf(stderr, "messages: %s\n", qPrintable(messenger.Texts().join(" | ")));
+    }
+    std::printf("RESULT %.1f %.1f %.1f %d\n", run.milliseconds, run.firstMs, run.longestGapMs,
+                run.success);
+    return run.success == rows ? 0 : 1;
+}
+
+ChildResult RunChild(const QString& sessionPath, bool ready, bool log) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), sessionPath,
+                 ready ? QStringLiteral("ready") : QStringLiteral("cold"),
+                 log ? QStringLiteral("log") : QStringLiteral("hidden")});
+    ChildResult result;
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        return result;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("RESULT ")) {
+            const QList<QByteArray> fields = line.split(' ');
+            result.milliseconds = fields.value(1).toDouble();
+            result.firstMs = fields.value(2).toDouble();
+            result.longestGapMs = fields.value(3).toDouble();
+        }
+    }
+    return result;
+}
+
+// A session file as the program writes one: the connection's settings, then the rows.
+bool WriteSession(const QString& path, const FtpTestServer& server, bool passive,
+                  const QString& action, const QStringList& clientNames,
+                  const QStringList& hostNames) {
+    QByteArray text = "//  Ostrel Session File\r\n";
+    const auto setting = [&](const char* name, const QString& value) {
+        text += QByteArray("|SETTINGS|Settings|") + name + '|' + value.toUtf8() + "\r\n";
+    };
+    setting("LastServer", server.ServerText());
+    setting("LastUser", server.User());
+    setting("LastPass", PasswordScrambler::EncodeForStore(server.Password()));
+    setting("PassiveMode", passive ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    for (qsizetype i = 0; i < clientNames.size(); ++i) {
+        text += (action + QLatin1Char('|') + clientNames[i] + QLatin1Char('|') + hostNames[i])
+                    .toUtf8() +
+                "\r\n";
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+           file.write(text) == text.size();
+}
+
+struct PhaseFigures {
+    std::vector<double> cold, ready, first, firstReady, named, mirror, gap;
+    std::vector<double> coldRatio, readyRatio, mirrorColdRatio, mirrorReadyRatio;
+};
+
+void PrintPhase(const char* name, const PhaseFigures& f) {
+    std::printf("%s: Ostrel from the keystroke %6.0f ms, workers logged in %6.0f ms; "
+                "lftp handed the names %6.0f ms, lftp mirror -P10 %6.0f ms\n",
+                name, Median(f.cold), Median(f.ready), Median(f.named), Median(f.mirror));
+    std::printf("  ratio to lftp handed the names: keystroke %.2f, logged in %.2f\n",
+                Median(f.coldRatio), Median(f.readyRatio));
+    std::printf("  ratio to mirror -P10: keystroke %.2f (goal <= 0.8), logged in %.2f "
+                "(goal <= 0.7)\n",
+                Median(f.mirrorColdRatio), Median(f.mirrorReadyRatio));
+    std::printf("  first file whole after the keystroke: %.0f ms, logged in %.0f ms "
+                "(goal <= 50); longest UI gap %.0f ms\n",
+                Median(f.first), Median(f.firstReady), *std::max_element(f.gap.begin(), f.gap.end()));
+}
+
+int Many(const FtpTestServer& server, const QString& work, bool passive, int rounds, bool log) {
+    server.MakeDirectory(QStringLiteral("src"));
+    QStringList getClient, getHost, sendClient, sendHost, lftpGetSources, lftpSendSources;
+    QDir(work).mkpath(QStringLiteral("send"));
+    for (int i = 0; i < kFiles; ++i) {
+        server.WriteFile(QStringLiteral("src/") + Name(i), Content(i));
+        WriteLocal(work + QStringLiteral("/send/") + Name(i), Content(i + 1));
+        getClient << work + QStringLiteral("/get-ostrel/") + Name(i);
+        getHost << QStringLiteral("src/") + Name(i);
+        sendClient << work + QStringLiteral("/send/") + Name(i);
+        sendHost << QStringLiteral("up-ostrel/") + Name(i);
+        lftpGetSources << QStringLiteral("src/") + Name(i);
+        lftpSendSources << work + QStringLiteral("/send/") + Name(i);
+    }
+    const QString getSession = work + QStringLiteral("/get.xfr");
+    const QString sendSession = work + QStringLiteral("/send.xfr");
+    if (!WriteSession(getSession, server, passive, QStringLiteral("Get"), getClient, getHost) ||
+        !WriteSession(sendSession, server, passive, QStringLiteral("Send"), sendClient,
+                      sendHost)) {
+        std::fprintf(stderr, "cannot write the session files\n");
         return 1;
     }
-    std::printf("%d x %d bytes, %d workers, %s mode (all files compared)\n", kFiles, kFileBytes,
-                kWorkers, passive ? "passive" : "active");
-    std::printf("Get:  queue %8.0f ms  lftp mirror -P10    %8.0f ms  ratio %.2f (goal <= 1.0)\n",
-                get.milliseconds, lftpGet, get.milliseconds / lftpGet);
-    std::printf("Send: queue %8.0f ms  lftp mirror -R -P10 %8.0f ms  ratio %.2f (goal <= 1.0)\n",
-                send.milliseconds, lftpSend, send.milliseconds / lftpSend);
-    std::printf(
-        "longest UI gap: Get %.1f ms (ending %.0f ms into the run), Send %.1f ms (at %.0f ms)\n",
-        get.longestGapMs, get.longestGapAtMs, send.longestGapMs, send.longestGapAtMs);
+    const QString script = work + QStringLiteral("/lftp-script");
+    const auto sameUploads = [&](const QString& folder) {
+        for (int i = 0; i < kFiles; ++i) {
+            if (server.ReadFile(folder + QLatin1Char('/') + Name(i)) != Content(i + 1)) {
+                std::fprintf(stderr, "upload %s/%s differs\n", qPrintable(folder),
+                             qPrintable(Name(i)));
+                return false;
+            }
+        }
+        return true;
+    };
+    // The server's folders are made through it, so they belong to its account.
+    const auto freshHostFolder = [&](const QString& name) {
+        QDir(server.LocalPath(name)).removeRecursively();
+        return server.MakeDirectory(name);
+    };
+    PhaseFigures get, send;
+    for (int round = 0; round < rounds; ++round) {
+        // Each of the four ways runs once per phase; the order turns every round.
+        for (int step = 0; step < 4; ++step) {
+            const int way = (step + round) % 4;
+            // Get.
+            const QString getTarget =
+                work + (way < 2 ? QStringLiteral("/get-ostrel") : QStringLiteral("/get-lftp"));
+            if (!FreshFolder(getTarget)) {
+                return 1;
+            }
+            ::sync();
+            double figure = -1;
+            if (way < 2) {
+                const ChildResult r = RunChild(getSession, way == 1, log);
+                figure = r.milliseconds;
+                (way == 1 ? get.ready : get.cold).push_back(figure);
+                (way == 1 ? get.firstReady : get.first).push_back(r.firstMs);
+                get.gap.push_back(r.longestGapMs);
+            } else if (way == 2) {
+                figure = RunLftp(server, script, passive,
+                                 LftpNamedJobs(QStringLiteral("mget"), getTarget, lftpGetSources));
+                get.named.push_back(figure);
+            } else {
+                figure = RunLftp(server, script, passive,
+                                 QStringLiteral("mirror -P10 src %1").arg(getTarget));
+                get.mirror.push_back(figure);
+            }
+            if (figure < 0 || !SameFiles(getTarget, Content)) {
+                std::fprintf(stderr, "Get, way %d, round %d failed\n", way, round);
+                return 1;
+            }
+            // Send.
+            const QString sendTarget =
+                way < 2 ? QStringLiteral("up-ostrel") : QStringLiteral("up-lftp");
+            if (!freshHostFolder(sendTarget)) {
+                return 1;
+            }
+            ::sync();
+            if (way < 2) {
+                const ChildResult r = RunChild(sendSession, way == 1, log);
+                figure = r.milliseconds;
+                (way == 1 ? send.ready : send.cold).push_back(figure);
+                (way == 1 ? send.firstReady : send.first).push_back(r.firstMs);
+                send.gap.push_back(r.longestGapMs);
+            } else if (way == 2) {
+                figure = RunLftp(server, script, passive,
+                                 LftpNamedJobs(QStringLiteral("mput"), sendTarget, lftpSendSources));
+                send.named.push_back(figure);
+            } else {
+                figure = RunLftp(server, script, passive,
+                                 QStringLiteral("mirror -R -P10 %1/send %2").arg(work, sendTarget));
+                send.mirror.push_back(figure);
+            }
+            if (figure < 0 || !sameUploads(sendTarget)) {
+                std::fprintf(stderr, "Send, way %d, round %d failed\n", way, round);
+                return 1;
+            }
+        }
+        for (PhaseFigures* f : {&get, &send}) {
+            f->coldRatio.push_back(f->cold.back() / f->named.back());
+            f->readyRatio.push_back(f->ready.back() / f->named.back());
+            f->mirrorColdRatio.push_back(f->cold.back() / f->mirror.back());
+            f->mirrorReadyRatio.push_back(f->ready.back() / f->mirror.back());
+        }
+        std::printf("round %d: Get %.0f / %.0f ms (Ostrel keystroke / logged in), lftp %.0f / "
+                    "%.0f ms (names / mirror); Send %.0f / %.0f, lftp %.0f / %.0f\n",
+                    round + 1, get.cold.back(), get.ready.back(), get.named.back(),
+                    get.mirror.back(), send.cold.back(), send.ready.back(), send.named.back(),
+                    send.mirror.back());
+        std::fflush(stdout);
+    }
+    std::printf("%d x %d bytes, %d workers, %s mode, %d rounds, medians (all files compared)\n",
+                kFiles, kFileBytes, kWorkers, passive ? "passive" : "active", rounds);
+    PrintPhase("Get ", get);
+    PrintPhase("Send", send);
     return 0;
 }
 
@@ -357,9 +572,15 @@ int Limit(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool 
 int main(int argc, char** argv) {
     UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
+    if (argc >= 4 && QLatin1String(argv[1]) == QLatin1String("--child")) {
+        return ChildMain(QString::fromLocal8Bit(argv[2]),
+                         QLatin1String(argv[3]) == QLatin1String("ready"),
+                         argc > 4 && QLatin1String(argv[4]) == QLatin1String("log"));
+    }
     QString mode = QStringLiteral("many");
     bool passive = false;
     bool log = false;
+    int rounds = 5;
     FtpTestServer::Config config;
     config.kind = FtpTestServer::Kind::Vsftpd;
     for (int i = 1; i < argc; ++i) {
@@ -368,6 +589,8 @@ int main(int argc, char** argv) {
             passive = true;
         } else if (arg == QLatin1String("--log")) {
             log = true;
+        } else if (arg == QLatin1String("--rounds") && i + 1 < argc) {
+            rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         } else if (arg == QLatin1String("--server") && i + 1 < argc) {
             config.kind = QLatin1String(argv[++i]) == QLatin1String("pyftpdlib")
                               ? FtpTestServer::Kind::Pyftpdlib
@@ -381,6 +604,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir work;
+    if (mode == QLatin1String("many")) {
+        std::printf("server: %s, Log pane %s\n", FtpTestServer::KindName(config.kind),
+                    log ? "open" : "hidden");
+        return Many(*server, work.path(), passive, rounds, log);
+    }
     TempSettings settings;
     SettingsStore& store = settings.Store();
     store.Write(Settings::LastServer, server->ServerText());
@@ -408,8 +636,6 @@ int main(int argc, char** argv) {
         status = Rows(dlg, qEnvironmentVariableIntValue("OSTREL_BENCH_ROWS") > 0
                                ? qEnvironmentVariableIntValue("OSTREL_BENCH_ROWS")
                                : 20000);
-    } else {
-        status = Many(dlg, *server, work.path(), passive);
     }
     if (!messenger.Texts().isEmpty()) {
         std::fprintf(stderr, "messages: %s\n", qPrintable(messenger.Texts().join(" | ")));

@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "core/editor/EditorText.h"
-#include "core/host/LocalTransferFiles.h"
+#include "core/localfiles/LocalTargetFile.h"
+#include "core/settings/Messenger.h"
 
 namespace {
 
@@ -86,36 +87,18 @@ bool ReadTextFile(const QString& path, QByteArray* bytes, TextFileError* error) 
 }
 
 bool SaveTextFile(const QString& path, const QByteArray& bytes, TextFileError* error) {
-    if (path.isEmpty()) {
-        return Fail(error, ENOENT);
-    }
-    // Saving through a link writes the file it points to and keeps the link.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    LocalDownloadFile file(target, LocalDownloadFile::Writes::Inline);
-    HostError ftpError;
-    if (!file.Open(&ftpError)) {
-        return Fail(error, file.ErrorCode());
-    }
-    if (!file.Write(bytes.constData(), static_cast<size_t>(bytes.size()))) {
-        const int code = file.ErrorCode();
-        file.Discard();
-        return Fail(error, code);
-    }
-    if (!file.Commit(&ftpError)) {
-        return Fail(error, file.ErrorCode());
+    int code = 0;
+    QString text;
+    if (!SaveWholeLocalFile(path, bytes, LocalTargetFile::kKeepMode, &code, &text)) {
+        return Fail(error, code, text);
     }
     return true;
 }
 
 QString OpenFailedText(const TextFileError& error) {
-    return QStringLiteral("Open file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
-        .arg(error.code)
-        .arg(error.text);
+    return FileOperationFailedText(QStringLiteral("Open"), error.code, error.text);
 }
 
 QString SaveFailedText(const TextFileError& error) {
-    return QStringLiteral("Save file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
-        .arg(error.code)
-        .arg(error.text);
+    return FileOperationFailedText(QStringLiteral("Save"), error.code, error.text);
 }

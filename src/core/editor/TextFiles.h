@@ -17,7 +17,9 @@ struct TextFileError {
 bool ReadTextFile(const QString& path, QByteArray* bytes, TextFileError* error);
 
 // Writes bytes to path through a temporary file beside it that replaces the old file
-// only once everything is written, so a failed save leaves the old file whole.
+// only once everything is written, so a failed save leaves the old file whole (see
+// LocalTargetFile: regular files only; in place when the folder allows no temporary
+// file). The error's text names the file.
 bool SaveTextFile(const QString& path, const QByteArray& bytes, TextFileError* error);
 
 // "Open file operation failed.\r\n\r\nCode:  <code>\r\n\r\n<text>" and its save twin.

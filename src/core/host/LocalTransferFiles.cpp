@@ -1,6 +1,6 @@
 #include "core/host/LocalTransferFiles.h"
 
-#include "core/host/WriteBehind.h"
+#include "core/ftp/WriteBehind.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,98 +20,31 @@ namespace {
 // Where a Behind download starts its writer thread.
 constexpr size_t kWriterThreadAfterBytes = 1024 * 1024;
 
-// A name's byte length limit is 255; the temporary name adds a prefix and a suffix.
-constexpr qsizetype kMaxBaseNameBytes = 200;
-
-// 0666 less the process's umask. Reading the umask with umask() would change it for
-// a moment under every other thread; the kernel reports it in /proc instead.
-mode_t OrdinaryFileMode() {
-    mode_t mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok) {
-                    mask = static_cast<mode_t>(value);
-                }
-            }
-        }
-    }
-    return 0666 & ~mask;
-}
-
-// Where writing to path ends up: path itself, or the file its chain of symbolic links
-// leads to (which need not exist yet). A loop of links is left to open() to report.
-QByteArray FollowLinks(QByteArray path) {
-    constexpr int kMaxLinks = 40;  // the kernel's own limit
-    for (int i = 0; i < kMaxLinks; ++i) {
-        struct stat info {};
-        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return path;
-        }
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
-        if (length <= 0 || length >= target.size()) {
-            return path;
-        }
-        target.truncate(length);
-        if (!target.startsWith('/')) {
-            const qsizetype slash = path.lastIndexOf('/');
-            target.prepend(slash < 0 ? QByteArray() : path.left(slash + 1));
-        }
-        path = target;
-    }
-    return path;
-}
-
-// The permissions the committed file gets: those of the regular file it replaces (less
-// set-id and sticky bits, which a downloaded file must not inherit), else the ordinary
-// ones.
-mode_t CommittedFileMode(const QByteArray& finalPath) {
-    struct stat info {};
-    if (::stat(finalPath.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
-        return info.st_mode & 0777;
-    }
-    return OrdinaryFileMode();
-}
-
 }  // namespace
 
 HostError LocalFileError(int errnoValue, const QString& path) {
-    return HostError{
-        errnoValue,
-        QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errnoValue))),
-        HostErrorKind::LocalFile};
+    return HostError{errnoValue,
+                    QStringLiteral("%1: %2").arg(PathForMessage(path),
+                                                 QString::fromLocal8Bit(std::strerror(errnoValue))),
+                    HostErrorKind::LocalFile};
 }
 
 LocalDownloadFile::LocalDownloadFile(QString targetPath, Writes writes)
-    : targetPath_(std::move(targetPath)), writes_(writes) {}
+    : writes_(writes), target_(std::move(targetPath)) {}
 
 LocalDownloadFile::~LocalDownloadFile() {
     Discard();
 }
 
 bool LocalDownloadFile::Open(HostError* error) {
-    finalPath_ = FollowLinks(QFile::encodeName(QFileInfo(targetPath_).absoluteFilePath()));
-    const qsizetype slash = finalPath_.lastIndexOf('/');
-    QByteArray base = finalPath_.mid(slash + 1);
-    if (base.size() > kMaxBaseNameBytes) {
-        base.truncate(kMaxBaseNameBytes);
-    }
-    // Beside the file it replaces, so the rename stays on one file system. Hidden, and
-    // named after the target, so a left-over (after a crash) explains itself.
-    QByteArray pattern = finalPath_.left(slash) + "/." + base + ".ostrel-XXXXXX";
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        errno_ = errno;
+    if (!target_.Open()) {
+        errno_ = target_.ErrorCode();
         if (error != nullptr) {
-            *error = LocalFileError(errno_, targetPath_);
+            *error = HostError{errno_, target_.ErrorText(), HostErrorKind::LocalFile};
         }
         return false;
     }
-    tempPath_ = pattern;
+    fd_ = target_.Descriptor();
     pending_.reserve(kWritePieceBytes);
     return true;
 }
@@ -183,44 +116,35 @@ bool LocalDownloadFile::Rewind() {
 }
 
 bool LocalDownloadFile::Commit(HostError* error) {
-    bool ok = Drain();
+    const bool drained = Drain();
     writer_.reset();
-    if (ok && fchmod(fd_, CommittedFileMode(finalPath_)) != 0) {
-        ok = Fail();
+    fd_ = -1;
+    if (!drained) {
+        target_.SetWriteError(errno_);
     }
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && ok) {
-        ok = Fail();
-    }
-    if (ok && ::rename(tempPath_.constData(), finalPath_.constData()) != 0) {
-        ok = Fail();
-    }
-    if (!ok) {
+    if (!drained || !target_.Commit(LocalTargetFile::kKeepMode, false)) {
+        errno_ = target_.ErrorCode();
         if (error != nullptr) {
-            *error = LocalFileError(errno_, targetPath_);
+            *error = HostError{errno_, target_.ErrorText(), HostErrorKind::LocalFile};
         }
         Discard();
         return false;
     }
-    tempPath_.clear();
     return true;
 }
 
 void LocalDownloadFile::Discard() {
     writer_.reset();
     pending_.clear();
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!tempPath_.isEmpty()) {
-        ::unlink(tempPath_.constData());
-        tempPath_.clear();
-    }
+    fd_ = -1;
+    target_.Discard();
 }
 
 QString LocalDownloadFile::ErrorText() const {
-    return LocalFileError(errno_, targetPath_).text;
+    // A failure of the target's own (its checks, the commit) has its reason there; a
+    // write's is errno's.
+    return target_.ErrorCode() == errno_ && errno_ != 0 ? target_.ErrorText()
+                                                        : LocalFileError(errno_, target_.Path()).text;
 }
 
 bool LocalDownloadFile::Fail() {

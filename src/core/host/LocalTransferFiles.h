@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "core/host/HostTypes.h"
+#include "core/localfiles/LocalTargetFile.h"
 
 class WriteBehind;
 
 // The local end of a download: a temporary file beside the target that replaces it only
 // once the whole file has arrived, so a failed or cancelled download leaves whatever was
-// there before untouched. Discarded in the destructor unless committed. A target that is
-// a symbolic link is written through: the file it points at is replaced and the link
-// stays. A file that is replaced keeps its permissions; a new one gets the ordinary ones.
+// there before untouched. Discarded in the destructor unless committed. Which targets are
+// written, and how, is LocalTargetFile's rule: regular files only, links to them written
+// through, names checked before the transfer starts. A file that is replaced keeps its
+// permissions; a new one gets the ordinary ones.
 class LocalDownloadFile {
 public:
     // When Write puts the bytes on disk. Behind: past the first megabyte, a thread of the
@@ -46,11 +48,8 @@ private:
 
     bool Drain();
 
-    QString targetPath_;
     Writes writes_;
-    // The file that is replaced: the target, or what its links lead to.
-    QByteArray finalPath_;
-    QByteArray tempPath_;
+    LocalTargetFile target_;
     int fd_ = -1;
     std::unique_ptr<WriteBehind> writer_;
     std::vector<char> pending_;  // bytes gathered in the calling thread, not yet written

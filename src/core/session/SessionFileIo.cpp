@@ -1,7 +1,8 @@
 #include "core/session/SessionFileIo.h"
 
+#include "core/localfiles/LocalTargetFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,21 +24,6 @@ void Report(FileError* error, int code) {
     if (error != nullptr) {
         *error = ErrorOf(code);
     }
-}
-
-bool WriteAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 }  // namespace
@@ -103,33 +89,11 @@ ReadResult ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray* bytes
 }
 
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, FileError* error) {
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink() && info.exists()) {
-        target = info.canonicalFilePath();
-    }
-    const QFileInfo targetInfo(target);
-    QByteArray pattern = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
-                                           targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Report(error, errno);
-        return false;
-    }
-    int failure = 0;
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !WriteAll(fd, bytes.constData(), bytes.size()) ||
-        ::fsync(fd) != 0) {
-        failure = errno;
-    }
-    if (::close(fd) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && ::rename(pattern.constData(), QFile::encodeName(target).constData()) != 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        ::unlink(pattern.constData());
-        Report(error, failure);
+    FileError failure;
+    if (!SaveWholeLocalFile(path, bytes, S_IRUSR | S_IWUSR, &failure.code, &failure.text)) {
+        if (error != nullptr) {
+            *error = failure;
+        }
         return false;
     }
     return true;

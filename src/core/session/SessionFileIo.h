@@ -22,7 +22,9 @@ ReadResult ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray* bytes
 // Replaces path with bytes through a temporary file in the same folder that is renamed
 // over it once complete, so a failure (a folder that cannot be written, a full disk)
 // leaves the old file exactly as it was. The file is readable by its owner only: it holds
-// a stored password. A link is followed: the file it names is replaced.
+// a stored password. A link is followed: the file it names is replaced. Only regular files
+// are written (see LocalTargetFile); a writable file in a folder that allows no temporary
+// file is written in place. The error's text names the file.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, FileError* error);
 
 }  // namespace SessionFileIo

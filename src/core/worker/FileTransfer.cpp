@@ -33,8 +33,7 @@ void ReportFailure(FtpWorkerContext& context, WorkerServices& services, const Ho
             break;
         case FailureKind::LocalFile:
             services.messenger.Warn(
-                QStringLiteral("Open file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
-                    .arg(QString::number(error.code), error.text));
+                FileOperationFailedText(QStringLiteral("Open"), error.code, error.text));
             break;
         case FailureKind::Service:
             services.messenger.Warn(StatusUpdateText(error));
@@ -105,8 +104,7 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
         return 1;
     }
     const QString tooLarge =
-        QStringLiteral("Open file operation failed.\r\n\r\nCode:  %1\r\n\r\nFile too large")
-            .arg(EFBIG);
+        FileOperationFailedText(QStringLiteral("Open"), EFBIG, QStringLiteral("File too large"));
     if (reader->Length() > kMaxEditorFileBytes) {
         services.messenger.Warn(tooLarge);
         reader->Close();

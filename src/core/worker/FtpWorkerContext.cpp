@@ -8,7 +8,6 @@
 namespace {
 
 // The service's message text is cut to 255 characters, as the message always showed it.
-constexpr qsizetype kMessageTextLimit = 255;
 
 }  // namespace
 

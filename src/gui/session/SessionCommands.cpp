@@ -35,9 +35,7 @@ constexpr int kLinesPerStep = 2048;
 constexpr size_t kRowsPerStep = 2500;
 
 QString CodeText(const QString& operation, const SessionFileIo::FileError& error) {
-    return operation + QStringLiteral(" file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
-                           .arg(error.code)
-                           .arg(error.text);
+    return FileOperationFailedText(operation, error.code, error.text);
 }
 
 QString PlainText(const QString& operation, const QString& text) {

@@ -143,11 +143,12 @@ TEST_F(SessionCommandsTest, CloseAsksBeforeAChangedQueueIsThrownAway) {
 }
 
 TEST_F(SessionCommandsTest, FailedSaveKeepsTheSessionAndStopsCloseAndExit) {
-    // A folder the save cannot write into: read-only, or (as root, who may write
-    // anywhere) a path below a file.
+    // A read-only file in a read-only folder, or (as root, who may write anywhere) a path
+    // below a file.
     QDir(files_.path()).mkdir("ro");
     QString target = Path("ro/s.xfr");
     ASSERT_TRUE(WriteLocal(target, "old file"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(Path("ro")).constData(), 0555), 0);
     int code = EACCES;
     if (::access(QFile::encodeName(Path("ro")).constData(), W_OK) == 0) {
@@ -155,9 +156,10 @@ TEST_F(SessionCommandsTest, FailedSaveKeepsTheSessionAndStopsCloseAndExit) {
         target = Path("plain/s.xfr");
         code = ENOTDIR;
     }
-    const QString failed = QStringLiteral("Save file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
-                               .arg(code)
-                               .arg(QString::fromLocal8Bit(strerror(code)));
+    const QString failed =
+        QStringLiteral("Save file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2: %3")
+            .arg(code)
+            .arg(target, QString::fromLocal8Bit(strerror(code)));
 
     selector_->setEditText(target);
     AddRows({"a"});

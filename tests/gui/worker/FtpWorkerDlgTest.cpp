@@ -294,6 +294,24 @@ TEST_P(WorkerWindowTest, TransfersMarkTheirQueueRows) {
     EXPECT_FALSE(worker->IsBusy());
 }
 
+// A local name the system cannot take fails before anything is asked of the server (the
+// host file does not even exist: its refusal would only be the row's mark), and the
+// message keeps to the length every message keeps to, with the system's reason in it.
+TEST_P(WorkerWindowTest, ALocalNameTooLongFailsBeforeTheTransfer) {
+    auto worker = NewWorker();
+    const QString local = Local(QString(10000, QLatin1Char('n')));
+    const int row = AddRow("Transfer of Files...", "Get", local, Host("missing.bin"));
+    worker->StartQueueTransfer("Get", local, Host("missing.bin"), row, &queue_);
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_EQ(Status(row), "Failed");
+    ASSERT_EQ(messenger_.Texts().size(), 1) << messenger_.Texts().join("|").toStdString();
+    const QString text = messenger_.Texts()[0];
+    EXPECT_TRUE(text.startsWith("Open file operation failed.\r\n\r\nCode:  36\r\n\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("File name too long")) << text.toStdString();
+    EXPECT_LT(text.size(), 320);
+}
+
 // The text target sees the previews at 2000, 4000, 10000 and 20000 characters, each
 // followed by "...", then the whole text; a missing file leaves it untouched and is
 // reported.

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace {
 
 // The first line end of data decides the style.
@@ -18,21 +20,34 @@ LineEnd FirstLineEnd(const QString& data) {
     return LineEnd::Lf;
 }
 
-QString JoinLines(const QString& data) {
-    QString text;
-    text.reserve(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        const QChar c = data[i];
+// Makes data the text with '\n' line ends and without zero bytes, in place (a large
+// file's text is not copied again), and notes what it changed.
+void JoinLines(QString data, EditorText* result) {
+    QChar* out = data.data();
+    const QChar* in = out;
+    const QChar* end = in + data.size();
+    int kindsSeen = 0;  // a bit per kind of line end
+    while (in != end) {
+        const QChar c = *in++;
         if (c == QLatin1Char('\r')) {
-            text += QLatin1Char('\n');
-            if (i + 1 < data.size() && data[i + 1] == QLatin1Char('\n')) {
-                ++i;
+            *out++ = QLatin1Char('\n');
+            if (in != end && *in == QLatin1Char('\n')) {
+                ++in;
+                kindsSeen |= 1 << int(LineEnd::CrLf);
+            } else {
+                kindsSeen |= 1 << int(LineEnd::Cr);
             }
-        } else if (c != QChar(0)) {
-            text += c;
+        } else if (c == QChar(0)) {
+            result->zeroBytes = true;
+        } else {
+            kindsSeen |= c == QLatin1Char('\n') ? 1 << int(LineEnd::Lf) : 0;
+            *out++ = c;
         }
     }
-    return text;
+    data.truncate(out - data.constData());
+    result->text = std::move(data);
+    // More than one bit set.
+    result->mixedLineEnds = (kindsSeen & (kindsSeen - 1)) != 0;
 }
 
 }  // namespace
@@ -42,18 +57,19 @@ EditorText DecodeEditorText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString data = utf8.decode(bytes);
     if (utf8.hasError()) {
+        data = QString();  // freed first: a large file's text is not held twice
         data = QString::fromLatin1(bytes);
         result.encoding = TextEncoding::Latin1;
     }
     result.lineEnd = FirstLineEnd(data);
-    result.text = JoinLines(data);
+    JoinLines(std::move(data), &result);
     return result;
 }
 
 EditorText NormaliseEditorText(const QString& text) {
     EditorText result;
     result.lineEnd = FirstLineEnd(text);
-    result.text = JoinLines(text);
+    JoinLines(text, &result);
     return result;
 }
 

@@ -17,19 +17,24 @@ struct EditorText {
     QString text;  // lines separated by '\n'
     LineEnd lineEnd = LineEnd::Lf;
     TextEncoding encoding = TextEncoding::Utf8;
+    // The file held zero bytes, which the text leaves out: saved, it would lose them.
+    bool zeroBytes = false;
+    // The file's lines end in more than one way; saved, they all end in lineEnd's way.
+    bool mixedLineEnds = false;
 };
 
 // The largest file, local or host, that the editor opens: the whole text is held in
 // memory and in the text widget.
 inline constexpr qint64 kMaxEditorFileBytes = 64LL * 1024 * 1024;
 
-// Zero bytes are dropped. CR LF, a lone CR and LF each end a line; the first line end
-// found sets the style (LF when there is none). Bytes that are not UTF-8 are read as
-// Latin-1, so saving gives back the same bytes.
+// Zero bytes are dropped (and noted). CR LF, a lone CR and LF each end a line; the first
+// line end found sets the style (LF when there is none), and more than one kind is
+// noted. Bytes that are not UTF-8 are read as Latin-1, so saving gives back the same
+// bytes.
 EditorText DecodeEditorText(const QByteArray& bytes);
 
-// Text as it arrived in a QString (a host file read by a worker): only the line ends are
-// normalised; the encoding is UTF-8.
+// Text as it arrived in a QString (the preview of a host file that a worker reads): only
+// the line ends are normalised; the encoding is UTF-8.
 EditorText NormaliseEditorText(const QString& text);
 
 // The bytes to save: each '\n' becomes the style's line end; Latin-1 text that holds a

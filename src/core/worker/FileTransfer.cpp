@@ -114,13 +114,17 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
     ServerCallScope serverCall(context);
     sink.SetProgressRange(0, ClampToInt(reader->Length()));
     sink.SetProgressPosition(0);
-    QString text;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QByteArray bytes;
+    // The start of the text, decoded as it arrives, for the previews only: a host file
+    // is read as a local one is (UTF-8, else Latin-1), so once the bytes turn out not
+    // to be UTF-8 the previews are Latin-1 too.
+    QString preview;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    bool latin1 = false;
     std::array<char, kReadBlockSize> block{};
     size_t nextPreview = 0;
     bool failed = false;
     bool tooBig = false;
-    qint64 received = 0;
     for (;;) {
         const qint64 count = reader->Read(block.data(), kReadBlockSize, &error);
         if (count < 0) {
@@ -131,29 +135,43 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
             break;
         }
         // The announced size may be missing or wrong; the text is held in memory.
-        received += count;
-        if (received > kMaxEditorFileBytes) {
+        if (bytes.size() + count > kMaxEditorFileBytes) {
             services.messenger.Warn(tooLarge);
             tooBig = true;
             break;
         }
-        const qsizetype before = text.size();
-        text += decoder.decode(QByteArrayView(block.data(), count));
-        // Blocks may carry the text past several preview lengths at once; the target
-        // still sees every preview, in order.
-        while (nextPreview < std::size(kReadPreviewLengths) &&
-               kReadPreviewLengths[nextPreview] <= text.size()) {
-            const int length = kReadPreviewLengths[nextPreview++];
-            if (length > before) {
-                sink.SetTargetText(context.targetId, text.left(length) + QStringLiteral("..."));
+        bytes.append(block.data(), count);
+        if (nextPreview < std::size(kReadPreviewLengths)) {
+            const qsizetype before = preview.size();
+            if (!latin1) {
+                preview += utf8.decode(QByteArrayView(block.data(), count));
+                if (utf8.hasError()) {
+                    latin1 = true;
+                    preview = QString::fromLatin1(bytes);
+                }
+            } else {
+                preview += QString::fromLatin1(block.data(), count);
+            }
+            // Blocks may carry the text past several preview lengths at once; the target
+            // still sees every preview, in order.
+            while (nextPreview < std::size(kReadPreviewLengths) &&
+                   kReadPreviewLengths[nextPreview] <= preview.size()) {
+                const int length = kReadPreviewLengths[nextPreview++];
+                if (length > before) {
+                    sink.SetTargetText(context.targetId,
+                                       preview.left(length) + QStringLiteral("..."));
+                }
+            }
+            if (nextPreview == std::size(kReadPreviewLengths)) {
+                preview = QString();
             }
         }
-        sink.SetProgressPosition(ClampToInt(text.size()));
+        sink.SetProgressPosition(ClampToInt(bytes.size()));
     }
     if (failed && ClassifyFailure(context, error) != FailureKind::Canceled) {
         services.messenger.Warn(StatusUpdateText(error));
-    } else if (!tooBig) {
-        sink.SetTargetText(context.targetId, text);
+    } else if (!failed && !tooBig) {
+        sink.SetTargetFile(context.targetId, bytes);
     }
     reader->Close();
     reader.reset();

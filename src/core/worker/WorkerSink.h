@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -45,8 +46,11 @@ public:
     virtual void MarkQueueRow(quint64 target, int queueRow, bool success,
                               const QString& reason) = 0;
 
-    // The text window of an open-host-file operation gets text.
+    // The text window of an open-host-file operation gets a preview of the text.
     virtual void SetTargetText(quint64 target, const QString& text) = 0;
+    // The text window gets the whole file, as the bytes that arrived: it reads them by
+    // the rules it reads a local file by (encoding, line ends, zero bytes).
+    virtual void SetTargetFile(quint64 target, const QByteArray& bytes) = 0;
 
     // The file of the transfer started under target has come this far; at most four
     // times a second, and once more when the file is whole.

@@ -37,14 +37,26 @@ QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
     return dialog.selectedFiles().front();
 }
 
+// Runs events until worker is idle (or gone).
+void WaitWhileBusy(CFtpWorkerDlg* worker) {
+    QPointer<CFtpWorkerDlg> guarded(worker);
+    while (guarded != nullptr && guarded->IsBusy()) {
+        QEventLoop loop;
+        QObject::connect(guarded, &CFtpWorkerDlg::OperationEnded, &loop, &QEventLoop::quit);
+        QObject::connect(guarded, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
 QIcon ButtonIcon(const char* themeName, int iconId) {
     return QIcon::fromTheme(QLatin1String(themeName), IconLibrary::Icon(iconId));
 }
 
 }  // namespace
 
-HostTextTarget::HostTextTarget(std::function<void(const QString&)> apply, QWidget* parent)
-    : QWidget(parent), apply_(std::move(apply)) {
+HostTextTarget::HostTextTarget(std::function<void(const QString&)> preview,
+                               std::function<void(const QByteArray&)> file, QWidget* parent)
+    : QWidget(parent), preview_(std::move(preview)), file_(std::move(file)) {
     hide();
 }
 
@@ -101,6 +113,14 @@ void CFileEditorDlg::BuildControls() {
     fileName_->setObjectName(QString::number(Ids::kEditorFileName));
     fileName_->setAlignment(Qt::AlignCenter);
 
+    // Below the name, where the progress bar shows while a file loads or saves.
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("ReadOnlyNote"));
+    note_->setAlignment(Qt::AlignCenter);
+    note_->setText(QStringLiteral(
+        "Read only: the file holds zero (NUL) bytes, which saving from here would lose."));
+    note_->hide();
+
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QString::number(Ids::kEditorProgress));
     progress_->setTextVisible(false);
@@ -138,6 +158,7 @@ void CFileEditorDlg::Layout() {
     const int width = std::max(0, client.width() - x - kMargin);
     fileName_->setGeometry(x, kMargin, width, kNameHeight);
     progress_->setGeometry(x, kMargin + kNameHeight, width, kNameHeight);
+    note_->setGeometry(progress_->geometry());
     const int top = kMargin + kButton + 4;
     textArea_->setGeometry(kMargin, top, std::max(0, client.width() - 2 * kMargin),
                            std::max(0, client.height() - top - 6));
@@ -168,6 +189,24 @@ void CFileEditorDlg::SetText(const EditorText& text) {
     settingText_ = false;
     lineEnd_ = text.lineEnd;
     encoding_ = text.encoding;
+    mixedLineEnds_ = text.mixedLineEnds;
+    readOnly_ = text.zeroBytes;
+    textArea_->setReadOnly(readOnly_);
+    saveButton_->setEnabled(!readOnly_);
+    sendButton_->setEnabled(!readOnly_);
+    note_->setVisible(readOnly_);
+}
+
+// Asked before the first save of a file whose line ends are mixed.
+bool CFileEditorDlg::MayMakeLineEndsAlike() {
+    if (!mixedLineEnds_) {
+        return true;
+    }
+    const char* style = lineEnd_ == LineEnd::CrLf ? "CR LF" : lineEnd_ == LineEnd::Cr ? "CR" : "LF";
+    return messenger_.AskYesNo(
+        QStringLiteral("The lines of this file end in more than one way. Saving ends them "
+                       "all with %1, as its first line does.\r\n\r\nSave it so?")
+            .arg(QLatin1String(style)));
 }
 
 QString CFileEditorDlg::AskSavePath() {
@@ -225,6 +264,9 @@ void CFileEditorDlg::LoadLocalFile(const QString& path) {
 }
 
 bool CFileEditorDlg::SaveLocalFile() {
+    if (readOnly_ || !MayMakeLineEndsAlike()) {
+        return false;
+    }
     const QString path = AskSavePath();
     if (path.isEmpty()) {
         return false;
@@ -244,6 +286,7 @@ bool CFileEditorDlg::SaveLocalFile() {
     localPath_ = path;
     ShowFileName(path);
     modified_ = false;
+    mixedLineEnds_ = false;  // they are alike now
     return true;
 }
 
@@ -251,6 +294,16 @@ void CFileEditorDlg::SaveToHost() {
     if (sending_) {
         return;
     }
+    // The dialogs and the upload below let events run: the main window may be asked to
+    // rebuild its editors meanwhile, and must not delete this one under them.
+    ++openWaits_;
+    SendToHost();
+    if (--openWaits_ == 0 && deleteWhenWaitEnds_) {
+        deleteLater();
+    }
+}
+
+void CFileEditorDlg::SendToHost() {
     // The text goes to the host from a local file, which is saved first.
     if (!SaveLocalFile()) {
         return;
@@ -271,27 +324,25 @@ void CFileEditorDlg::SaveToHost() {
         return;
     }
     worker->StartTransfer(QStringLiteral("Send"), localPath_, hostName);
+    uploadWorker_ = worker;
     // Wait for the upload to end, with events flowing: destroying a worker cancels
     // what it runs, and the worker may have a question for the user.
     WaitUntilIdle(worker);
+    uploadWorker_ = nullptr;
     if (own != nullptr) {
         own->DestroyWindow();
     }
     worker_ = nullptr;
 }
 
+void CFileEditorDlg::WaitForUpload() {
+    WaitWhileBusy(uploadWorker_);
+}
+
 void CFileEditorDlg::WaitUntilIdle(CFtpWorkerDlg* worker) {
     sending_ = true;
     setEnabled(false);
-    QPointer<CFtpWorkerDlg> guarded(worker);
-    while (guarded != nullptr && guarded->IsBusy()) {
-        QEventLoop loop;
-        connect(guarded, &CFtpWorkerDlg::OperationEnded, &loop, &QEventLoop::quit);
-        connect(guarded, &QObject::destroyed, &loop, &QEventLoop::quit);
-        if (guarded->IsBusy()) {
-            loop.exec();
-        }
-    }
+    WaitWhileBusy(worker);
     setEnabled(true);
     sending_ = false;
 }
@@ -308,13 +359,20 @@ void CFileEditorDlg::OpenHostFile(const QString& hostName, CFtpWorkerDlg* worker
     worker_ = worker;
     hostFileName_ = hostName;
     ShowFileName(hostName);
-    hostTarget_ = new HostTextTarget([this](const QString& text) { ApplyHostText(text); }, this);
+    hostTarget_ = new HostTextTarget([this](const QString& text) { ApplyHostPreview(text); },
+                                     [this](const QByteArray& bytes) { ApplyHostFile(bytes); },
+                                     this);
     worker->StartOpenHostFile(hostName, hostTarget_, queueRow);
     inUse_ = true;
 }
 
-void CFileEditorDlg::ApplyHostText(const QString& text) {
+void CFileEditorDlg::ApplyHostPreview(const QString& text) {
     SetText(NormaliseEditorText(text));
+    modified_ = false;
+}
+
+void CFileEditorDlg::ApplyHostFile(const QByteArray& bytes) {
+    SetText(DecodeEditorText(bytes));
     modified_ = false;
 }
 

@@ -16,20 +16,26 @@ class QProgressBar;
 class QPushButton;
 class SettingsStore;
 
-// Receives the text of one host file from a worker (through its "plainText" property).
-// The editor makes a new one for every host open and deletes it when it stops waiting
-// for that text (closed, or loaded with something else), so late text from the worker
-// finds no target and is dropped.
+// Receives one host file from a worker: previews of its text through the "plainText"
+// property, then the whole file's bytes through "fileBytes". The editor makes a new one
+// for every host open and deletes it when it stops waiting for that file (closed, or
+// loaded with something else), so late text from the worker finds no target and is
+// dropped.
 class HostTextTarget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString plainText READ plainText WRITE setPlainText)
+    Q_PROPERTY(QByteArray fileBytes READ fileBytes WRITE setFileBytes)
 public:
-    HostTextTarget(std::function<void(const QString&)> apply, QWidget* parent);
+    HostTextTarget(std::function<void(const QString&)> preview,
+                   std::function<void(const QByteArray&)> file, QWidget* parent);
     QString plainText() const { return {}; }
-    void setPlainText(const QString& text) { apply_(text); }
+    void setPlainText(const QString& text) { preview_(text); }
+    QByteArray fileBytes() const { return {}; }
+    void setFileBytes(const QByteArray& bytes) { file_(bytes); }
 
 private:
-    std::function<void(const QString&)> apply_;
+    std::function<void(const QString&)> preview_;
+    std::function<void(const QByteArray&)> file_;
 };
 
 // A simple text editor window (template 1830): shows one local or host file, saves it to
@@ -37,7 +43,10 @@ private:
 // while IsInUse() is false.
 //
 // Text is held with '\n' line ends and saved with the line ends and encoding it was
-// loaded with. Only the user's edits set the modified flag; text set by the program
+// loaded with; a host file is read by the same rules as a local one. What the text
+// cannot give back is said: a file with zero bytes is shown read-only, with a note why,
+// and a file whose line ends are mixed asks, when first saved, before they are made
+// alike. Only the user's edits set the modified flag; text set by the program
 // (loads, the worker's host text) does not. Unsaved text is never dropped without the
 // user's word: before it would be, "Save changes?" and the save dialog come up, and
 // cancelling that dialog is the user's choice to drop it.
@@ -77,8 +86,19 @@ public:
     // When the text has unsaved changes: "Save changes?", then the save dialog.
     void OfferToSave();
 
+    // Waits, with events flowing, until an upload that SaveToHost started has ended, so
+    // the file on the host is whole before the editor's workers go.
+    void WaitForUpload();
+    // Whether one of the editor's own waits (a dialog of SaveToHost, its upload) is under
+    // way further down the call stack: the window must not be deleted before it ends.
+    bool IsWaiting() const { return openWaits_ > 0; }
+    // For an editor that IsWaiting: it deletes itself once its wait has ended.
+    void DeleteWhenWaitEnds() { deleteWhenWaitEnds_ = true; }
+
     bool IsInUse() const { return inUse_; }
     bool IsModified() const { return modified_; }
+    // The text cannot be saved without losing part of the file (its zero bytes).
+    bool IsReadOnly() const { return readOnly_; }
     QString LocalPath() const { return localPath_; }
     QString HostFileName() const { return hostFileName_; }
     QString Text() const;
@@ -96,9 +116,12 @@ private:
     void BuildControls();
     void Layout();
     void SetText(const EditorText& text);
-    void ApplyHostText(const QString& text);
+    void ApplyHostPreview(const QString& text);
+    void ApplyHostFile(const QByteArray& bytes);
+    bool MayMakeLineEndsAlike();
     void StopHostOpen();
     void ShowFileName(const QString& name);
+    void SendToHost();
     void WaitUntilIdle(CFtpWorkerDlg* worker);
     QString AskSavePath();
 
@@ -115,6 +138,7 @@ private:
     QPushButton* sendButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QLabel* fileName_ = nullptr;
+    QLabel* note_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPlainTextEdit* textArea_ = nullptr;
 
@@ -123,10 +147,15 @@ private:
     bool settingText_ = false;
     bool inUse_ = false;
     bool sending_ = false;
+    bool readOnly_ = false;
+    bool mixedLineEnds_ = false;
     QString localPath_;
     QString hostFileName_;
     LineEnd lineEnd_ = LineEnd::Lf;
     TextEncoding encoding_ = TextEncoding::Utf8;
     QPointer<CFtpWorkerDlg> worker_;
+    QPointer<CFtpWorkerDlg> uploadWorker_;
     QPointer<HostTextTarget> hostTarget_;
+    int openWaits_ = 0;
+    bool deleteWhenWaitEnds_ = false;
 };

@@ -21,9 +21,19 @@ void EditorPool::Build(int count, QWidget* owner) {
 }
 
 void EditorPool::Release() {
+    // An upload is let finish first: cut short, it would leave a part of the file on
+    // the host, and a pool worker it runs on is about to be released.
     for (const auto& editor : editors_) {
+        editor->WaitForUpload();
+    }
+    for (auto& editor : editors_) {
         editor->OfferToSave();
         editor->CloseEditor();
+        if (editor->IsWaiting()) {
+            // Called from inside that editor's wait (a command of the main window run
+            // while it waited): it goes once the wait has ended.
+            editor.release()->DeleteWhenWaitEnds();
+        }
     }
     editors_.clear();
 }

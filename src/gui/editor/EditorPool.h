@@ -21,7 +21,9 @@ public:
     // Creates count hidden editors with owner as parent; configure, when given, is run
     // on each new editor (tests put their dialogs in here).
     void Build(int count, QWidget* owner);
-    // Offers to save every editor's unsaved text, then closes and destroys them all.
+    // Waits for the editors' uploads to end, offers to save every editor's unsaved text,
+    // then closes and destroys them all; an editor whose own wait is under way further
+    // down the call stack is destroyed once that wait ends.
     void Release();
     void SetConfigure(std::function<void(CFileEditorDlg&)> configure) {
         configure_ = std::move(configure);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/editor/EditorText.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/PasswordScrambler.h"
@@ -638,6 +639,23 @@ void CFtpWorkerDlg::SetTargetText(quint64 target, const QString& text) {
         const char* property =
             widget->metaObject()->indexOfProperty("plainText") >= 0 ? "plainText" : "text";
         widget->setProperty(property, text);
+    });
+}
+
+void CFtpWorkerDlg::SetTargetFile(quint64 target, const QByteArray& bytes) {
+    Post([this, target, bytes] {
+        if (target != currentTarget_ || textTarget_.isNull()) {
+            return;
+        }
+        // A target that reads the file itself takes the bytes; any other gets the text.
+        QWidget* widget = textTarget_;
+        if (widget->metaObject()->indexOfProperty("fileBytes") >= 0) {
+            widget->setProperty("fileBytes", bytes);
+            return;
+        }
+        const char* property =
+            widget->metaObject()->indexOfProperty("plainText") >= 0 ? "plainText" : "text";
+        widget->setProperty(property, DecodeEditorText(bytes).text);
     });
 }
 

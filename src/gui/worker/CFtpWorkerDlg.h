@@ -76,7 +76,8 @@ public:
     void StartTransfer(const QString& action, const QString& localPath, const QString& hostName);
     void StartQueueTransfer(const QString& action, const QString& localPath,
                             const QString& hostName, int queueRow, QAbstractItemView* queueList);
-    // textTarget gets the text through its "plainText" property (or "text").
+    // textTarget gets the previews through its "plainText" property (or "text"), and the
+    // whole file through its "fileBytes" property when it has one, else as text.
     void StartOpenHostFile(const QString& hostName, QWidget* textTarget, int queueRow);
     void StartRemoveHostFile(const QString& name, int queueRow, QAbstractItemView* queueList);
     void StartRemoveHostDirectory(const QString& name, int queueRow, QAbstractItemView* queueList);
@@ -136,6 +137,7 @@ private:
     void ExpandHostItem(quint64 target) override;
     void MarkQueueRow(quint64 target, int queueRow, bool success, const QString& reason) override;
     void SetTargetText(quint64 target, const QString& text) override;
+    void SetTargetFile(quint64 target, const QByteArray& bytes) override;
     void OperationFinished(quint64 target) override;
     void Post(std::function<void()> call);
     void SetQueueRowStatus(const QString& status, const QString& reason);

@@ -52,6 +52,24 @@ TEST(EditorTextTest, DecodesAndSavesEachFileAsItWasStored) {
 
 TEST(EditorTextTest, DropsZeroBytesAndKeepsCharactersLatin1CannotHold) {
     EXPECT_EQ(DecodeEditorText(QByteArray("a\0b\n", 4)).text, QString("ab\n"));
+    // What a save could not give back is noted: zero bytes, line ends of several kinds.
+    const struct {
+        QByteArray bytes;
+        bool zeroBytes;
+        bool mixed;
+    } notes[] = {
+        {QByteArray("a\0b\n", 4), true, false},
+        {"a\r\nb\r\n", false, false},
+        {"a\r\nb\n", false, true},
+        {"a\nb\rc", false, true},
+        {"a\rb\r\n", false, true},
+        {"one line", false, false},
+    };
+    for (const auto& n : notes) {
+        const EditorText decoded = DecodeEditorText(n.bytes);
+        EXPECT_EQ(decoded.zeroBytes, n.zeroBytes) << n.bytes.toStdString();
+        EXPECT_EQ(decoded.mixedLineEnds, n.mixed) << n.bytes.toStdString();
+    }
     // A Latin-1 file given a character outside Latin-1 is written as UTF-8, not with "?".
     const QString text = QString::fromLatin1("\xfc") + QChar(0x20ac);
     EXPECT_EQ(EncodeEditorText(text, LineEnd::Lf, TextEncoding::Latin1), text.toUtf8());

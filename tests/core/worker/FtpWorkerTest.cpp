@@ -47,6 +47,9 @@ public:
         ++logBatches_;
         log_.append(lines);
     }
+    void SetTargetFile(quint64, const QByteArray& bytes) override {
+        Note("text " + QString::fromUtf8(bytes));
+    }
     void OperationFinished(quint64) override {
         std::lock_guard lock(mutex_);
         finished_ = true;

@@ -176,6 +176,52 @@ TEST_F(FileEditorTest, LoadsReadOnlyFilesAndRefusesOthersWithAMessage) {
     EXPECT_EQ(editor_->Text(), QString("ro\n"));
 }
 
+// What the editor's text cannot give back is said before anything is lost: a file with
+// zero bytes opens read-only with a note why; a file whose line ends are mixed asks at its
+// first save, and No saves nothing.
+TEST_F(FileEditorTest, WhatTheTextCannotKeepIsSaidBeforeAnythingIsLost) {
+    auto* area = editor_->findChild<QPlainTextEdit*>(QString::number(Ids::kEditorText));
+    const QByteArray binary("bin\0ary\n", 8);
+    ASSERT_TRUE(WriteLocal(Local("bin.dat"), binary));
+    editor_->LoadLocalFile(Local("bin.dat"));
+    EXPECT_EQ(editor_->Text(), QString("binary\n"));
+    EXPECT_TRUE(area->isReadOnly());
+    auto* note = editor_->findChild<QLabel*>("ReadOnlyNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains("zero (NUL) bytes")) << note->text().toStdString();
+    saveAnswers_ << Local("bin.dat");
+    editor_->SaveLocalFile();
+    editor_->SaveToHost();
+    EXPECT_EQ(saveDialogs_, 0);
+    EXPECT_EQ(ReadLocal(Local("bin.dat")), binary);
+    saveAnswers_.clear();
+
+    ASSERT_TRUE(WriteLocal(Local("mixed.txt"), "a\r\nb\nc"));
+    editor_->LoadLocalFile(Local("mixed.txt"));
+    EXPECT_FALSE(area->isReadOnly());
+    EXPECT_FALSE(note->isVisible());
+    Type("!");
+    messenger_.Script({kResultNo});
+    saveAnswers_ << Local("mixed.txt");
+    Click(Ids::kEditorSaveLocal);
+    EXPECT_EQ(saveDialogs_, 0);
+    EXPECT_TRUE(editor_->IsModified());
+    EXPECT_EQ(ReadLocal(Local("mixed.txt")), QByteArray("a\r\nb\nc"));
+    ASSERT_EQ(messenger_.Texts().size(), 1);
+    EXPECT_TRUE(messenger_.Texts()[0].contains("end in more than one way"))
+        << messenger_.Texts()[0].toStdString();
+    EXPECT_TRUE(messenger_.Texts()[0].contains("CR LF")) << messenger_.Texts()[0].toStdString();
+
+    Click(Ids::kEditorSaveLocal);  // Yes
+    EXPECT_EQ(ReadLocal(Local("mixed.txt")), QByteArray("a\r\nb\r\nc!"));
+    Type("?");
+    saveAnswers_ << Local("mixed.txt");
+    Click(Ids::kEditorSaveLocal);  // alike now: no second question
+    EXPECT_EQ(ReadLocal(Local("mixed.txt")), QByteArray("a\r\nb\r\nc!?"));
+    EXPECT_EQ(messenger_.Texts().size(), 2);
+}
+
 namespace {
 
 class FileEditorHostTest : public FileEditorTest {
@@ -251,6 +297,28 @@ TEST_F(FileEditorHostTest, RoundTripToTheHostAndBack) {
     EXPECT_TRUE(messenger_.Texts().isEmpty());
 }
 
+// A host file is read as a local one is: Latin-1 text comes back byte for byte, and
+// zero bytes make it read-only.
+TEST_F(FileEditorHostTest, HostTextIsReadByTheRulesOfLocalText) {
+    ASSERT_TRUE(server_->WriteFile("latin1.txt", "gr\xfc\xdf\n"));
+    editor_->OpenHostFile("latin1.txt", worker_.get(), -1);
+    ASSERT_TRUE(WaitUntil([this] { return !worker_->IsBusy(); }));
+    EXPECT_EQ(editor_->Text(), QString::fromLatin1("gr\xfc\xdf\n"));
+    Type("!");
+    saveAnswers_ << Local("latin1.txt");
+    hostNameAnswer_ = "latin1-back.txt";
+    Click(Ids::kEditorSaveToHost);
+    EXPECT_EQ(server_->ReadFile("latin1-back.txt"), QByteArray("gr\xfc\xdf\n!"));
+
+    ASSERT_TRUE(server_->WriteFile("zero.dat", QByteArray("a\0b\n", 4)));
+    editor_->OpenHostFile("zero.dat", worker_.get(), -1);
+    ASSERT_TRUE(WaitUntil([this] { return !worker_->IsBusy(); }));
+    EXPECT_EQ(editor_->Text(), QString("ab\n"));
+    EXPECT_TRUE(
+        editor_->findChild<QPlainTextEdit*>(QString::number(Ids::kEditorText))->isReadOnly());
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
+}
+
 // Text still on its way for an open the editor gave up (Esc, then another file) is
 // dropped instead of landing over the new file.
 TEST_F(FileEditorHostTest, LateHostTextIsDropped) {
@@ -264,4 +332,48 @@ TEST_F(FileEditorHostTest, LateHostTextIsDropped) {
     QTest::qWait(0);
     EXPECT_EQ(editor_->Text(), QString("mine\n"));
     EXPECT_FALSE(editor_->IsModified());
+}
+
+// Session > Edit and Exit release the editors while one of them may be waiting for its
+// upload (the main window's commands run inside that wait): the upload ends whole, and
+// the editor is deleted only once its wait is over, not under it.
+TEST_F(FileEditorHostTest, ReleasingThePoolDuringAnUploadLetsItEndWhole) {
+    QByteArray content;
+    for (int i = 0; content.size() < 2 * 1024 * 1024; ++i) {
+        content += "line " + QByteArray::number(i) + "\n";
+    }
+    ASSERT_TRUE(WriteLocal(Local("big.txt"), content));
+    EditorPool pool(settings_.Store(), messenger_);
+    pool.SetConfigure([this](CFileEditorDlg& e) {
+        e.SetSaveFileDialog([this] { return Local("big.txt"); });
+        e.SetAskName([](const QString&, QString& name) {
+            name = "uploaded.txt";
+            return 1;
+        });
+    });
+    pool.Build(1, nullptr);
+    QPointer<CFileEditorDlg> editor = pool.Editor(0);
+    editor->LoadLocalFile(Local("big.txt"));
+
+    // Runs first thing inside the editor's wait: the queued call was posted before the
+    // worker could post its end.
+    bool ranInsideTheWait = false;
+    bool editorLivedThrough = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            // The editor is disabled while it waits for its upload.
+            ranInsideTheWait = editor != nullptr && !editor->isEnabled();
+            pool.Release();
+            editorLivedThrough = editor != nullptr;
+        },
+        Qt::QueuedConnection);
+    editor->findChild<QPushButton*>(QString::number(Ids::kEditorSaveToHost))->click();
+
+    EXPECT_TRUE(ranInsideTheWait);
+    EXPECT_TRUE(editorLivedThrough);
+    EXPECT_FALSE(pool.Exists());
+    EXPECT_EQ(server_->ReadFile("uploaded.txt"), content);
+    EXPECT_TRUE(WaitUntil([&] { return editor == nullptr; })) << "the editor was never deleted";
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }

@@ -312,6 +312,10 @@ void CFileEditorDlg::SendToHost() {
     if (!askName_ || askName_(QStringLiteral("/"), hostName) != 1 || hostName.isEmpty()) {
         return;
     }
+    // The editors were released while the dialogs were open: nothing is sent any more.
+    if (deleteWhenWaitEnds_) {
+        return;
+    }
     // A pool worker attached by a host open may have been handed other work since; then
     // the upload gets a worker of its own.
     std::unique_ptr<CFtpWorkerDlg> own;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 // How the text editor turns file bytes into text and back. Pure functions: no file, no
 // widget, so every rule is a row in a table test.
@@ -32,6 +33,30 @@ inline constexpr qint64 kMaxEditorFileBytes = 64LL * 1024 * 1024;
 // noted. Bytes that are not UTF-8 are read as Latin-1, so saving gives back the same
 // bytes.
 EditorText DecodeEditorText(const QByteArray& bytes);
+
+// DecodeEditorText a piece at a time, for a large file: the text is never held whole
+// beside its bytes. Pieces end after a line end; the notes gather over all of them and
+// are complete once Next has returned false.
+class EditorTextPieces {
+public:
+    EditorTextPieces(const QByteArray& bytes, qsizetype pieceBytes);
+    // The next piece's text, or false at the end.
+    bool Next(QString* piece);
+    qsizetype BytesDone() const { return position_; }
+    // What DecodeEditorText would give, without the text.
+    const EditorText& Notes() const { return notes_; }
+
+private:
+    qsizetype PieceEnd(qsizetype start) const;
+
+    const QByteArray& bytes_;
+    qsizetype pieceBytes_;
+    qsizetype position_ = 0;
+    QStringDecoder decoder_;
+    EditorText notes_;
+    bool lineEndFound_ = false;
+    int kindsSeen_ = 0;
+};
 
 // Text as it arrived in a QString (the preview of a host file that a worker reads): only
 // the line ends are normalised; the encoding is UTF-8.

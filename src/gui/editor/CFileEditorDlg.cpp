@@ -1,6 +1,14 @@
 #include "gui/editor/CFileEditorDlg.h"
 
 #include <QEventLoop>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <QTimer>
+
+#include <malloc.h>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,6 +25,13 @@
 #include "gui/worker/CFtpWorkerDlg.h"
 
 namespace {
+
+// A file goes into the text a piece at a time, for as long at a time as the window may
+// go without answering; the progress bar is updated this often while it is read.
+constexpr qsizetype kLoadPieceBytes = 64 * 1024;
+constexpr qint64 kSliceMs = 12;
+constexpr int kProgressMs = 50;
+constexpr int kProgressSteps = 1000;
 
 constexpr int kMargin = 5;
 constexpr int kButton = 35;
@@ -187,6 +202,10 @@ void CFileEditorDlg::SetText(const EditorText& text) {
     settingText_ = true;
     textArea_->setPlainText(text.text);
     settingText_ = false;
+    ApplyNotes(text);
+}
+
+void CFileEditorDlg::ApplyNotes(const EditorText& text) {
     lineEnd_ = text.lineEnd;
     encoding_ = text.encoding;
     mixedLineEnds_ = text.mixedLineEnds;
@@ -239,28 +258,123 @@ void CFileEditorDlg::OpenLocalFile() {
 }
 
 void CFileEditorDlg::LoadLocalFile(const QString& path) {
-    if (path.isEmpty()) {
+    if (path.isEmpty() || loading_) {
         return;
     }
-    QByteArray bytes;
-    TextFileError error;
-    if (!ReadTextFile(path, &bytes, &error)) {
-        messenger_.Warn(OpenFailedText(error));
+    WaitScope wait(*this);
+    // However the load ends, the window is usable again.
+    struct Ending {
+        CFileEditorDlg& editor;
+        ~Ending() {
+            editor.progress_->hide();
+            editor.note_->setVisible(editor.readOnly_);
+            editor.setEnabled(true);
+            editor.loading_ = false;
+        }
+    } ending{*this};
+    loading_ = true;
+    const bool wasVisible = isVisible();
+    if (!wasVisible) {
+        show();
+    }
+    raise();
+    setEnabled(false);
+    progress_->setRange(0, kProgressSteps);
+    progress_->setValue(0);
+    note_->hide();
+    progress_->show();
+
+    // Reading and decoding run on a thread of their own; the window keeps answering
+    // meanwhile and shows how far the load has come.
+    auto load = std::make_shared<LocalLoad>();
+    QThread* thread = QThread::create([load, path] { ReadPieces(*load, path); });
+    QEventLoop loop;
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer progressTimer;
+    connect(&progressTimer, &QTimer::timeout, this, [this, load] {
+        progress_->setValue(static_cast<int>(load->done.load() * kProgressSteps /
+                                             std::max<qint64>(1, load->total.load())));
+    });
+    progressTimer.start(kProgressMs);
+    const quint64 generation = loadGeneration_;
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    progressTimer.stop();
+
+    if (generation != loadGeneration_) {
+        return;  // closed, or the editors released, while it loaded
+    }
+    if (!load->ok) {
+        if (!wasVisible && !inUse_) {
+            hide();
+        }
+        messenger_.Warn(OpenFailedText(load->error));
         return;
     }
     // What a host open still sends belongs to a file this window no longer shows.
     StopHostOpen();
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
-    SetText(DecodeEditorText(bytes));
-    modified_ = false;
     localPath_ = path;
     ShowFileName(path);
     inUse_ = true;
-    if (!isVisible()) {
-        show();
+    if (InsertPieces(*load, generation)) {
+        ApplyNotes(load->notes);
+        modified_ = false;
     }
-    raise();
+}
+
+void CFileEditorDlg::ReadPieces(LocalLoad& load, const QString& path) {
+    QByteArray bytes;
+    if (!ReadTextFile(path, &bytes, &load.error)) {
+        return;
+    }
+    load.total = bytes.size();
+    EditorTextPieces pieces(bytes, kLoadPieceBytes);
+    QString piece;
+    while (pieces.Next(&piece)) {
+        load.pieces.push_back(std::move(piece));
+        load.done = pieces.BytesDone() / 2;  // the first half of the way
+    }
+    load.notes = pieces.Notes();
+    load.ok = true;
+}
+
+// Puts the pieces into the text area a few at a time, letting the window run between
+// them, so a large file shows without the window freezing. Each piece is let go once
+// it is in, so the text is not held twice. False if the load was given up meanwhile.
+bool CFileEditorDlg::InsertPieces(LocalLoad& load, quint64 generation) {
+    QTextDocument* document = textArea_->document();
+    settingText_ = true;
+    document->setUndoRedoEnabled(false);  // an undo step would hold the whole text again
+    textArea_->clear();
+    QTextCursor cursor(document);
+    const qint64 total = std::max<qint64>(1, load.total);
+    qint64 inserted = 0;
+    while (!load.pieces.empty()) {
+        QElapsedTimer slice;
+        slice.start();
+        cursor.beginEditBlock();
+        do {
+            inserted += load.pieces.front().size();
+            cursor.insertText(load.pieces.front());
+            load.pieces.pop_front();
+        } while (!load.pieces.empty() && slice.elapsed() < kSliceMs);
+        cursor.endEditBlock();
+        // The pieces were made on the reading thread, whose free memory the allocator
+        // keeps for it; handed back now, it does not add to the text's own.
+        malloc_trim(0);
+        progress_->setValue(
+            static_cast<int>(kProgressSteps / 2 + std::min(inserted, total) * kProgressSteps / 2 / total));
+        QCoreApplication::processEvents();
+        if (generation != loadGeneration_) {
+            break;
+        }
+    }
+    settingText_ = false;
+    document->setUndoRedoEnabled(true);
+    textArea_->moveCursor(QTextCursor::Start);
+    return generation == loadGeneration_;
 }
 
 bool CFileEditorDlg::SaveLocalFile() {
@@ -296,10 +410,17 @@ void CFileEditorDlg::SaveToHost() {
     }
     // The dialogs and the upload below let events run: the main window may be asked to
     // rebuild its editors meanwhile, and must not delete this one under them.
-    ++openWaits_;
+    WaitScope wait(*this);
     SendToHost();
-    if (--openWaits_ == 0 && deleteWhenWaitEnds_) {
-        deleteLater();
+}
+
+CFileEditorDlg::WaitScope::WaitScope(CFileEditorDlg& editor) : editor_(editor) {
+    ++editor_.openWaits_;
+}
+
+CFileEditorDlg::WaitScope::~WaitScope() {
+    if (--editor_.openWaits_ == 0 && editor_.deleteWhenWaitEnds_) {
+        editor_.deleteLater();
     }
 }
 
@@ -394,6 +515,7 @@ void CFileEditorDlg::StopHostOpen() {
 }
 
 void CFileEditorDlg::CloseEditor() {
+    ++loadGeneration_;  // a load under way is of no use any more
     StopHostOpen();
     worker_ = nullptr;
     localPath_.clear();
@@ -406,7 +528,7 @@ void CFileEditorDlg::CloseEditor() {
 }
 
 void CFileEditorDlg::reject() {
-    if (sending_) {
+    if (sending_ || loading_) {
         return;
     }
     OfferToSave();

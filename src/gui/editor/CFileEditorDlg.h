@@ -3,10 +3,13 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
 #include "core/editor/EditorText.h"
+#include "core/editor/TextFiles.h"
 
 class CFtpWorkerDlg;
 class Messenger;
@@ -14,6 +17,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+
 class SettingsStore;
 
 // Receives one host file from a worker: previews of its text through the "plainText"
@@ -113,6 +117,31 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One local file being read, shared by the window and the thread that reads it.
+    struct LocalLoad {
+        std::atomic<qint64> done{0};
+        std::atomic<qint64> total{0};
+        bool ok = false;
+        TextFileError error;
+        EditorText notes;  // without the text, which is in the pieces
+        std::deque<QString> pieces;
+    };
+    // Counts one of the editor's own waits for as long as it lives; the last one to end
+    // deletes an editor that was released meanwhile.
+    class WaitScope {
+    public:
+        explicit WaitScope(CFileEditorDlg& editor);
+        ~WaitScope();
+        WaitScope(const WaitScope&) = delete;
+        WaitScope& operator=(const WaitScope&) = delete;
+
+    private:
+        CFileEditorDlg& editor_;
+    };
+
+    static void ReadPieces(LocalLoad& load, const QString& path);
+    bool InsertPieces(LocalLoad& load, quint64 generation);
+    void ApplyNotes(const EditorText& text);
     void BuildControls();
     void Layout();
     void SetText(const EditorText& text);
@@ -147,6 +176,8 @@ private:
     bool settingText_ = false;
     bool inUse_ = false;
     bool sending_ = false;
+    bool loading_ = false;
+    quint64 loadGeneration_ = 0;
     bool readOnly_ = false;
     bool mixedLineEnds_ = false;
     QString localPath_;

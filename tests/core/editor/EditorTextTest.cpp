@@ -50,6 +50,38 @@ TEST(EditorTextTest, DecodesAndSavesEachFileAsItWasStored) {
     }
 }
 
+// A large file is decoded a piece at a time; the pieces make the same text, with the
+// same notes, whatever their size.
+TEST(EditorTextTest, PiecesGiveWhatTheWholeDecodeGives) {
+    const QByteArray files[] = {
+        "one\ntwo\r\nthree\rfour\n",
+        "gr\xc3\xbc\xc3\x9f\r\nzw\xc3\xb6lf\r\n",
+        "gr\xfc\xdf\nlatin\n",
+        QByteArray("a\0b\r\n\r\nc", 9),
+        "no line end at all",
+        "",
+    };
+    for (const QByteArray& bytes : files) {
+        const EditorText whole = DecodeEditorText(bytes);
+        for (const qsizetype size : {1, 3, 7, 1000}) {
+            EditorTextPieces pieces(bytes, size);
+            QString text;
+            QString piece;
+            while (pieces.Next(&piece)) {
+                text += piece;
+            }
+            const EditorText& notes = pieces.Notes();
+            const std::string trace = bytes.toStdString() + " in pieces of " + std::to_string(size);
+            EXPECT_EQ(text, whole.text) << trace;
+            EXPECT_EQ(pieces.BytesDone(), bytes.size()) << trace;
+            EXPECT_EQ(notes.lineEnd, whole.lineEnd) << trace;
+            EXPECT_EQ(notes.encoding, whole.encoding) << trace;
+            EXPECT_EQ(notes.zeroBytes, whole.zeroBytes) << trace;
+            EXPECT_EQ(notes.mixedLineEnds, whole.mixedLineEnds) << trace;
+        }
+    }
+}
+
 TEST(EditorTextTest, DropsZeroBytesAndKeepsCharactersLatin1CannotHold) {
     EXPECT_EQ(DecodeEditorText(QByteArray("a\0b\n", 4)).text, QString("ab\n"));
     // What a save could not give back is noted: zero bytes, line ends of several kinds.

@@ -1,13 +1,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include "core/editor/EditorText.h"
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
@@ -220,6 +223,32 @@ TEST_F(FileEditorTest, WhatTheTextCannotKeepIsSaidBeforeAnythingIsLost) {
     Click(Ids::kEditorSaveLocal);  // alike now: no second question
     EXPECT_EQ(ReadLocal(Local("mixed.txt")), QByteArray("a\r\nb\r\nc!?"));
     EXPECT_EQ(messenger_.Texts().size(), 2);
+}
+
+// A large file is read while the window keeps answering, with the progress bar showing
+// how far it has come, and arrives whole.
+TEST_F(FileEditorTest, ALargeFileLoadsWhileTheWindowAnswers) {
+    QByteArray big;
+    for (int i = 0; big.size() < 2 * 1024 * 1024; ++i) {
+        big += "line " + QByteArray::number(i) + (i % 7 == 0 ? " gr\xc3\xbc\xc3\x9f\n" : "\n");
+    }
+    ASSERT_TRUE(WriteLocal(Local("big.txt"), big));
+    auto* bar = editor_->findChild<QProgressBar*>(QString::number(Ids::kEditorProgress));
+    ASSERT_NE(bar, nullptr);
+    bool answeredWithProgress = false;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { answeredWithProgress |= bar->isVisible(); });
+    beat.start(1);
+    editor_->LoadLocalFile(Local("big.txt"));
+    beat.stop();
+    EXPECT_TRUE(answeredWithProgress);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(editor_->isEnabled());
+    EXPECT_EQ(editor_->Text(), DecodeEditorText(big).text);
+    EXPECT_FALSE(editor_->IsModified());
+    EXPECT_EQ(FileName(), Local("big.txt"));
+    Type("!");
+    EXPECT_TRUE(editor_->IsModified());
 }
 
 namespace {

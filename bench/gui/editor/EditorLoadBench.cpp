@@ -118,9 +118,9 @@ int RunOnce(int argc, char** argv, const QString& path) {
                          usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3 - cpuBeforeMs;
     const qint64 peakKiB = StatusKiB("VmHWM:");
 
-    const bool ok = messenger.Texts().isEmpty() &&
-                    QCryptographicHash::hash(editor.Text().toUtf8(), QCryptographicHash::Sha256) ==
-                        expected;
+    const bool ok =
+        messenger.Texts().isEmpty() &&
+        QCryptographicHash::hash(editor.Text().toUtf8(), QCryptographicHash::Sha256) == expected;
     std::printf("RESULT %.1f %.1f %.1f %.1f %d %.1f\n", ms, longestGapMs, peakKiB / 1024.0,
                 beforeKiB / 1024.0, ok ? 1 : 0, cpuMs);
     std::printf("FILE %.1f\n", fileSize / 1048576.0);
@@ -171,9 +171,10 @@ int main(int argc, char** argv) {
                          child.readAllStandardError().constData());
             return 1;
         }
-        std::printf("run %d: %.0f ms (cpu %.0f), longest pause %.0f ms, peak %.0f MiB (%.0f "
-                    "before)\n",
-                    run + 1, ms, cpu, gap, peak, before);
+        std::printf(
+            "run %d: %.0f ms (cpu %.0f), longest pause %.0f ms, peak %.0f MiB (%.0f "
+            "before)\n",
+            run + 1, ms, cpu, gap, peak, before);
         times.push_back(ms);
         gaps.push_back(gap);
         peaks.push_back(peak);

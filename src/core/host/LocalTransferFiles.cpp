@@ -143,8 +143,9 @@ void LocalDownloadFile::Discard() {
 QString LocalDownloadFile::ErrorText() const {
     // A failure of the target's own (its checks, the commit) has its reason there; a
     // write's is errno's.
-    return target_.ErrorCode() == errno_ && errno_ != 0 ? target_.ErrorText()
-                                                        : LocalFileError(errno_, target_.Path()).text;
+    return target_.ErrorCode() == errno_ && errno_ != 0
+               ? target_.ErrorText()
+               : LocalFileError(errno_, target_.Path()).text;
 }
 
 bool LocalDownloadFile::Fail() {

@@ -62,8 +62,9 @@ const char* KindOf(mode_t mode) {
 
 QString NotRegularReason(mode_t mode) {
     const QString kind = QString::fromLatin1(KindOf(mode));
-    return kind.startsWith(QLatin1String("not")) ? kind
-                                                 : QStringLiteral("is %1, not a regular file").arg(kind);
+    return kind.startsWith(QLatin1String("not"))
+               ? kind
+               : QStringLiteral("is %1, not a regular file").arg(kind);
 }
 
 // Whether the path and each of its names fit the system's limits (PATH_MAX, NAME_MAX).
@@ -244,8 +245,8 @@ bool LocalTargetFile::Open() {
 
 // The existing regular file, opened for writing and emptied.
 bool LocalTargetFile::OpenInPlace() {
-    const int fd = ::openat(dirFd_, baseName_.constData(),
-                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::openat(dirFd_, baseName_.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -295,8 +296,7 @@ bool LocalTargetFile::Commit(int mode, bool sync) {
         if (::fstatat(dirFd_, baseName_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             !S_ISREG(now.st_mode) && !S_ISLNK(now.st_mode)) {
             ok = S_ISDIR(now.st_mode) ? Fail(EISDIR) : Fail(EINVAL, NotRegularReason(now.st_mode));
-        } else if (::renameat(dirFd_, tempName_.constData(), dirFd_, baseName_.constData()) !=
-                   0) {
+        } else if (::renameat(dirFd_, tempName_.constData(), dirFd_, baseName_.constData()) != 0) {
             ok = Fail(errno);
         } else {
             tempName_.clear();

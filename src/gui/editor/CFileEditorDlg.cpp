@@ -1,8 +1,8 @@
 #include "gui/editor/CFileEditorDlg.h"
 
-#include <QEventLoop>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
@@ -364,8 +364,8 @@ bool CFileEditorDlg::InsertPieces(LocalLoad& load, quint64 generation) {
         // The pieces were made on the reading thread, whose free memory the allocator
         // keeps for it; handed back now, it does not add to the text's own.
         malloc_trim(0);
-        progress_->setValue(
-            static_cast<int>(kProgressSteps / 2 + std::min(inserted, total) * kProgressSteps / 2 / total));
+        progress_->setValue(static_cast<int>(kProgressSteps / 2 + std::min(inserted, total) *
+                                                                      kProgressSteps / 2 / total));
         QCoreApplication::processEvents();
         if (generation != loadGeneration_) {
             break;
@@ -484,9 +484,9 @@ void CFileEditorDlg::OpenHostFile(const QString& hostName, CFtpWorkerDlg* worker
     worker_ = worker;
     hostFileName_ = hostName;
     ShowFileName(hostName);
-    hostTarget_ = new HostTextTarget([this](const QString& text) { ApplyHostPreview(text); },
-                                     [this](const QByteArray& bytes) { ApplyHostFile(bytes); },
-                                     this);
+    hostTarget_ =
+        new HostTextTarget([this](const QString& text) { ApplyHostPreview(text); },
+                           [this](const QByteArray& bytes) { ApplyHostFile(bytes); }, this);
     worker->StartOpenHostFile(hostName, hostTarget_, queueRow);
     inUse_ = true;
 }

@@ -54,12 +54,9 @@ TEST(EditorTextTest, DecodesAndSavesEachFileAsItWasStored) {
 // same notes, whatever their size.
 TEST(EditorTextTest, PiecesGiveWhatTheWholeDecodeGives) {
     const QByteArray files[] = {
-        "one\ntwo\r\nthree\rfour\n",
-        "gr\xc3\xbc\xc3\x9f\r\nzw\xc3\xb6lf\r\n",
-        "gr\xfc\xdf\nlatin\n",
-        QByteArray("a\0b\r\n\r\nc", 9),
-        "no line end at all",
-        "",
+        "one\ntwo\r\nthree\rfour\n", "gr\xc3\xbc\xc3\x9f\r\nzw\xc3\xb6lf\r\n",
+        "gr\xfc\xdf\nlatin\n",       QByteArray("a\0b\r\n\r\nc", 9),
+        "no line end at all",        "",
     };
     for (const QByteArray& bytes : files) {
         const EditorText whole = DecodeEditorText(bytes);

@@ -9,8 +9,8 @@
 #include <csignal>
 #include <functional>
 
-#include <linux/fs.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -216,8 +216,10 @@ TEST_F(LocalTargetTest, OnlyRegularFilesAreWrittenAndDanglingLinksAreRefused) {
             const Outcome outcome = writer.write(target, "new content");
             EXPECT_FALSE(outcome.ok);
             EXPECT_EQ(outcome.code, c.code);
-            EXPECT_TRUE(outcome.text.contains(QLatin1String(c.reason))) << outcome.text.toStdString();
-            EXPECT_TRUE(outcome.text.contains(QFileInfo(target).fileName())) << outcome.text.toStdString();
+            EXPECT_TRUE(outcome.text.contains(QLatin1String(c.reason)))
+                << outcome.text.toStdString();
+            EXPECT_TRUE(outcome.text.contains(QFileInfo(target).fileName()))
+                << outcome.text.toStdString();
             EXPECT_EQ(TypeOf(fixture.dir_.filePath(c.lookAt)), c.typeAfter);
             EXPECT_EQ(Entries(fixture.Chosen()), before) << "a temporary file was left";
         }
@@ -337,8 +339,7 @@ TEST_F(LocalTargetTest, AFolderSwappedDuringADownloadGetsNothingAndKeepsNothing)
             }
         }
         EXPECT_EQ(Entries(Outside("")), QStringList{}) << "landed through the swapped name";
-        EXPECT_EQ(Entries(movedTo),
-                  commit ? QStringList{"big.bin"} : QStringList{})
+        EXPECT_EQ(Entries(movedTo), commit ? QStringList{"big.bin"} : QStringList{})
             << "a temporary file was left behind";
         if (commit) {
             EXPECT_EQ(ReadLocal(movedTo + "/big.bin"), "part one and two");

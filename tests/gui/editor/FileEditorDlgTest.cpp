@@ -156,9 +156,9 @@ TEST_F(FileEditorTest, FailedSaveKeepsTheTextMarkedAndTheOldFileWhole) {
     Type("x");
     saveAnswers_ << Local("no/such/folder/a.txt");
     Click(Ids::kEditorSaveLocal);
-    EXPECT_EQ(messenger_.Texts(), QStringList{"Save file operation failed.\r\n\r\nCode:  2\r\n\r\n" +
-                                              Local("no/such/folder/a.txt") +
-                                              ": No such file or directory"});
+    EXPECT_EQ(messenger_.Texts(),
+              QStringList{"Save file operation failed.\r\n\r\nCode:  2\r\n\r\n" +
+                          Local("no/such/folder/a.txt") + ": No such file or directory"});
     EXPECT_TRUE(editor_->IsModified());
     EXPECT_EQ(FileName(), Local("a.txt"));
 }

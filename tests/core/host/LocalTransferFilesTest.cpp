@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "support/FileSizeLimit.h"
 #include "support/LocalFiles.h"
 
 namespace {
@@ -61,17 +60,12 @@ TEST_P(LocalDownloadFileTest, PiecesArriveWholeAndReplaceTheTargetKeepingItsMode
 // (at the write or, when the bytes go to disk behind it, at the latest at the commit),
 // and the old file stays as it was.
 TEST_P(LocalDownloadFileTest, AFailedWriteIsReportedAndLeavesTheTargetUntouched) {
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-
     bool written = true;
     bool committed = false;
     HostError error;
     {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Ok());
         LocalDownloadFile file(target_, GetParam());
         if (file.Open(&error)) {
             const QByteArray piece(256 * 1024, 'x');
@@ -84,8 +78,6 @@ TEST_P(LocalDownloadFileTest, AFailedWriteIsReportedAndLeavesTheTargetUntouched)
             }
         }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(committed);
     if (written) {

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,6 +21,7 @@
 #include "core/editor/TextFiles.h"
 #include "core/host/LocalTransferFiles.h"
 #include "core/session/SessionFileIo.h"
+#include "support/FileSizeLimit.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
 
@@ -302,15 +302,12 @@ TEST_F(LocalTargetTest, AWritableFileInAClosedFolderIsSavedInPlace) {
     EXPECT_EQ(Entries(Chosen()), QStringList{"notes.txt"});
 
     // A full disk, as a file size limit makes it, half-way through writing in place.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Outcome outcome = ByEditorSave(Chosen("notes.txt"), QByteArray(64 * 1024, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    Outcome outcome;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Ok());
+        outcome = ByEditorSave(Chosen("notes.txt"), QByteArray(64 * 1024, 'x'));
+    }
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.code, EFBIG);
     EXPECT_TRUE(outcome.text.contains("written in place")) << outcome.text.toStdString();

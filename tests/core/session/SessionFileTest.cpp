@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/session/SessionFile.h"
 #include "core/session/SessionFileIo.h"
+#include "support/FileSizeLimit.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
 
@@ -197,15 +195,12 @@ TEST(SessionFileTest, SaveReplacesTheFileOrLeavesItAlone) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // A full disk, as a file size limit makes it: the write fails half-way.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = SessionFileIo::SaveFileAtomically(path, QByteArray(4096, 'x'), &error);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Ok());
+        saved = SessionFileIo::SaveFileAtomically(path, QByteArray(4096, 'x'), &error);
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(error.code, EFBIG);
     EXPECT_EQ(ReadLocal(path), "new");

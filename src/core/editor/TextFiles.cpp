@@ -11,7 +11,7 @@
 
 #include "core/editor/EditorText.h"
 #include "core/localfiles/LocalTargetFile.h"
-#include "core/settings/Messenger.h"
+#include "core/settings/MessageTexts.h"
 
 namespace {
 

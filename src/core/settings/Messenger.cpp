@@ -1,11 +1,5 @@
 #include "core/settings/Messenger.h"
 
-QString FileOperationFailedText(const QString& operation, int code, const QString& text) {
-    return operation + QStringLiteral(" file operation failed.\r\n\r\nCode:  %1\r\n\r\n%2")
-                           .arg(code)
-                           .arg(text.left(kMessageTextLimit));
-}
-
 TrustAnswer Messenger::AskTrust(const QString& question) {
     std::unique_lock lock(trustMutex_);
     if (const auto given = trustGiven_.constFind(question); given != trustGiven_.constEnd()) {

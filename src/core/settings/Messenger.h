@@ -13,14 +13,6 @@
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { Exclamation, Question, Information, Stop };
 
-// How much of a text from outside (a server's reply, a system's reason with a file name
-// in it) a message carries.
-inline constexpr qsizetype kMessageTextLimit = 255;
-
-// "<operation> file operation failed.\r\n\r\nCode:  <code>\r\n\r\n<text>", operation
-// "Open" or "Save", text cut to kMessageTextLimit as the server's texts are.
-QString FileOperationFailedText(const QString& operation, int code, const QString& text);
-
 // Dialog results, numbered as classic message boxes number them.
 enum MessageResult : int { kResultOk = 1, kResultCancel = 2, kResultYes = 6, kResultNo = 7 };
 

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "core/editor/EditorText.h"
+#include "core/settings/MessageTexts.h"
 #include "core/settings/Messenger.h"
 #include "core/worker/FtpWorkerContext.h"
 #include "core/worker/WorkerHandlers.h"

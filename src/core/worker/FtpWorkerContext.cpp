@@ -1,6 +1,7 @@
 #include "core/worker/FtpWorkerContext.h"
 
 #include "core/connect/HostConnectionFactory.h"
+#include "core/settings/MessageTexts.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsStore.h"

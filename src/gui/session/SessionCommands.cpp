@@ -16,6 +16,7 @@
 #include "core/session/SessionFile.h"
 #include "core/session/SessionFileIo.h"
 #include "core/settings/Ids.h"
+#include "core/settings/MessageTexts.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"

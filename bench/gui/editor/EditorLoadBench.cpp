@@ -7,15 +7,13 @@
 // No peer opens a file into a window the same way, so the figures stand alone, against
 // the limits the editor keeps to (a pause under 100 ms, memory under 6 times the file).
 //
-// Run: build/bench/gui/editor/editor_load_bench [runs] [MiB]
+// Run: build-release/bench/gui/editor/editor_load_bench [runs] [MiB]
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,17 +23,13 @@
 
 #include "core/editor/EditorText.h"
 #include "gui/editor/CFileEditorDlg.h"
+#include "support/BenchStats.h"
+#include "support/Heartbeat.h"
+#include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
 namespace {
-
-constexpr int kHeartbeatMs = 10;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Lines of varied length, some with letters beyond ASCII, ending in LF.
 QByteArray MakeText(qint64 bytes) {
@@ -96,22 +90,13 @@ int RunOnce(int argc, char** argv, const QString& path) {
     getrusage(RUSAGE_SELF, &before);
     const double cpuBeforeMs = before.ru_utime.tv_sec * 1e3 + before.ru_utime.tv_usec / 1e3 +
                                before.ru_stime.tv_sec * 1e3 + before.ru_stime.tv_usec / 1e3;
-    double longestGapMs = 0;
-    QElapsedTimer sinceBeat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, &app, [&] {
-        longestGapMs = std::max(longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
-        sinceBeat.restart();
-    });
-    QElapsedTimer clock;
-    clock.start();
-    sinceBeat.start();
-    heartbeat.start(kHeartbeatMs);
+    Heartbeat heartbeat;
+    heartbeat.Start();
     editor.LoadLocalFile(path);
-    longestGapMs = std::max(longestGapMs, sinceBeat.nsecsElapsed() / 1e6);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    heartbeat.stop();
+    heartbeat.Note();
+    const double ms = heartbeat.ElapsedMs();
+    const double longestGapMs = heartbeat.LongestGapMs();
+    heartbeat.Stop();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double cpuMs = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
@@ -130,6 +115,7 @@ int RunOnce(int argc, char** argv, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseOffscreenUnlessChosen();
     if (argc >= 3 && qstrcmp(argv[1], "--one") == 0) {
         return RunOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
     }
@@ -148,12 +134,7 @@ int main(int argc, char** argv) {
     std::vector<double> times, gaps, peaks, grown;
     double fileMiB = 0;
     for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        }
-        child.setProcessEnvironment(env);
+        QProcess child;  // inherits the platform chosen below
         child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--one"), path});
         child.waitForFinished(-1);
         double ms = 0, gap = 0, peak = 0, before = 0, cpu = 0;

@@ -6,12 +6,6 @@
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsStore.h"
 
-namespace {
-
-// The service's message text is cut to 255 characters, as the message always showed it.
-
-}  // namespace
-
 QString StatusUpdateText(const HostError& error) {
     return QStringLiteral("Status Update:\r\n\r\nCode:  %1\r\n\r\n%2")
         .arg(error.code)

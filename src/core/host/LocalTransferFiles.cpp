@@ -1,6 +1,6 @@
 #include "core/host/LocalTransferFiles.h"
 
-#include "core/ftp/WriteBehind.h"
+#include "core/host/WriteBehind.h"
 
 #include <QFile>
 #include <QFileInfo>

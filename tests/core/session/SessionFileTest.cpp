@@ -209,7 +209,7 @@ TEST(SessionFileTest, SaveReplacesTheFileOrLeavesItAlone) {
     // A folder that is not there.
     EXPECT_FALSE(SessionFileIo::SaveFileAtomically(dir.filePath("none/s.xfr"), "x", &error));
     EXPECT_EQ(error.code, ENOENT);
-    EXPECT_EQ(error.text, "No such file or directory");
+    EXPECT_EQ(error.text, dir.filePath("none/s.xfr") + ": No such file or directory");
 }
 
 }  // namespace

@@ -370,6 +370,13 @@ int Many(const FtpTestServer& server, const QString& work, bool passive, int rou
         return server.MakeDirectory(name);
     };
     PhaseFigures get, send;
+    const auto runOstrel = [&](const QString& session, bool ready, PhaseFigures& figures) {
+        const ChildResult r = RunChild(session, ready, log);
+        (ready ? figures.ready : figures.cold).push_back(r.milliseconds);
+        (ready ? figures.firstReady : figures.first).push_back(r.firstMs);
+        figures.gap.push_back(r.longestGapMs);
+        return r.milliseconds;
+    };
     for (int round = 0; round < rounds; ++round) {
         // Each of the four ways runs once per phase; the order turns every round.
         for (int step = 0; step < 4; ++step) {
@@ -383,11 +390,7 @@ int Many(const FtpTestServer& server, const QString& work, bool passive, int rou
             ::sync();
             double figure = -1;
             if (way < 2) {
-                const ChildResult r = RunChild(getSession, way == 1, log);
-                figure = r.milliseconds;
-                (way == 1 ? get.ready : get.cold).push_back(figure);
-                (way == 1 ? get.firstReady : get.first).push_back(r.firstMs);
-                get.gap.push_back(r.longestGapMs);
+                figure = runOstrel(getSession, way == 1, get);
             } else if (way == 2) {
                 figure = RunLftp(server, script, passive,
                                  LftpNamedJobs(QStringLiteral("mget"), getTarget, lftpGetSources));
@@ -409,11 +412,7 @@ int Many(const FtpTestServer& server, const QString& work, bool passive, int rou
             }
             ::sync();
             if (way < 2) {
-                const ChildResult r = RunChild(sendSession, way == 1, log);
-                figure = r.milliseconds;
-                (way == 1 ? send.ready : send.cold).push_back(figure);
-                (way == 1 ? send.firstReady : send.first).push_back(r.firstMs);
-                send.gap.push_back(r.longestGapMs);
+                figure = runOstrel(sendSession, way == 1, send);
             } else if (way == 2) {
                 figure = RunLftp(server, script, passive,
                                  LftpNamedJobs(QStringLiteral("mput"), sendTarget, lftpSendSources));

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum class Kind { Folder, File, Other };
+enum class Kind { Folder, FolderLink, File, Other };
 
 // A name with its sort key: the case-folded name in UTF-8, whose byte order is the order
 // of its characters, so sorting compares bytes (a folder of 100,000 files sorted through
@@ -27,8 +27,8 @@ struct SortEntry {
 SortEntry MakeEntry(const char* raw) {
     SortEntry entry;
     const size_t length = std::strlen(raw);
-    const bool ascii = std::all_of(raw, raw + length,
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(raw, raw + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         // Most names: no decoding needed, and folding is a lower-casing of bytes.
         entry.name = QString::fromLatin1(raw, static_cast<qsizetype>(length));
@@ -58,6 +58,11 @@ QStringList Sorted(std::vector<SortEntry>& entries) {
     return names;
 }
 
+bool IsLink(int directoryFd, const char* name) {
+    struct stat info {};
+    return ::fstatat(directoryFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
 Kind KindOf(int directoryFd, const dirent& entry) {
     switch (entry.d_type) {
         case DT_DIR:
@@ -72,7 +77,9 @@ Kind KindOf(int directoryFd, const dirent& entry) {
                 return Kind::Other;
             }
             if (S_ISDIR(info.st_mode)) {
-                return Kind::Folder;
+                return entry.d_type == DT_LNK || IsLink(directoryFd, entry.d_name)
+                           ? Kind::FolderLink
+                           : Kind::Folder;
             }
             return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
         }
@@ -102,10 +109,15 @@ LocalFolderListing ListLocalFolder(const QString& folderPath) {
             case Kind::Folder:
                 folders.push_back(MakeEntry(name));
                 break;
+            case Kind::FolderLink:
+                folders.push_back(MakeEntry(name));
+                listing.folderLinks.insert(folders.back().name);
+                break;
             case Kind::File:
                 files.push_back(MakeEntry(name));
                 break;
             case Kind::Other:
+                ++listing.otherEntries;
                 break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,8 @@ struct LocalFolderListing {
     bool ok = false;      // false when the folder could not be opened
     QStringList folders;  // names, without the trailing "/"
     QStringList files;
+    QSet<QString> folderLinks;  // the names in folders that are symbolic links
+    qint64 otherEntries = 0;    // FIFOs, sockets, devices, broken links: left out
 };
 
 // Lists folderPath once: folders (and links to folders) and regular files (and links to

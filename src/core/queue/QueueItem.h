@@ -33,4 +33,6 @@ inline const QString kOpening = QStringLiteral("Open File...");
 inline const QString kSuccess = QStringLiteral("Success");
 inline const QString kFailed = QStringLiteral("Failed");
 inline const QString kCanceled = QStringLiteral("Canceled");
+// A transfer whose target existed and was left as it was, by the user's choice.
+inline const QString kSkipped = QStringLiteral("Skipped");
 }  // namespace QueueWords

@@ -1,0 +1,55 @@
+#include "core/ftp/TransferRetry.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace TransferRetry {
+
+namespace {
+
+// libcurl's codes for a connection that broke, timed out or ended early.
+bool IsTransientTransport(long code) {
+    switch (code) {
+        case CURLE_COULDNT_CONNECT:         // refused or unreachable just now
+        case CURLE_FTP_ACCEPT_FAILED:       // the server's data connection did not come
+        case CURLE_FTP_ACCEPT_TIMEOUT:      //   in time (active mode)
+        case CURLE_FTP_CANT_GET_HOST:       // the passive address could not be reached
+        case CURLE_PARTIAL_FILE:            // fewer bytes than announced
+        case CURLE_OPERATION_TIMEDOUT:      // a time-out, a stall
+        case CURLE_GOT_NOTHING:             // the server closed without a word
+        case CURLE_SEND_ERROR:              // reset or closed while sending
+        case CURLE_RECV_ERROR:              //   or while receiving
+        case CURLE_FTP_WEIRD_SERVER_REPLY:  // a reply cut off by a closed connection
+        case CURLE_SSL_CONNECT_ERROR:       // a handshake broken off
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool IsTransient(const HostError& error) {
+    switch (error.kind) {
+        case HostErrorKind::ServerReply:
+            return error.code >= 400 && error.code < 500;
+        case HostErrorKind::Transport:
+            return IsTransientTransport(error.code);
+        case HostErrorKind::Stalled:
+            return true;
+        case HostErrorKind::None:
+        case HostErrorKind::LocalFile:
+        case HostErrorKind::Cancelled:
+        case HostErrorKind::Refused:
+            return false;
+    }
+    return false;
+}
+
+std::chrono::milliseconds PauseBefore(int retry, std::chrono::milliseconds base) {
+    const int doublings = std::clamp(retry - 1, 0, 16);
+    return base * (1LL << doublings);
+}
+
+}  // namespace TransferRetry

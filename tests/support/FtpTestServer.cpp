@@ -227,7 +227,8 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
                                           "refuse-active",  "ignore-active",   "stall-data",
                                           "pasv-elsewhere", "bad-pwd",         "echo-pass",
                                           "fixed-listing",  "endless-listing", "endless-line",
-                                          "short-size",     "ignore-quit"};
+                                          "short-size",     "ignore-quit",     "drop-upload",
+                                          "refuse-rest",    "busy-once"};
     static const char* const kTlsModes[] = {"none", "offered", "required", "implicit", "broken"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;

@@ -36,6 +36,9 @@ public:
         EndlessLine,     // every LIST and MLSD sends one line that never ends
         ShortSize,       // SIZE and the 150 reply announce a byte less than is sent
         IgnoreQuit,      // never answers QUIT, keeping the connection open
+        DropUpload,      // reset an upload's data and control connections after afterBytes
+        RefuseRest,      // 502 to REST
+        BusyOnce,        // 450 to the first RETR, STOR or APPE, the rest served normally
     };
     // FTP over TLS, with a key and a self-signed certificate made when the server starts.
     enum class Tls {

@@ -18,6 +18,9 @@ Faults:
   endless-line  answer LIST and MLSD with one line that never ends
   short-size    announce one byte less than a download sends, in SIZE and in the 150 reply
   ignore-quit   never answer QUIT (a peer on a dead network), keeping the connection
+  drop-upload   reset the data connection of an upload after --after-bytes arrived
+  refuse-rest   answer REST with 502, as servers without restart support do
+  busy-once     answer the first RETR, STOR and APPE with 450 (file busy), the rest normally
 
 TLS (--tls, with --cert and --key):
   offered       AUTH TLS offered, plain FTP allowed
@@ -55,6 +58,7 @@ def endless_listing(kind):
 
 def make_handler(args):
     after_bytes = args.after_bytes
+    busy_state = {"answered": False}
 
     class FaultyDTPHandler(DTPHandler):
         def send(self, data):
@@ -75,6 +79,17 @@ def make_handler(args):
             if args.fault in ("drop-data", "stall-data"):
                 data = data[:max(1, after_bytes - self.tot_bytes_sent)]
             return super().send(data)
+
+        def handle_read(self):
+            if args.fault == "drop-upload" and self.tot_bytes_received >= after_bytes:
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+                event("dropped")
+                # Without a reply on the control connection: the server went away.
+                self.cmd_channel.close()
+                self.close()
+                return
+            super().handle_read()
 
     class Handler(FTPHandler):
         dtp_handler = FaultyDTPHandler
@@ -167,6 +182,8 @@ def make_handler(args):
             return super().ftp_SIZE(path)
 
         def ftp_RETR(self, file):
+            if self._busy_once():
+                return None
             if args.fault == "short-size":
                 # As vsftpd words it, with a size that the data then exceeds: a file that
                 # grew while it was sent.
@@ -178,6 +195,30 @@ def make_handler(args):
                 # The 150 reply may wait for the data connection: it takes the size then.
                 self._announce_once = self.fs.getsize(file)
             return super().ftp_RETR(file)
+
+        def ftp_REST(self, line):
+            if args.fault == "refuse-rest":
+                self.respond("502 REST not implemented.")
+                return
+            return FTPHandler.ftp_REST(self, line)
+
+        def _busy_once(self):
+            if args.fault == "busy-once" and not busy_state["answered"]:
+                busy_state["answered"] = True
+                event("busy")
+                self.respond("450 File busy, try again later.")
+                return True
+            return False
+
+        def ftp_STOR(self, file, mode="w"):
+            if self._busy_once():
+                return
+            return FTPHandler.ftp_STOR(self, file, mode)
+
+        def ftp_APPE(self, file):
+            if self._busy_once():
+                return
+            return FTPHandler.ftp_APPE(self, file)
 
         def ftp_QUIT(self, line):
             if args.fault == "ignore-quit":
@@ -247,7 +288,7 @@ def main():
                                  "ignore-active", "stall-data", "pasv-elsewhere", "bad-pwd", "echo-pass",
                                  "fixed-listing", "endless-listing", "endless-line",
                                  "short-size",
-                                 "ignore-quit"])
+                                 "ignore-quit", "drop-upload", "refuse-rest", "busy-once"])
     parser.add_argument("--listing", default="")
     parser.add_argument("--log-commands", action="store_true")
     parser.add_argument("--announce-size", action="store_true")

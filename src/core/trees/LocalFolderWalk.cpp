@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "core/ftp/HostNames.h"
+#include "core/host/HostNames.h"
 #include "core/trees/LocalFolder.h"
 
 namespace {

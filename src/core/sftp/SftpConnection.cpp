@@ -1,0 +1,592 @@
+#include "core/sftp/SftpConnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/host/HostNames.h"
+#include "core/host/LocalTransferFiles.h"
+#include "core/sftp/SftpServerText.h"
+#include "core/sftp/SftpSession.h"
+#include "core/sftp/SftpTextReader.h"
+#include "core/sftp/SftpTransfers.h"
+
+namespace {
+
+// As for FTP listings: at most this many links of one listing are asked where they lead.
+constexpr size_t kMaxLinkProbes = 64;
+
+bool HasLineBreakOrNul(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+           text.contains(QChar(u'\0'));
+}
+
+bool HasControlCharacter(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+HostError Refusal(const QString& text) {
+    return HostError{SSH_REQUEST_DENIED, text, HostErrorKind::Refused};
+}
+
+void Report(HostError* target, HostError error) {
+    if (target != nullptr) {
+        *target = std::move(error);
+    }
+}
+
+// A path as the server reads it; "" is the login folder.
+QByteArray WirePath(const QString& path) {
+    return path.isEmpty() ? QByteArrayLiteral(".") : EncodeHostName(path);
+}
+
+struct AttributesHolder {
+    sftp_attributes attributes = nullptr;
+    ~AttributesHolder() { sftp_attributes_free(attributes); }
+};
+
+}  // namespace
+
+SftpConnection::Options SftpConnection::Options::ForUser(const QString& settingsFilePath) {
+    Options options;
+    options.sshFolder = QDir::homePath() + QStringLiteral("/.ssh");
+    options.ownKnownHostsFile = SshKnownHosts::OwnFile(settingsFilePath);
+    options.agentSocket = QString::fromLocal8Bit(qgetenv("SSH_AUTH_SOCK"));
+    return options;
+}
+
+struct SftpConnection::Impl {
+    Impl(QString serverText, QString userName, QString password, Options options);
+
+    static SftpSession::Settings SessionSettings(const SftpEndpoint& endpoint, const QString& user,
+                                                 const QString& password, const Options& options);
+    bool CheckName(const QString& path, HostError* error) const;
+    bool StopIfCancelled(HostError* error) const;
+    bool Login(HostError* error);
+    bool EnsureSession(HostError* error);
+    // Runs one operation; a session that the server had closed while idle is opened
+    // again and the operation tried once more, as long as the first try failed on the
+    // connection itself.
+    bool Run(const std::function<bool(HostError*)>& attempt, HostError* error);
+    void CloseReader();
+    bool Simple(const QString& path, const QString& what,
+                const std::function<int(sftp_session, const char*)>& call, HostError* error);
+    void ResolveLinks(const QString& folder, HostListing* entries);
+
+    QString serverText;
+    SftpEndpoint endpoint;
+    QString userName;
+    Options options;
+    SftpSession session;
+    bool loggedIn = false;
+    QString loginFolder;
+    SftpTextReader* openReader = nullptr;
+};
+
+SftpSession::Settings SftpConnection::Impl::SessionSettings(const SftpEndpoint& endpoint,
+                                                            const QString& user,
+                                                            const QString& password,
+                                                            const Options& options) {
+    SftpSession::Settings settings;
+    settings.host = endpoint.host;
+    settings.port = endpoint.port;
+    settings.credentials.user = user.toUtf8();
+    settings.credentials.password = password.toUtf8();
+    settings.credentials.keyFolder = options.sshFolder;
+    settings.credentials.askPassphrase = options.askPassphrase;
+    settings.agentSocket = options.agentSocket;
+    settings.userKnownHostsFile = options.sshFolder + QStringLiteral("/known_hosts");
+    settings.ownKnownHostsFile = options.ownKnownHostsFile;
+    settings.connectTimeoutSeconds = options.connectTimeoutSeconds;
+    settings.stallTimeoutSeconds = options.stallTimeoutSeconds;
+    settings.trustHostKey = options.trustHostKey;
+    return settings;
+}
+
+SftpConnection::Impl::Impl(QString serverText_, QString userName_, QString password,
+                           Options options_)
+    : serverText(std::move(serverText_)),
+      endpoint(ParseSftpServerText(serverText)),
+      userName(std::move(userName_)),
+      options(std::move(options_)),
+      session(SessionSettings(endpoint, userName, password, options)) {}
+
+bool SftpConnection::Impl::CheckName(const QString& path, HostError* error) const {
+    if (HasLineBreakOrNul(path)) {
+        Report(error, Refusal(QStringLiteral(
+                          "The name contains a line break or NUL character and was not sent.")));
+        return false;
+    }
+    if (openReader != nullptr) {
+        Report(error, Refusal(QStringLiteral("A host file is still open for reading.")));
+        return false;
+    }
+    return true;
+}
+
+bool SftpConnection::Impl::StopIfCancelled(HostError* error) const {
+    if (!session.CancelRequested()) {
+        return false;
+    }
+    Report(error, HostError{SSH_FATAL, QStringLiteral("The operation was cancelled."),
+                            HostErrorKind::Cancelled});
+    return true;
+}
+
+bool SftpConnection::Impl::Login(HostError* error) {
+    loggedIn = false;
+    HostError failure;
+    if (StopIfCancelled(error)) {
+        return false;
+    }
+    if (!endpoint.valid) {
+        Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
+                                             "sftp://host or sftp://host:port.")
+                                  .arg(serverText.left(200).simplified())));
+        return false;
+    }
+    if (HasLineBreakOrNul(userName) || userName.isEmpty()) {
+        Report(error, Refusal(QStringLiteral("An SFTP login needs a user name without line "
+                                             "breaks or NUL characters; nothing was sent.")));
+        return false;
+    }
+    if (!session.Open(&failure)) {
+        Report(error, failure);
+        return false;
+    }
+    const SftpOperation operation(session);
+    char* folder = sftp_canonicalize_path(session.Sftp(), ".");
+    if (folder == nullptr) {
+        Report(error, session.Failure(QStringLiteral("The server named no login folder")));
+        return false;
+    }
+    loginFolder = DecodeHostName(QByteArrayView(folder, static_cast<qsizetype>(std::strlen(folder))));
+    ssh_string_free_char(folder);
+    if (HasControlCharacter(loginFolder)) {
+        session.Close();
+        Report(error, HostError{SSH_REQUEST_DENIED,
+                                QStringLiteral("The server named a login folder with control "
+                                               "characters; the connection was closed."),
+                                HostErrorKind::Refused});
+        return false;
+    }
+    loggedIn = true;
+    return true;
+}
+
+bool SftpConnection::Impl::EnsureSession(HostError* error) {
+    if (loggedIn && session.IsOpen() && ssh_is_connected(session.Ssh()) != 0) {
+        return true;
+    }
+    return Login(error);
+}
+
+bool SftpConnection::Impl::Run(const std::function<bool(HostError*)>& attempt, HostError* error) {
+    if (StopIfCancelled(error) || !EnsureSession(error)) {
+        return false;
+    }
+    HostError failure;
+    bool ok = false;
+    {
+        const SftpOperation operation(session);
+        sftp_session(session.Sftp())->errnum = SSH_FX_OK;
+        ok = attempt(&failure);
+    }
+    if (!ok && failure.kind == HostErrorKind::Transport && !session.IsOpen() &&
+        !session.CancelRequested()) {
+        if (!Login(error)) {
+            return false;
+        }
+        const SftpOperation operation(session);
+        ok = attempt(&failure);
+    }
+    if (!ok) {
+        Report(error, failure);
+    }
+    return ok;
+}
+
+void SftpConnection::Impl::CloseReader() {
+    if (openReader != nullptr) {
+        openReader->Detach();  // clears openReader through its callback
+    }
+}
+
+bool SftpConnection::Impl::Simple(const QString& path, const QString& what,
+                                  const std::function<int(sftp_session, const char*)>& call,
+                                  HostError* error) {
+    if (!CheckName(path, error)) {
+        return false;
+    }
+    const QByteArray wire = WirePath(path);
+    return Run(
+        [&](HostError* failure) {
+            if (call(session.Sftp(), wire.constData()) != SSH_OK) {
+                *failure = session.Failure(what.arg(path.left(200)));
+                return false;
+            }
+            return true;
+        },
+        error);
+}
+
+// A link's entry says nothing of its target, yet a user expects to open a link to a
+// folder like a folder: STAT follows it. A link whose target is missing counts as a
+// folder, as in FTP listings, which only yields an empty listing.
+void SftpConnection::Impl::ResolveLinks(const QString& folder, HostListing* entries) {
+    QString prefix = folder;
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('/'))) {
+        prefix += QLatin1Char('/');
+    }
+    size_t probes = 0;
+    for (HostEntry& entry : *entries) {
+        if (!entry.isLink || probes >= kMaxLinkProbes || !session.IsOpen()) {
+            continue;
+        }
+        ++probes;
+        const QByteArray path = EncodeHostName(prefix + entry.name);
+        AttributesHolder target;
+        target.attributes = sftp_stat(session.Sftp(), path.constData());
+        session.Progress();
+        if (target.attributes == nullptr) {
+            sftp_session(session.Sftp())->errnum = SSH_FX_OK;
+            entry.isDirectory = true;
+        } else {
+            entry.isDirectory = target.attributes->type == SSH_FILEXFER_TYPE_DIRECTORY;
+        }
+    }
+}
+
+SftpConnection::SftpConnection(QString serverText, QString userName, QString password,
+                               Options options)
+    : impl_(std::make_unique<Impl>(std::move(serverText), std::move(userName), std::move(password),
+                                   std::move(options))) {}
+
+SftpConnection::~SftpConnection() {
+    impl_->CloseReader();
+}
+
+bool SftpConnection::Login(HostError* error) {
+    impl_->CloseReader();
+    impl_->session.Close();
+    return impl_->Login(error);
+}
+
+bool SftpConnection::IsLoggedIn() const {
+    return impl_->loggedIn;
+}
+
+QString SftpConnection::CurrentDirectory() const {
+    return impl_->loginFolder;
+}
+
+bool SftpConnection::GetFile(const QString& remotePath, const QString& localPath,
+                             HostError* error) {
+    if (!impl_->CheckName(remotePath, error)) {
+        return false;
+    }
+    // The receiver decrypts, which is what limits it: the writes stay on this thread.
+    LocalDownloadFile file(localPath, LocalDownloadFile::Writes::Inline);
+    if (!file.Open(error)) {
+        return false;
+    }
+    SftpSession& session = impl_->session;
+    const QByteArray path = WirePath(remotePath);
+    const QString shown = remotePath.left(200);
+    const bool ok = impl_->Run(
+        [&](HostError* failure) {
+            if (!file.Rewind()) {
+                *failure = LocalFileError(file.ErrorCode(), localPath);
+                return false;
+            }
+            sftp_file remote = sftp_open(session.Sftp(), path.constData(), O_RDONLY, 0);
+            if (remote == nullptr) {
+                *failure = session.Failure(QStringLiteral("Cannot open %1").arg(shown));
+                return false;
+            }
+            AttributesHolder attributes;
+            attributes.attributes = sftp_fstat(remote);
+            if (attributes.attributes == nullptr ||
+                attributes.attributes->type == SSH_FILEXFER_TYPE_DIRECTORY) {
+                *failure = attributes.attributes == nullptr
+                               ? session.Failure(QStringLiteral("Cannot read %1").arg(shown))
+                               : HostError{SSH_FX_FAILURE,
+                                           QStringLiteral("%1 is a folder.").arg(shown),
+                                           HostErrorKind::ServerReply};
+                if (session.IsOpen()) {
+                    sftp_close(remote);
+                }
+                return false;
+            }
+            const qint64 announced =
+                (attributes.attributes->flags & SSH_FILEXFER_ATTR_SIZE) != 0
+                    ? static_cast<qint64>(attributes.attributes->size)
+                    : -1;
+            qint64 received = 0;
+            const bool moved = SftpTransfers::Download(
+                session, remote, announced,
+                [&](const char* data, size_t size) {
+                    if (!file.Write(data, size)) {
+                        *failure = LocalFileError(file.ErrorCode(), localPath);
+                        return false;
+                    }
+                    return true;
+                },
+                &received, failure);
+            if (session.IsOpen()) {
+                sftp_close(remote);
+            }
+            if (moved && announced >= 0 && received < announced) {
+                *failure = HostError{SSH_FX_EOF,
+                                     QStringLiteral("%1 had %2 bytes when the download began but "
+                                                    "ended after %3; the download was not kept.")
+                                         .arg(shown)
+                                         .arg(announced)
+                                         .arg(received),
+                                     HostErrorKind::Transport};
+                return false;
+            }
+            return moved;
+        },
+        error);
+    if (!ok) {
+        file.Discard();
+        return false;
+    }
+    return file.Commit(error);
+}
+
+bool SftpConnection::PutFile(const QString& localPath, const QString& remotePath,
+                             HostError* error) {
+    if (!impl_->CheckName(remotePath, error)) {
+        return false;
+    }
+    LocalUploadFile file(localPath);
+    if (!file.Open(error)) {
+        return false;
+    }
+    SftpSession& session = impl_->session;
+    const QByteArray path = WirePath(remotePath);
+    const QString shown = remotePath.left(200);
+    return impl_->Run(
+        [&](HostError* failure) {
+            if (!file.Rewind()) {
+                *failure = LocalFileError(file.ErrorCode(), localPath);
+                return false;
+            }
+            sftp_file remote = sftp_open(session.Sftp(), path.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (remote == nullptr) {
+                *failure = session.Failure(QStringLiteral("Cannot write %1").arg(shown));
+                return false;
+            }
+            const bool moved = SftpTransfers::Upload(
+                session, remote,
+                [&](char* buffer, size_t size) {
+                    const qint64 count = file.Read(buffer, size);
+                    if (count < 0) {
+                        *failure = LocalFileError(file.ErrorCode(), localPath);
+                    }
+                    return count;
+                },
+                failure);
+            if (!session.IsOpen()) {
+                return false;
+            }
+            // The server may report a failed write only when the file is closed.
+            if (sftp_close(remote) != SSH_OK && moved) {
+                *failure = session.Failure(QStringLiteral("Cannot finish %1").arg(shown));
+                return false;
+            }
+            return moved;
+        },
+        error);
+}
+
+std::unique_ptr<HostTextReader> SftpConnection::OpenTextFile(const QString& remotePath,
+                                                             HostError* error) {
+    if (!impl_->CheckName(remotePath, error)) {
+        return nullptr;
+    }
+    SftpSession& session = impl_->session;
+    const QByteArray path = WirePath(remotePath);
+    std::unique_ptr<SftpTextReader> reader;
+    Impl* impl = impl_.get();
+    const bool ok = impl_->Run(
+        [&](HostError* failure) {
+            sftp_file remote = sftp_open(session.Sftp(), path.constData(), O_RDONLY, 0);
+            if (remote == nullptr) {
+                *failure = session.Failure(QStringLiteral("Cannot open %1").arg(remotePath.left(200)));
+                return false;
+            }
+            AttributesHolder attributes;
+            attributes.attributes = sftp_fstat(remote);
+            const qint64 length =
+                attributes.attributes != nullptr &&
+                        (attributes.attributes->flags & SSH_FILEXFER_ATTR_SIZE) != 0
+                    ? static_cast<qint64>(attributes.attributes->size)
+                    : -1;
+            reader = std::make_unique<SftpTextReader>(session, remote, length,
+                                                      [impl] { impl->openReader = nullptr; });
+            return true;
+        },
+        error);
+    if (!ok) {
+        return nullptr;
+    }
+    impl_->openReader = reader.get();
+    return reader;
+}
+
+bool SftpConnection::Remove(const QString& remotePath, HostError* error) {
+    return impl_->Simple(remotePath, QStringLiteral("Cannot delete %1"), sftp_unlink, error);
+}
+
+bool SftpConnection::RemoveDirectory(const QString& remotePath, HostError* error) {
+    return impl_->Simple(remotePath, QStringLiteral("Cannot remove the folder %1"), sftp_rmdir,
+                         error);
+}
+
+bool SftpConnection::CreateDirectory(const QString& remotePath, HostError* error) {
+    return impl_->Simple(
+        remotePath, QStringLiteral("Cannot create the folder %1"),
+        [](sftp_session sftp, const char* path) { return sftp_mkdir(sftp, path, 0755); }, error);
+}
+
+bool SftpConnection::Rename(const QString& fromPath, const QString& toPath, HostError* error) {
+    if (!impl_->CheckName(toPath, error)) {
+        return false;
+    }
+    const QByteArray target = WirePath(toPath);
+    return impl_->Simple(
+        fromPath, QStringLiteral("Cannot rename %1"),
+        [&](sftp_session sftp, const char* path) {
+            return sftp_rename(sftp, path, target.constData());
+        },
+        error);
+}
+
+bool SftpConnection::List(const QString& remotePath, HostListing* entries, HostError* error) {
+    if (!impl_->CheckName(remotePath, error)) {
+        return false;
+    }
+    QString folder = remotePath;
+    if (folder.endsWith(QLatin1Char('*'))) {
+        folder.chop(1);  // "dir/*": the pattern the finder was given
+    }
+    SftpSession& session = impl_->session;
+    const Options& options = impl_->options;
+    const QByteArray path = WirePath(folder);
+    const QString shown = folder.isEmpty() ? QStringLiteral("the login folder")
+                                           : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
+    HostListing listing;
+    const bool ok = impl_->Run(
+        [&](HostError* failure) {
+            listing.clear();
+            sftp_dir dir = sftp_opendir(session.Sftp(), path.constData());
+            if (dir == nullptr) {
+                *failure = session.Failure(QStringLiteral("Cannot list %1").arg(shown));
+                return false;
+            }
+            qint64 count = 0;
+            qint64 bytes = 0;
+            bool bounded = true;
+            for (;;) {
+                AttributesHolder entry;
+                entry.attributes = sftp_readdir(session.Sftp(), dir);
+                if (entry.attributes == nullptr) {
+                    break;
+                }
+                session.Progress();
+                const char* name = entry.attributes->name != nullptr ? entry.attributes->name : "";
+                const qsizetype nameLength = static_cast<qsizetype>(std::strlen(name));
+                ++count;
+                bytes += nameLength + (entry.attributes->longname != nullptr
+                                           ? static_cast<qint64>(std::strlen(entry.attributes->longname))
+                                           : 0);
+                if (count > options.listingEntryLimit || bytes > options.listingByteLimit) {
+                    bounded = false;
+                    break;
+                }
+                HostEntry item;
+                item.name = DecodeHostName(QByteArrayView(name, nameLength));
+                // ".", "..", names with "/" or control characters never reach the tree.
+                if (!IsUsableEntryName(item.name)) {
+                    continue;
+                }
+                switch (entry.attributes->type) {
+                    case SSH_FILEXFER_TYPE_DIRECTORY:
+                        item.isDirectory = true;
+                        break;
+                    case SSH_FILEXFER_TYPE_SYMLINK:
+                        item.isLink = true;
+                        break;
+                    default:
+                        if ((entry.attributes->flags & SSH_FILEXFER_ATTR_SIZE) != 0 &&
+                            entry.attributes->type == SSH_FILEXFER_TYPE_REGULAR) {
+                            item.size = static_cast<qint64>(entry.attributes->size);
+                        }
+                        break;
+                }
+                listing.push_back(std::move(item));
+            }
+            const bool complete = bounded && sftp_dir_eof(dir) != 0;
+            if (!bounded) {
+                *failure = HostError{
+                    SSH_FX_FAILURE,
+                    count > options.listingEntryLimit
+                        ? QStringLiteral("The listing of %1 has more than %2 entries; it was "
+                                         "stopped.")
+                              .arg(shown)
+                              .arg(options.listingEntryLimit)
+                        : QStringLiteral("The listing of %1 is larger than %2 MiB; it was stopped.")
+                              .arg(shown)
+                              .arg(options.listingByteLimit / (1024 * 1024)),
+                    HostErrorKind::Transport};
+            } else if (!complete) {
+                *failure = session.Failure(QStringLiteral("Cannot list %1").arg(shown));
+            }
+            if (session.IsOpen()) {
+                sftp_closedir(dir);
+            }
+            if (complete) {
+                impl_->ResolveLinks(folder, &listing);
+            }
+            return complete;
+        },
+        error);
+    if (!ok) {
+        return false;
+    }
+    if (entries != nullptr) {
+        *entries = std::move(listing);
+    }
+    return true;
+}
+
+void SftpConnection::Cancel() {
+    impl_->session.Cancel();
+}
+
+void SftpConnection::ClearCancel() {
+    impl_->session.ClearCancel();
+}
+
+void SftpConnection::Close() {
+    impl_->CloseReader();
+    impl_->session.Close();
+    impl_->loggedIn = false;
+}

@@ -1,0 +1,432 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "SftpTestSetup.h"
+#include "core/host/HostConnection.h"
+#include "core/sftp/HostKeyTrust.h"
+#include "support/LocalFiles.h"
+#include "support/QStringPrinter.h"
+#include "support/ScriptedMessenger.h"
+
+namespace {
+
+QByteArray RandomBytes(qsizetype size) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator generator(20261213);
+    for (qsizetype i = 0; i < size; ++i) {
+        data[i] = static_cast<char>(generator.generate());
+    }
+    return data;
+}
+
+const HostEntry* Find(const HostListing& listing, const QString& name) {
+    for (const HostEntry& entry : listing) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The question a connection puts, recorded, answered with answer.
+struct RecordedQuestions {
+    std::mutex mutex;
+    std::vector<std::pair<SshHostKey, KnownHostResult>> asked;
+
+    std::function<bool(const SshHostKey&, const KnownHostResult&)> Answer(bool answer) {
+        return [this, answer](const SshHostKey& key, const KnownHostResult& result) {
+            const std::lock_guard lock(mutex);
+            asked.emplace_back(key, result);
+            return answer;
+        };
+    }
+};
+
+}  // namespace
+
+// The host key is checked before anything of the login goes out.
+TEST_F(SftpTest, UnknownHostKeyIsAskedAndRefusalSendsNoLogin) {
+    StartServer();
+    RecordedQuestions questions;
+    SftpConnection::Options options = Options();
+    options.trustHostKey = questions.Answer(false);
+    auto connection = Connection(options, server_->Password());
+    HostError error;
+    EXPECT_FALSE(connection->Login(&error));
+    EXPECT_EQ(error.kind, HostErrorKind::Transport);
+    EXPECT_TRUE(error.text.contains(QStringLiteral("not trusted"))) << error.text.toStdString();
+    ASSERT_EQ(questions.asked.size(), 1u);
+    const auto& [key, result] = questions.asked.front();
+    EXPECT_EQ(result.state, KnownHostState::Unknown);
+    EXPECT_EQ(key.typeName, QStringLiteral("ED25519"));
+    EXPECT_EQ(key.fingerprint, server_->Fingerprint());  // as ssh-keygen -l writes it
+    EXPECT_EQ(key.knownHostsLine, server_->KnownHostsLine());
+    // sshd logs every method a client tries ("Failed password", "Failed none", ...).
+    EXPECT_FALSE(server_->Log().contains("Failed")) << server_->Log().toStdString();
+    EXPECT_FALSE(server_->Log().contains("Accepted")) << server_->Log().toStdString();
+}
+
+TEST_F(SftpTest, KnownHostKeysPassWithoutAQuestion) {
+    StartServer();
+    const QByteArray line = server_->KnownHostsLine();
+    const QString knownHosts = SshFolder() + QStringLiteral("/known_hosts");
+    struct Case {
+        const char* name;
+        std::function<void()> list;
+    };
+    const Case cases[] = {
+        {"plain line in ~/.ssh/known_hosts", [&] { AddKnownHost(line); }},
+        {"hashed line in ~/.ssh/known_hosts",
+         [&] {
+             AddKnownHost(line);
+             QProcess::execute(QStringLiteral("ssh-keygen"),
+                               {QStringLiteral("-q"), QStringLiteral("-H"), QStringLiteral("-f"),
+                                knownHosts});
+             ASSERT_TRUE(ReadLocal(knownHosts).startsWith("|1|")) << ReadLocal(knownHosts).toStdString();
+         }},
+        {"line in Ostrel's own file",
+         [&] { ASSERT_TRUE(WriteLocal(OwnKnownHosts(), "# kept by Ostrel\n" + line + '\n')); }},
+        {"another host's changed key does not matter",
+         [&] { AddKnownHost("[127.0.0.2]:22 " + server_->OtherKnownHostsLine().split(' ').mid(1).join(' ')); AddKnownHost(line); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(knownHosts);
+        QFile::remove(OwnKnownHosts());
+        c.list();
+        RecordedQuestions questions;
+        SftpConnection::Options options = Options();
+        options.trustHostKey = questions.Answer(false);
+        auto connection = Connection(options, server_->Password());
+        HostError error;
+        EXPECT_TRUE(connection->Login(&error)) << error.text.toStdString();
+        EXPECT_TRUE(questions.asked.empty());
+    }
+}
+
+TEST_F(SftpTest, ChangedKeyIsAWarningNamingBothFingerprints) {
+    StartServer();
+    AddKnownHost(server_->OtherKnownHostsLine());
+    ScriptedMessenger messenger;
+    SftpConnection::Options options = Options();
+    options.trustHostKey = [&](const SshHostKey& key, const KnownHostResult& result) {
+        return HostKeyTrust::Decide(messenger, OwnKnownHosts(), key, result);
+    };
+    auto connection = Connection(options, server_->Password());
+    HostError error;
+    EXPECT_FALSE(connection->Login(&error));  // unscripted: Don't Trust
+    ASSERT_EQ(messenger.TrustQuestions().size(), 1);
+    const QString question = messenger.TrustQuestions().front();
+    EXPECT_TRUE(question.contains(QStringLiteral("CHANGED"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("intercepting"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(server_->Fingerprint())) << question.toStdString();
+    EXPECT_TRUE(question.contains(server_->OtherFingerprint())) << question.toStdString();
+    EXPECT_FALSE(server_->Log().contains("Failed"));
+
+    // Trusting the new key always writes it to Ostrel's file, which then outweighs the
+    // old line in the user's file.
+    messenger.ScriptTrust({TrustAnswer::Always});
+    auto trusting = Connection(options, server_->Password());
+    EXPECT_TRUE(trusting->Login(&error)) << error.text.toStdString();
+    auto later = Connection(options, server_->Password());
+    EXPECT_TRUE(later->Login(&error)) << error.text.toStdString();
+    EXPECT_EQ(messenger.TrustQuestions().size(), 2);
+}
+
+TEST_F(SftpTest, TrustAlwaysWritesOstrelsFileAndTrustOnceWritesNothing) {
+    StartServer();
+    ScriptedMessenger messenger;
+    SftpConnection::Options options = Options();
+    options.trustHostKey = [&](const SshHostKey& key, const KnownHostResult& result) {
+        return HostKeyTrust::Decide(messenger, OwnKnownHosts(), key, result);
+    };
+    messenger.ScriptTrust({TrustAnswer::Once});
+    HostError error;
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+    EXPECT_FALSE(QFile::exists(OwnKnownHosts()));
+    const QString question = messenger.TrustQuestions().front();
+    EXPECT_TRUE(question.contains(QStringLiteral("ED25519")));
+    EXPECT_TRUE(question.contains(server_->Fingerprint()));
+
+    // A fresh messenger stands for the next run of Ostrel.
+    ScriptedMessenger nextRun;
+    options.trustHostKey = [&](const SshHostKey& key, const KnownHostResult& result) {
+        return HostKeyTrust::Decide(nextRun, OwnKnownHosts(), key, result);
+    };
+    nextRun.ScriptTrust({TrustAnswer::Always});
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(OwnKnownHosts()), server_->KnownHostsLine() + '\n');
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(OwnKnownHosts()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // OpenSSH's own client accepts the line as written.
+    const int openssh = QProcess::execute(
+        QStringLiteral("ssh-keygen"),
+        {QStringLiteral("-F"), QStringLiteral("[127.0.0.1]:%1").arg(server_->Port()),
+         QStringLiteral("-f"), OwnKnownHosts()});
+    EXPECT_EQ(openssh, 0);
+    ScriptedMessenger thirdRun;
+    options.trustHostKey = [&](const SshHostKey& key, const KnownHostResult& result) {
+        return HostKeyTrust::Decide(thirdRun, OwnKnownHosts(), key, result);
+    };
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+    EXPECT_TRUE(thirdRun.TrustQuestions().isEmpty());
+}
+
+// Workers meeting the same key wait for one question.
+TEST_F(SftpTest, WorkersMeetingTheSameKeyShareOneQuestion) {
+    StartServer();
+    ScriptedMessenger messenger;
+    messenger.ScriptTrust({TrustAnswer::Once});
+    SftpConnection::Options options = Options();
+    options.trustHostKey = [&](const SshHostKey& key, const KnownHostResult& result) {
+        return HostKeyTrust::Decide(messenger, OwnKnownHosts(), key, result);
+    };
+    std::atomic<int> loggedIn{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i) {
+        workers.emplace_back([&] {
+            HostError error;
+            loggedIn += Connection(options, server_->Password())->Login(&error) ? 1 : 0;
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(loggedIn, 4);
+    EXPECT_EQ(messenger.TrustQuestions().size(), 1);
+}
+
+TEST_F(SftpTest, LogsInWithPasswordKeyPassphraseOrAgent) {
+    StartServer();
+    TrustServer();
+    HostError error;
+    {
+        SCOPED_TRACE("password");
+        EXPECT_TRUE(Connection(Options(), server_->Password())->Login(&error)) << error.text.toStdString();
+        auto wrong = Connection(Options(), QStringLiteral("wrong"));
+        EXPECT_FALSE(wrong->Login(&error));
+        EXPECT_TRUE(error.text.contains(QStringLiteral("refused the login"))) << error.text.toStdString();
+        EXPECT_FALSE(error.text.contains(QStringLiteral("wrong")));
+    }
+    {
+        SCOPED_TRACE("key without passphrase, no password");
+        InstallKey(server_->PlainKey(), QStringLiteral("id_ed25519"));
+        EXPECT_TRUE(Connection(Options(), QString())->Login(&error)) << error.text.toStdString();
+        QFile::remove(SshFolder() + QStringLiteral("/id_ed25519"));
+        QFile::remove(SshFolder() + QStringLiteral("/id_ed25519.pub"));
+    }
+    {
+        SCOPED_TRACE("key with a passphrase, asked once");
+        InstallKey(server_->LockedKey(), QStringLiteral("id_ecdsa"));
+        QStringList asked;
+        SftpConnection::Options options = Options();
+        options.askPassphrase = [&](const QString& keyFile, QString* passphrase) {
+            asked << keyFile;
+            *passphrase = asked.size() == 1 ? QStringLiteral("not it") : SshTestServer::LockedKeyPassphrase();
+            return true;
+        };
+        EXPECT_TRUE(Connection(options, QString())->Login(&error)) << error.text.toStdString();
+        EXPECT_EQ(asked, QStringList({SshFolder() + QStringLiteral("/id_ecdsa"),
+                                      SshFolder() + QStringLiteral("/id_ecdsa")}));
+        // Declined: the key is skipped and the password still works.
+        options.askPassphrase = [](const QString&, QString*) { return false; };
+        EXPECT_FALSE(Connection(options, QString())->Login(&error));
+        EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+        QFile::remove(SshFolder() + QStringLiteral("/id_ecdsa"));
+        QFile::remove(SshFolder() + QStringLiteral("/id_ecdsa.pub"));
+    }
+    {
+        SCOPED_TRACE("agent");
+        SftpConnection::Options options = Options();
+        options.agentSocket = server_->StartAgent();
+        ASSERT_FALSE(options.agentSocket.isEmpty());
+        EXPECT_TRUE(Connection(options, QString())->Login(&error)) << error.text.toStdString();
+    }
+    EXPECT_TRUE(server_->Log().contains("Accepted publickey")) << server_->Log().toStdString();
+}
+
+TEST_F(SftpTest, EveryOperationOnARealServer) {
+    StartServer();
+    auto connection = LoggedIn();
+    EXPECT_EQ(connection->CurrentDirectory(), server_->Home());
+    HostError error;
+
+    // Sizes around the request size and the pipeline's depth, and nothing at all.
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(32 * 1024),
+                                 qsizetype(32 * 1024 + 1), qsizetype(3 * 1024 * 1024 + 7)}) {
+        SCOPED_TRACE(size);
+        const QByteArray data = RandomBytes(size);
+        ASSERT_TRUE(WriteLocal(Local(QStringLiteral("up.bin")), data));
+        ASSERT_TRUE(connection->PutFile(Local(QStringLiteral("up.bin")), QStringLiteral("up.bin"), &error))
+            << error.text.toStdString();
+        EXPECT_EQ(server_->ReadFile(QStringLiteral("up.bin")), data);
+        ASSERT_TRUE(connection->GetFile(QStringLiteral("up.bin"), Local(QStringLiteral("down.bin")), &error))
+            << error.text.toStdString();
+        EXPECT_EQ(ReadLocal(Local(QStringLiteral("down.bin"))), data);
+    }
+
+    // Folders, and an absolute path as well as one relative to the login folder.
+    EXPECT_TRUE(connection->CreateDirectory(QStringLiteral("made"), &error)) << error.text.toStdString();
+    EXPECT_TRUE(connection->PutFile(Local(QStringLiteral("up.bin")), server_->Home() + QStringLiteral("/made/inside.bin"), &error));
+    EXPECT_TRUE(connection->Rename(QStringLiteral("made/inside.bin"), QStringLiteral("moved.bin"), &error)) << error.text.toStdString();
+    EXPECT_TRUE(server_->Exists(QStringLiteral("moved.bin")));
+    EXPECT_TRUE(connection->RemoveDirectory(QStringLiteral("made"), &error)) << error.text.toStdString();
+    EXPECT_TRUE(connection->Remove(QStringLiteral("moved.bin"), &error)) << error.text.toStdString();
+    EXPECT_FALSE(server_->Exists(QStringLiteral("moved.bin")));
+
+    // Refusals are the server's: the status, and nothing changes locally.
+    ASSERT_TRUE(WriteLocal(Local(QStringLiteral("keep.txt")), "old"));
+    EXPECT_FALSE(connection->GetFile(QStringLiteral("missing"), Local(QStringLiteral("keep.txt")), &error));
+    EXPECT_EQ(error.kind, HostErrorKind::ServerReply);
+    EXPECT_EQ(error.code, 2);  // SSH_FX_NO_SUCH_FILE
+    EXPECT_EQ(ReadLocal(Local(QStringLiteral("keep.txt"))), "old");
+    EXPECT_FALSE(connection->Remove(QStringLiteral("missing"), &error));
+    EXPECT_EQ(error.kind, HostErrorKind::ServerReply);
+    EXPECT_FALSE(connection->RemoveDirectory(QStringLiteral("up.bin"), &error));
+    EXPECT_FALSE(connection->Rename(QStringLiteral("missing"), QStringLiteral("x"), &error));
+    EXPECT_FALSE(connection->Remove(QStringLiteral("bad\nname"), &error));
+    EXPECT_EQ(error.kind, HostErrorKind::Refused);
+    // The session survived all of it.
+    EXPECT_TRUE(connection->List(QString(), nullptr, &error)) << error.text.toStdString();
+    // No temporary file was left behind.
+    EXPECT_EQ(QDir(client_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("down.bin"), QStringLiteral("keep.txt"),
+                           QStringLiteral("up.bin")}));
+}
+
+TEST_F(SftpTest, ListsFoldersFilesAndLinksToFolders) {
+    StartServer();
+    ASSERT_TRUE(server_->MakeDirectory(QStringLiteral("docs/inner")));
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("docs/a.txt"), "12345"));
+    ASSERT_TRUE(server_->MakeSymlink(QStringLiteral("docs/to-inner"), QStringLiteral("inner")));
+    ASSERT_TRUE(server_->MakeSymlink(QStringLiteral("docs/to-file"), QStringLiteral("a.txt")));
+    ASSERT_TRUE(server_->MakeSymlink(QStringLiteral("docs/nowhere"), QStringLiteral("missing")));
+    ASSERT_TRUE(server_->MakeSymlink(QStringLiteral("docs/loop"), QStringLiteral("loop")));
+    ASSERT_TRUE(server_->WriteFile(QString::fromUtf8("docs/\xc3\xa9t\xc3\xa9.txt"), "x"));
+    auto connection = LoggedIn();
+    HostListing listing;
+    HostError error;
+    for (const QString& path : {QStringLiteral("docs"), QStringLiteral("docs/*"),
+                                server_->Home() + QStringLiteral("/docs/")}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(connection->List(path, &listing, &error)) << error.text.toStdString();
+        ASSERT_EQ(listing.size(), 7u);
+        EXPECT_TRUE(Find(listing, QStringLiteral("inner"))->isDirectory);
+        EXPECT_EQ(Find(listing, QStringLiteral("a.txt"))->size, 5);
+        EXPECT_FALSE(Find(listing, QStringLiteral("a.txt"))->isDirectory);
+        EXPECT_TRUE(Find(listing, QStringLiteral("to-inner"))->isDirectory);
+        EXPECT_TRUE(Find(listing, QStringLiteral("to-inner"))->isLink);
+        EXPECT_FALSE(Find(listing, QStringLiteral("to-file"))->isDirectory);
+        EXPECT_TRUE(Find(listing, QStringLiteral("nowhere"))->isDirectory);
+        EXPECT_TRUE(Find(listing, QStringLiteral("loop"))->isDirectory);
+        EXPECT_NE(Find(listing, QString::fromUtf8("\xc3\xa9t\xc3\xa9.txt")), nullptr);
+    }
+    // A link to a folder opens like the folder.
+    ASSERT_TRUE(connection->List(QStringLiteral("docs/to-inner"), &listing, &error));
+    EXPECT_TRUE(listing.empty());
+    // The bounds of FTP listings hold here too.
+    SftpConnection::Options bounded = Options();
+    bounded.listingEntryLimit = 3;
+    auto small = Connection(bounded, server_->Password());
+    EXPECT_FALSE(small->List(QStringLiteral("docs"), &listing, &error));
+    EXPECT_TRUE(error.text.contains(QStringLiteral("more than 3 entries"))) << error.text.toStdString();
+}
+
+TEST_F(SftpTest, EditorReadsAndSavesText) {
+    StartServer();
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i) {
+        text += "line " + QByteArray::number(i) + "\r\n";  // bytes arrive as they are
+    }
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("notes.txt"), text));
+    auto connection = LoggedIn();
+    HostError error;
+    std::unique_ptr<HostTextReader> reader = connection->OpenTextFile(QStringLiteral("notes.txt"), &error);
+    ASSERT_TRUE(reader) << error.text.toStdString();
+    EXPECT_EQ(reader->Length(), text.size());
+    // While the reader is open the connection does nothing else.
+    EXPECT_FALSE(connection->Remove(QStringLiteral("notes.txt"), &error));
+    QByteArray read;
+    char buffer[1000];
+    for (qint64 count = 0; (count = reader->Read(buffer, sizeof(buffer), &error)) > 0;) {
+        read.append(buffer, count);
+    }
+    EXPECT_EQ(read, text);
+    reader->Close();
+    // Closed early, the session goes on.
+    reader = connection->OpenTextFile(QStringLiteral("notes.txt"), &error);
+    ASSERT_TRUE(reader);
+    EXPECT_GT(reader->Read(buffer, 10, &error), 0);
+    reader.reset();
+    ASSERT_TRUE(WriteLocal(Local(QStringLiteral("saved.txt")), "edited\n"));
+    EXPECT_TRUE(connection->PutFile(Local(QStringLiteral("saved.txt")), QStringLiteral("notes.txt"), &error))
+        << error.text.toStdString();
+    EXPECT_EQ(server_->ReadFile(QStringLiteral("notes.txt")), "edited\n");
+    EXPECT_FALSE(connection->OpenTextFile(QStringLiteral("missing.txt"), &error));
+}
+
+// A cancel from another thread ends a transfer at once and keeps the old local file;
+// after ClearCancel the connection logs in again by itself.
+TEST_F(SftpTest, CancelFromAnotherThread) {
+    StartServer();
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("big.bin"), RandomBytes(64 * 1024 * 1024)));
+    auto connection = LoggedIn();
+    ASSERT_TRUE(WriteLocal(Local(QStringLiteral("big.bin")), "old"));
+    HostError error;
+    std::atomic<bool> started{false};
+    std::thread canceller([&] {
+        while (!started) {
+            std::this_thread::yield();
+        }
+        // The transfer has begun when the partial file grows.
+        while (QDir(client_.path()).entryInfoList(QDir::Files | QDir::Hidden).size() < 2) {
+            std::this_thread::yield();
+        }
+        connection->Cancel();
+    });
+    started = true;
+    EXPECT_FALSE(connection->GetFile(QStringLiteral("big.bin"), Local(QStringLiteral("big.bin")), &error));
+    canceller.join();
+    EXPECT_EQ(error.kind, HostErrorKind::Cancelled);
+    EXPECT_EQ(ReadLocal(Local(QStringLiteral("big.bin"))), "old");
+    EXPECT_FALSE(connection->List(QString(), nullptr, &error));
+    EXPECT_EQ(error.kind, HostErrorKind::Cancelled);
+    connection->ClearCancel();
+    HostListing listing;
+    EXPECT_TRUE(connection->List(QString(), &listing, &error)) << error.text.toStdString();
+    EXPECT_NE(Find(listing, QStringLiteral("big.bin")), nullptr);
+}
+
+// A server that stops answering fails the operation as stalled.
+TEST_F(SftpTest, StalledServerFailsAsStalled) {
+    StartServer();
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("f.txt"), "x"));
+    SftpConnection::Options options = Options();
+    options.stallTimeoutSeconds = 2;
+    auto connection = LoggedIn(options);
+    const QList<int> session = server_->SessionProcesses();
+    ASSERT_FALSE(session.isEmpty());
+    for (const int pid : session) {
+        ::kill(pid, SIGSTOP);
+    }
+    HostError error;
+    EXPECT_FALSE(connection->List(QString(), nullptr, &error));
+    EXPECT_EQ(error.kind, HostErrorKind::Stalled) << error.text.toStdString();
+    for (const int pid : session) {
+        ::kill(pid, SIGCONT);
+    }
+    EXPECT_TRUE(connection->List(QString(), nullptr, &error)) << error.text.toStdString();
+}

@@ -19,6 +19,7 @@ packages=(
     python3 python3-pyftpdlib python3-openssl openssl vsftpd curl lftp
     adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xvfb xauth
     python3-markdown desktop-file-utils appstream-util
+    libssh-dev openssh-server openssh-client sshpass
 )
 
 install_missing() {
@@ -33,7 +34,8 @@ install_missing() {
         local sudo=()
         ((EUID != 0)) && sudo=(sudo)
         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-        # Installing vsftpd must not start a system-wide server on port 21.
+        # Installing vsftpd or openssh-server must not start a system-wide server on
+        # port 21 or 22.
         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive RUNLEVEL=1 \
             apt-get install -y -q --no-install-recommends "${missing[@]}"
     fi

@@ -6,6 +6,9 @@
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/sftp/HostKeyTrust.h"
+#include "core/sftp/SftpConnection.h"
+#include "core/sftp/SftpServerText.h"
 
 namespace {
 
@@ -30,12 +33,27 @@ std::unique_ptr<HostConnection> MakeFtpConnection(const QString& serverText,
     return std::make_unique<FtpConnection>(serverText, userName, password, options);
 }
 
+std::unique_ptr<HostConnection> MakeSftpConnection(const QString& serverText,
+                                                   const QString& userName, const QString& password,
+                                                   SettingsStore& store, Messenger& messenger) {
+    SftpConnection::Options options = SftpConnection::Options::ForUser(store.FilePath());
+    const QString ownFile = options.ownKnownHostsFile;
+    options.trustHostKey = [&messenger, ownFile](const SshHostKey& key,
+                                                 const KnownHostResult& result) {
+        return HostKeyTrust::Decide(messenger, ownFile, key, result);
+    };
+    return std::make_unique<SftpConnection>(serverText, userName, password, std::move(options));
+}
+
 }  // namespace
 
 std::unique_ptr<HostConnection> MakeHostConnection(const QString& serverText,
                                                    const QString& userName, const QString& password,
                                                    SettingsStore& store, Messenger& messenger) {
-    // FTP is the only protocol so far; it also takes every text without a scheme and
-    // refuses, at login, a text it cannot read.
+    if (IsSftpServerText(serverText)) {
+        return MakeSftpConnection(serverText, userName, password, store, messenger);
+    }
+    // FTP takes every other text, also one without a scheme, and refuses, at login, a
+    // text it cannot read.
     return MakeFtpConnection(serverText, userName, password, store, messenger);
 }

@@ -14,8 +14,15 @@
 #include "core/worker/WorkerHandlers.h"
 #include "core/worker/WorkerSink.h"
 #include "support/FtpTestServer.h"
+#include "core/sftp/SshKnownHosts.h"
+#include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
+#include "support/SshTestServer.h"
 #include "support/TempSettings.h"
+
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 // The worker thread and its handlers without any window: what a search hands to its
 // sink, against a real server.
@@ -272,4 +279,112 @@ TEST_F(FtpWorkerTest, ProgressAndTheConversationArriveInMeasure) {
     EXPECT_TRUE(sent.contains(QStringLiteral("PASS ****"))) << sent.join('\n').toStdString();
     EXPECT_FALSE(sent.filter(QStringLiteral("RETR ")).isEmpty());
     EXPECT_LT(sink_.LogBatches() * 2, log.size());
+// The same handlers against an SFTP server: the server text alone chooses the protocol.
+class SftpWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QString whyNot;
+        server_ = SshTestServer::Start({}, &whyNot);
+        if (!server_ && ::geteuid() != 0) {
+            GTEST_SKIP() << "sshd needs root: " << whyNot.toStdString();
+        }
+        ASSERT_TRUE(server_) << whyNot.toStdString();
+        SettingsStore& store = settings_.Store();
+        store.Write(Settings::LastServer, server_->ServerText());
+        store.Write(Settings::LastUser, server_->User());
+        store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server_->Password()));
+    }
+    void TrustAlways() const {
+        ASSERT_TRUE(WriteLocal(SshKnownHosts::OwnFile(settings_.Store().FilePath()),
+                               server_->KnownHostsLine() + '\n'));
+    }
+
+    // Runs one operation on a fresh worker, as the window would start it.
+    void Run(int operation, const std::function<void(FtpWorkerContext&)>& fill) {
+        RecordingSink sink;
+        FtpWorker worker(settings_.Store(), messenger_, sink);
+        FtpWorkerContext& context = worker.Context();
+        context.targetId = 3;
+        context.queueRow = 0;
+        fill(context);
+        context.operation = operation;
+        worker.Start();
+        ASSERT_TRUE(sink.WaitFinished());
+        notes_ = sink.Notes();
+        items_ = sink.Items();
+    }
+
+    std::unique_ptr<SshTestServer> server_;
+    TempSettings settings_;
+    ScriptedMessenger messenger_;
+    QTemporaryDir local_;
+    QStringList notes_;
+    QList<HostTreeEntry> items_;
+};
+
+TEST_F(SftpWorkerTest, EveryRowKindAndTheEditor) {
+    TrustAlways();
+    const QString source = local_.filePath(QStringLiteral("send.txt"));
+    ASSERT_TRUE(WriteLocal(source, "sent by a worker\n"));
+    Run(Ids::kOpFileTransfer, [&](FtpWorkerContext& c) {
+        c.action = QStringLiteral("Send");
+        c.localPath = source;
+        c.hostName = QStringLiteral("sent.txt");
+    });
+    EXPECT_EQ(notes_, QStringList{QStringLiteral("mark 0 Success")});
+    EXPECT_EQ(server_->ReadFile(QStringLiteral("sent.txt")), "sent by a worker\n");
+
+    const QString fetched = local_.filePath(QStringLiteral("fetched.txt"));
+    Run(Ids::kOpFileTransfer, [&](FtpWorkerContext& c) {
+        c.action = QStringLiteral("Get");
+        c.localPath = fetched;
+        c.hostName = QStringLiteral("sent.txt");
+    });
+    EXPECT_EQ(notes_, QStringList{QStringLiteral("mark 0 Success")});
+    EXPECT_EQ(ReadLocal(fetched), "sent by a worker\n");
+
+    Run(Ids::kOpOpenFile, [&](FtpWorkerContext& c) { c.sourceName = QStringLiteral("sent.txt"); });
+    EXPECT_TRUE(notes_.contains(QStringLiteral("text sent by a worker\n"))) << notes_.join('|').toStdString();
+
+    Run(Ids::kOpRenameHostFile, [&](FtpWorkerContext& c) {
+        c.sourceName = QStringLiteral("sent.txt");
+        c.hostName = QStringLiteral("renamed.txt");
+    });
+    EXPECT_TRUE(server_->Exists(QStringLiteral("renamed.txt")));
+    Run(Ids::kOpNewHostDirectory, [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("made"); });
+    EXPECT_TRUE(QFileInfo(server_->LocalPath(QStringLiteral("made"))).isDir());
+
+    Run(Ids::kOpTreeHost, [&](FtpWorkerContext& c) {
+        c.hostTree = true;
+        c.hostItem = true;
+        c.hostItemIsFolder = true;
+    });
+    QStringList names;
+    for (const HostTreeEntry& item : items_) {
+        names << item.text;
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("made/"), QStringLiteral("renamed.txt")}));
+
+    Run(Ids::kOpRemoveHostFile, [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("renamed.txt"); });
+    EXPECT_FALSE(server_->Exists(QStringLiteral("renamed.txt")));
+    Run(Ids::kOpRemoveHostDirectory, [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("made"); });
+    EXPECT_FALSE(server_->Exists(QStringLiteral("made")));
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join('|').toStdString();
+    EXPECT_TRUE(messenger_.TrustQuestions().isEmpty());
+}
+
+// A worker meeting an unknown key asks through the messenger; refused, the row fails
+// with the reason and no login is sent.
+TEST_F(SftpWorkerTest, UnknownHostKeyIsAQuestionThroughTheMessenger) {
+    Run(Ids::kOpFileTransfer, [&](FtpWorkerContext& c) {
+        c.action = QStringLiteral("Get");
+        c.localPath = local_.filePath(QStringLiteral("x"));
+        c.hostName = QStringLiteral("x");
+    });
+    ASSERT_EQ(messenger_.TrustQuestions().size(), 1);
+    EXPECT_TRUE(messenger_.TrustQuestions().front().contains(server_->Fingerprint()));
+    ASSERT_EQ(messenger_.Texts().size(), 1);
+    EXPECT_TRUE(messenger_.Texts().front().contains(QStringLiteral("not trusted")))
+        << messenger_.Texts().front().toStdString();
+    EXPECT_FALSE(server_->Log().contains("Failed password"));
 }

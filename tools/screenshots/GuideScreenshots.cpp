@@ -28,6 +28,8 @@
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/sftp/HostKeyTrust.h"
+#include "gui/base/CertificateQuestion.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/CTipDlg.h"
 #include "gui/main/CMainDlg.h"
@@ -157,6 +159,26 @@ int main(int argc, char* argv[]) {
         tip.show();
         ok = Save(tip, out, "tip-of-the-day.png") && ok;
         tip.reject();
+    }
+
+    {
+        // The question about a host key never seen, as a worker puts it through the
+        // messenger; a fixed key, so that the picture is the same on every run.
+        SshHostKey key;
+        key.host = QStringLiteral("files.example.org");
+        key.port = 22;
+        key.typeName = QStringLiteral("ED25519");
+        key.fingerprint = QStringLiteral("SHA256:pW2ytcQqMx7tA4rNVnq1T3YLvq8j0vTt3kq9G5sQx0E");
+        QTimer::singleShot(0, [&] {
+            Settle();
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                ok = Save(*box, out, "host-key-question.png", false) && ok;
+                box->close();  // Don't Trust
+            } else {
+                ok = false;
+            }
+        });
+        AskCertificateTrust(nullptr, HostKeyTrust::QuestionText(key, QString()));
     }
 
     // A home folder of a few files, at a fixed path so that the pictures name it the same

@@ -294,7 +294,7 @@ protected:
         store.Write(Settings::LastUser, server_->User());
         store.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(server_->Password()));
     }
-    void TrustAlways() const {
+    void TrustAlways() {
         ASSERT_TRUE(WriteLocal(SshKnownHosts::OwnFile(settings_.Store().FilePath()),
                                server_->KnownHostsLine() + '\n'));
     }

@@ -242,8 +242,11 @@ bool SftpSession::CheckHostKey(HostError* error) {
     if (described && known.state == KnownHostState::Known) {
         return true;
     }
-    const bool trusted = described && known.state != KnownHostState::Revoked &&
-                         settings_.trustHostKey && settings_.trustHostKey(description, known);
+    bool trusted = false;
+    if (described && known.state != KnownHostState::Revoked && settings_.trustHostKey) {
+        const UserWait wait(*this);
+        trusted = settings_.trustHostKey(description, known);
+    }
     if (trusted && !cancelled_) {
         return true;
     }
@@ -318,6 +321,13 @@ bool SftpSession::Open(HostError* error) {
     QString refused;
     SshCredentials credentials = settings_.credentials;
     credentials.useAgent = !agent.isEmpty();
+    if (credentials.askPassphrase) {
+        credentials.askPassphrase = [this, ask = credentials.askPassphrase](
+                                        const QString& keyFile, QString* passphrase) {
+            const UserWait wait(*this);
+            return ask(keyFile, passphrase);
+        };
+    }
     if (!Authenticate(ssh_, credentials, &refused)) {
         if (cancelled_ || stalled_) {
             *error = Failure(QStringLiteral("The login failed"));

@@ -64,6 +64,22 @@ public:
     HostError Failure(const QString& what);
 
 private:
+    // While the user answers a question the server is not the one who is slow: the
+    // watchdog rests, and counts again from the answer.
+    class UserWait {
+    public:
+        explicit UserWait(SftpSession& session) : session_(session) { session_.busy_ = false; }
+        ~UserWait() {
+            session_.Progress();
+            session_.busy_ = true;
+        }
+        UserWait(const UserWait&) = delete;
+        UserWait& operator=(const UserWait&) = delete;
+
+    private:
+        SftpSession& session_;
+    };
+
     static long long Now();
     bool ConnectSocket(HostError* error);
     bool CheckHostKey(HostError* error);

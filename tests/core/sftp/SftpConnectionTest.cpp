@@ -430,3 +430,17 @@ TEST_F(SftpTest, StalledServerFailsAsStalled) {
     }
     EXPECT_TRUE(connection->List(QString(), nullptr, &error)) << error.text.toStdString();
 }
+
+// The user may take longer over the question than the stall time-out: the watchdog waits
+// for the answer instead of ending the login.
+TEST_F(SftpTest, SlowAnswerToTheQuestionIsNoStall) {
+    StartServer();
+    SftpConnection::Options options = Options();
+    options.stallTimeoutSeconds = 1;
+    options.trustHostKey = [](const SshHostKey&, const KnownHostResult&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // a user reading
+        return true;
+    };
+    HostError error;
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+}

@@ -422,46 +422,25 @@ QString FtpTestServer::LocalPath(const QString& relative) const {
 }
 
 void FtpTestServer::Own(const QString& path) const {
-    if (ownerUid_ >= 0) {
-        if (::lchown(QFile::encodeName(path).constData(), static_cast<uid_t>(ownerUid_),
-                     static_cast<gid_t>(ownerGid_)) != 0) {
-            qWarning("cannot hand %s to the server account", qPrintable(path));
-        }
-    }
+    LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.Own(path);
 }
 
 bool FtpTestServer::WriteFile(const QString& relative, const QByteArray& data) const {
-    QFile file(LocalPath(relative));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
-        return false;
-    }
-    file.close();
-    Own(file.fileName());
-    return true;
+    return LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.WriteFile(relative, data);
 }
 
 bool FtpTestServer::MakeDirectory(const QString& relative) const {
-    if (!QDir().mkpath(LocalPath(relative))) {
-        return false;
-    }
-    Own(LocalPath(relative));
-    return true;
+    return LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.MakeDirectory(relative);
 }
 
 bool FtpTestServer::MakeSymlink(const QString& relative, const QString& target) const {
-    if (::symlink(QFile::encodeName(target).constData(),
-                  QFile::encodeName(LocalPath(relative)).constData()) != 0) {
-        return false;
-    }
-    Own(LocalPath(relative));
-    return true;
+    return LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.MakeSymlink(relative, target);
 }
 
 QByteArray FtpTestServer::ReadFile(const QString& relative) const {
-    QFile file(LocalPath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.ReadFile(relative);
 }
 
 bool FtpTestServer::Exists(const QString& relative) const {
-    return QFileInfo::exists(LocalPath(relative)) || QFileInfo(LocalPath(relative)).isSymLink();
+    return LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.Exists(relative);
 }

@@ -1,6 +1,8 @@
 #include "support/LoopbackServers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -80,6 +82,49 @@ int RunWithInput(const QString& program, const QStringList& arguments, const QBy
     process.closeWriteChannel();
     process.waitForFinished(60000);
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void ServerFolder::Own(const QString& path) const {
+    if (uid >= 0 && ::lchown(QFile::encodeName(path).constData(), static_cast<uid_t>(uid),
+                             static_cast<gid_t>(gid)) != 0) {
+        qWarning("cannot hand %s to the server account", qPrintable(path));
+    }
+}
+
+bool ServerFolder::WriteFile(const QString& relative, const QByteArray& data) const {
+    QFile file(LocalPath(relative));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
+        return false;
+    }
+    file.close();
+    Own(file.fileName());
+    return true;
+}
+
+bool ServerFolder::MakeDirectory(const QString& relative) const {
+    if (!QDir().mkpath(LocalPath(relative))) {
+        return false;
+    }
+    Own(LocalPath(relative));
+    return true;
+}
+
+bool ServerFolder::MakeSymlink(const QString& relative, const QString& target) const {
+    if (::symlink(QFile::encodeName(target).constData(),
+                  QFile::encodeName(LocalPath(relative)).constData()) != 0) {
+        return false;
+    }
+    Own(LocalPath(relative));
+    return true;
+}
+
+QByteArray ServerFolder::ReadFile(const QString& relative) const {
+    QFile file(LocalPath(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ServerFolder::Exists(const QString& relative) const {
+    return QFileInfo::exists(LocalPath(relative)) || QFileInfo(LocalPath(relative)).isSymLink();
 }
 
 }  // namespace LoopbackServers

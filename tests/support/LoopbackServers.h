@@ -18,4 +18,20 @@ bool WritePrivateFile(const QString& path, const QByteArray& data);
 // Runs program with input on its standard input; its exit code, -1 when it did not run.
 int RunWithInput(const QString& program, const QStringList& arguments, const QByteArray& input);
 
+// A server's folder on the local disk, whose files belong to the account the server runs
+// as (uid -1: they stay the test's own).
+struct ServerFolder {
+    QString root;
+    int uid = -1;
+    int gid = -1;
+
+    QString LocalPath(const QString& relative) const { return root + QLatin1Char('/') + relative; }
+    void Own(const QString& path) const;
+    bool WriteFile(const QString& relative, const QByteArray& data) const;
+    bool MakeDirectory(const QString& relative) const;
+    bool MakeSymlink(const QString& relative, const QString& target) const;
+    QByteArray ReadFile(const QString& relative) const;
+    bool Exists(const QString& relative) const;
+};
+
 }  // namespace LoopbackServers

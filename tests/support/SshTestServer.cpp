@@ -305,45 +305,22 @@ QByteArray SshTestServer::OtherKnownHostsLine() const {
            PublicKeyFields(otherHostKey_ + QStringLiteral(".pub"));
 }
 
-void SshTestServer::Own(const QString& path) const {
-    if (uid_ >= 0 && ::lchown(QFile::encodeName(path).constData(), static_cast<uid_t>(uid_),
-                              static_cast<gid_t>(gid_)) != 0) {
-        qWarning("cannot hand %s to the test account", qPrintable(path));
-    }
-}
-
 bool SshTestServer::WriteFile(const QString& relative, const QByteArray& data) const {
-    QFile file(LocalPath(relative));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
-        return false;
-    }
-    file.close();
-    Own(file.fileName());
-    return true;
+    return LoopbackServers::ServerFolder{home_, uid_, gid_}.WriteFile(relative, data);
 }
 
 bool SshTestServer::MakeDirectory(const QString& relative) const {
-    if (!QDir().mkpath(LocalPath(relative))) {
-        return false;
-    }
-    Own(LocalPath(relative));
-    return true;
+    return LoopbackServers::ServerFolder{home_, uid_, gid_}.MakeDirectory(relative);
 }
 
 bool SshTestServer::MakeSymlink(const QString& relative, const QString& target) const {
-    if (::symlink(QFile::encodeName(target).constData(),
-                  QFile::encodeName(LocalPath(relative)).constData()) != 0) {
-        return false;
-    }
-    Own(LocalPath(relative));
-    return true;
+    return LoopbackServers::ServerFolder{home_, uid_, gid_}.MakeSymlink(relative, target);
 }
 
 QByteArray SshTestServer::ReadFile(const QString& relative) const {
-    QFile file(LocalPath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return LoopbackServers::ServerFolder{home_, uid_, gid_}.ReadFile(relative);
 }
 
 bool SshTestServer::Exists(const QString& relative) const {
-    return QFileInfo::exists(LocalPath(relative)) || QFileInfo(LocalPath(relative)).isSymLink();
+    return LoopbackServers::ServerFolder{home_, uid_, gid_}.Exists(relative);
 }

@@ -79,7 +79,6 @@ private:
     bool MakeKey(const QString& path, const QString& passphrase, QString* fingerprint,
                  QString* whyNot);
     bool StartDaemon(QString* whyNot);
-    void Own(const QString& path) const;
     void Stop();
 
     Config config_;

@@ -9,32 +9,13 @@
 #include "core/ftp/listing/FtpListParser.h"
 #include "core/host/HostNames.h"
 #include "core/host/LocalTransferFiles.h"
+#include "core/host/NameChecks.h"
 
 namespace {
-
-bool HasLineBreakOrNul(const QString& text) {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-           text.contains(QChar(u'\0'));
-}
-
-bool HasControlCharacter(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            return true;
-        }
-    }
-    return false;
-}
 
 HostError Refusal(const QString& text) {
     // CURLE_URL_MALFORMAT: the request could not be formed, nothing went out.
     return HostError{CURLE_URL_MALFORMAT, text, HostErrorKind::Refused};
-}
-
-void Report(HostError* target, HostError error) {
-    if (target != nullptr) {
-        *target = std::move(error);
-    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/host/HostNames.h"
 #include "core/host/LocalTransferFiles.h"
+#include "core/host/NameChecks.h"
 #include "core/sftp/SftpServerText.h"
 #include "core/sftp/SftpSession.h"
 #include "core/sftp/SftpTextReader.h"
@@ -24,28 +25,8 @@ namespace {
 // As for FTP listings: at most this many links of one listing are asked where they lead.
 constexpr size_t kMaxLinkProbes = 64;
 
-bool HasLineBreakOrNul(const QString& text) {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-           text.contains(QChar(u'\0'));
-}
-
-bool HasControlCharacter(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            return true;
-        }
-    }
-    return false;
-}
-
 HostError Refusal(const QString& text) {
     return HostError{SSH_REQUEST_DENIED, text, HostErrorKind::Refused};
-}
-
-void Report(HostError* target, HostError error) {
-    if (target != nullptr) {
-        *target = std::move(error);
-    }
 }
 
 // A path as the server reads it; "" is the login folder.

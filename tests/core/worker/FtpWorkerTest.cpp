@@ -279,6 +279,8 @@ TEST_F(FtpWorkerTest, ProgressAndTheConversationArriveInMeasure) {
     EXPECT_TRUE(sent.contains(QStringLiteral("PASS ****"))) << sent.join('\n').toStdString();
     EXPECT_FALSE(sent.filter(QStringLiteral("RETR ")).isEmpty());
     EXPECT_LT(sink_.LogBatches() * 2, log.size());
+}
+
 // The same handlers against an SFTP server: the server text alone chooses the protocol.
 class SftpWorkerTest : public ::testing::Test {
 protected:

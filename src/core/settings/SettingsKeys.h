@@ -10,6 +10,11 @@ struct SettingDef {
 };
 
 namespace Settings {
+// A stored value longer than this reads as missing: no value Ostrel writes comes near it,
+// and a longer one (a hand-edited file, or a session file from an older version) would
+// only hold the window up or end in a title the display refuses.
+inline constexpr int kMaxValueLength = 64 * 1024;
+
 inline constexpr SettingDef LastServer{"Settings", "LastServer", ""};
 inline constexpr SettingDef LastUser{"Settings", "LastUser", ""};
 inline constexpr SettingDef LastPass{"Settings", "LastPass", ""};

@@ -3,13 +3,80 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// The whole file, or the errno of why it could not be read. A missing file reads as
+// empty: that is a fresh store, not a failure.
+std::optional<QByteArray> ReadRawFile(const QString& path, int* failure) {
+    *failure = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            *failure = errno;
+        }
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *failure = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return std::nullopt;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            *failure = errno;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The file's lines, each that is not UTF-8 read as Latin-1 (a file written by hand in an
+// 8-bit editor, or holding a stored password byte for byte) and turned into UTF-8, which
+// is what the settings reader expects; without this it would turn each such byte into
+// U+FFFD and the next write would store that. Lines of UTF-8 stay as they are.
+QByteArray LinesInUtf8(const QByteArray& bytes) {
+    QByteArray result;
+    result.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(line);
+        result += utf8.hasError() ? QString::fromLatin1(line).toUtf8() : line.toByteArray();
+        start = end;
+    }
+    return result;
+}
+
+}  // namespace
 
 SettingsStore::SettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
@@ -18,10 +85,46 @@ SettingsStore::SettingsStore()
     // every program of the vendor must not supply values the user never chose, such as
     // the server to connect to.
     settings_->setFallbacksEnabled(false);
+    CheckFile();
 }
 
 SettingsStore::SettingsStore(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+    CheckFile();
+}
+
+void SettingsStore::CheckFile() {
+    const QString path = settings_->fileName();
+    int failure = 0;
+    const std::optional<QByteArray> bytes = ReadRawFile(path, &failure);
+    if (failure != 0) {
+        // The settings reader would give the defaults without a word, and the first write
+        // would replace the user's file with them.
+        readFailure_ = QString::fromLocal8Bit(std::strerror(failure));
+        return;
+    }
+    if (!bytes) {
+        return;
+    }
+    const QByteArray utf8 = LinesInUtf8(*bytes);
+    if (utf8 == *bytes) {
+        return;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(utf8) != utf8.size() || !file.commit()) {
+        return;  // read as before; the store cannot be written either
+    }
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    // A fresh reader sees the file as it is now.
+    settings_.reset();
+    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+QString SettingsStore::ReadFailure() const {
+    std::lock_guard lock(mutex_);
+    return readFailure_;
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -75,18 +178,30 @@ void SettingsStore::EnsurePrivateFile() {
     ::chmod(QFile::encodeName(path).constData(), 0600);
 }
 
+std::optional<QString> SettingsStore::StoredText(const QString& section,
+                                                 const QString& name) const {
+    const QVariant value = settings_->value(FindKey(section, name));
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    QString text = value.toString();
+    if (text.size() > Settings::kMaxValueLength) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 QString SettingsStore::ReadString(const QString& section, const QString& name,
                                   const QString& defaultValue) const {
     std::lock_guard lock(mutex_);
-    const QVariant value = settings_->value(FindKey(section, name));
-    if (!value.isValid()) {
-        return defaultValue;
-    }
-    return value.toString();
+    return StoredText(section, name).value_or(defaultValue);
 }
 
 void SettingsStore::WriteString(const QString& section, const QString& name, const QString& value) {
     std::lock_guard lock(mutex_);
+    if (!readFailure_.isEmpty()) {
+        return;  // a file that was not read is not the program's to replace
+    }
     const QString key = FindKey(section, name);
     const QVariant old = settings_->value(key);
     if (old.isValid() && old.toString() == value) {
@@ -114,11 +229,8 @@ void SettingsStore::WriteString(const QString& section, const QString& name, con
 
 int SettingsStore::ReadInt(const QString& section, const QString& name, int defaultValue) const {
     std::lock_guard lock(mutex_);
-    const QVariant value = settings_->value(FindKey(section, name));
-    if (!value.isValid()) {
-        return defaultValue;
-    }
-    return ParseLeadingInt(value.toString());
+    const std::optional<QString> text = StoredText(section, name);
+    return text ? ParseLeadingInt(*text) : defaultValue;
 }
 
 void SettingsStore::WriteInt(const QString& section, const QString& name, int value) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/settings/SettingsKeys.h"
 
@@ -13,7 +14,7 @@ class QSettings;
 // user's configuration folder ("Corvane/Ostrel.ini"). Behaves like a registry: value and section
 // names match without regard to case, failures are silent (a failed read gives the default, a
 // failed write is dropped), and every write reaches the file at once. The file is kept readable by
-// its owner only.
+// its owner only. Values are UTF-8 in the file; a line that is not is read as Latin-1.
 //
 // Thread safety: every member may be called from any thread; calls are serialised.
 class SettingsStore {
@@ -49,13 +50,27 @@ public:
 
     QString FilePath() const;
 
+    // Why the settings file could not be read (the system's text, such as "Permission
+    // denied"), or empty when it was read or does not exist yet. A store whose file
+    // could not be read gives the defaults and writes nothing: the user's file stays as
+    // it is.
+    QString ReadFailure() const;
+
 private:
+    // The stored text, or nothing when the value is missing or longer than
+    // Settings::kMaxValueLength. The caller holds the lock.
+    std::optional<QString> StoredText(const QString& section, const QString& name) const;
     QString FindKey(const QString& section, const QString& name) const;
     void EnsurePrivateFile();
+    // Reads the file once at the start: notes a file that cannot be read, and turns
+    // lines that are not UTF-8 into UTF-8 (read as Latin-1) before the settings reader
+    // sees them.
+    void CheckFile();
 
     mutable std::mutex mutex_;
     std::unique_ptr<QSettings> settings_;
     bool fileChecked_ = false;
+    QString readFailure_;
 };
 
 // Reads an integer the way the C library's atoi does: optional white space and sign,

@@ -29,7 +29,15 @@ bool CTransferApp::StartSockets() {
 
 bool CTransferApp::InitInstance() {
     // 1. Rich edit controls: Qt's text widgets need no loading.
-    // 2. The settings root ("Corvane"/"Ostrel") is fixed by the store itself.
+    // 2. The settings root ("Corvane"/"Ostrel") is fixed by the store itself. A settings
+    // file that exists but cannot be read is said once: the defaults the user then sees
+    // are not what they chose, and nothing they change will be kept.
+    if (const QString failure = store_.ReadFailure(); !failure.isEmpty()) {
+        messenger_.Warn(QStringLiteral("The settings file could not be read:\r\n\r\n%1\r\n\r\n%2"
+                                       "\r\n\r\nOstrel uses its default settings and leaves "
+                                       "that file as it is.")
+                            .arg(store_.FilePath(), failure));
+    }
     // 3. Sockets.
     if (!socketStartup_()) {
         messenger_.Warn(QStringLiteral("Windows sockets initialization failed."));

@@ -8,9 +8,12 @@
 
 #include <sys/stat.h>
 
+#include "core/ftp/PasswordScrambler.h"
 #include "core/settings/SettingsStore.h"
 #include "support/LocalFiles.h"
+#include "support/QStringPrinter.h"
 #include "support/TempSettings.h"
+#include "support/UnreadableFile.h"
 
 namespace {
 
@@ -113,6 +116,71 @@ TEST(SettingsStoreTest, UserStoreReadsOnlyTheUsersOwnFile) {
     EXPECT_EQ(store.Read(Settings::LastPass), QString());
     EXPECT_EQ(store.ReadNumber(Settings::Members), 10);
     EXPECT_EQ(store.ReadNumber(Settings::TimeoutInEditor), 5);
+}
+
+// A value far longer than any Ostrel writes (an older version's session reader could grow
+// one to millions of characters) reads as missing, so it is neither shown nor used.
+TEST(SettingsStoreTest, OverlongValuesReadAsMissing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Ostrel.conf");
+    const QByteArray longest(Settings::kMaxValueLength, 'u');
+    ASSERT_TRUE(WriteLocal(path, "[Settings]\nLastServer=" + longest + "s\nLastUser=" + longest +
+                                     "\nMembers=" + QByteArray(Settings::kMaxValueLength, '7') +
+                                     "7\n"));
+    SettingsStore store(path);
+    EXPECT_EQ(store.Read(Settings::LastServer), QString());
+    EXPECT_EQ(store.Read(Settings::LastUser), QString::fromLatin1(longest));
+    EXPECT_EQ(store.ReadNumber(Settings::Members), 10);
+    EXPECT_EQ(store.ReadInt("Settings", "Members", 4), 4);
+}
+
+// A line that is not UTF-8 (a file edited in an 8-bit editor, a password stored byte for
+// byte) is read as Latin-1 and written back in UTF-8 by the next write, which start-up
+// makes at once: every letter survives, and the stored password still unscrambles.
+TEST(SettingsStoreTest, LinesThatAreNotUtf8AreReadAsLatin1) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Ostrel.conf");
+    const QString password = QStringLiteral("s\u00E9same-\u00FC");
+    const QString stored = PasswordScrambler::EncodeForStore(password);
+    ASSERT_TRUE(WriteLocal(path, "[Settings]\nLastUser=m\xFCller\nLastPass=" + stored.toLatin1() +
+                                     "\nLastServer=caf\xC3\xA9.example\n"));
+    {
+        SettingsStore store(path);
+        store.WriteString("Settings", "BUTTON0", "ON");
+        EXPECT_EQ(store.Read(Settings::LastUser), QStringLiteral("m\u00FCller"));
+        EXPECT_EQ(PasswordScrambler::DecodeFromStore(store.Read(Settings::LastPass)), password);
+    }
+    const QByteArray raw = ReadLocal(path);
+    EXPECT_TRUE(raw.contains("LastUser=m\xC3\xBCller")) << raw.constData();
+    EXPECT_TRUE(raw.contains("LastServer=caf\xC3\xA9.example")) << raw.constData();
+    SettingsStore again(path);
+    EXPECT_EQ(again.Read(Settings::LastUser), QStringLiteral("m\u00FCller"));
+    EXPECT_EQ(again.Read(Settings::LastServer), QStringLiteral("caf\u00E9.example"));
+    EXPECT_EQ(PasswordScrambler::DecodeFromStore(again.Read(Settings::LastPass)), password);
+}
+
+// A settings file that exists but cannot be read (mode 000, another owner) is said, by
+// the store's ReadFailure, and left exactly as it is: neither its mode nor its text
+// change, whatever is written. A missing file is a fresh store, not a failure.
+TEST(SettingsStoreTest, AnUnreadableFileIsReportedAndLeftAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Ostrel.conf");
+    const QByteArray text = "[Settings]\nLastServer=ftp.example\n";
+    ASSERT_TRUE(WriteLocal(path, text));
+    {
+        UnreadableFile unreadable(path);
+        SettingsStore store(path);
+        EXPECT_EQ(store.ReadFailure(), QStringLiteral("Permission denied"));
+        EXPECT_EQ(store.Read(Settings::LastServer), QString());
+        store.Write(Settings::LastServer, "other.example");
+        store.WriteString("Settings", "BUTTON0", "ON");
+        store.HistoryAdd("SERVER", "other.example");
+        EXPECT_EQ(store.Read(Settings::LastServer), QString());
+        EXPECT_EQ(unreadable.Mode(), 0u);
+    }
+    EXPECT_EQ(ReadLocal(path), text);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Ostrel.conf"});
+    EXPECT_EQ(SettingsStore(dir.filePath("none.conf")).ReadFailure(), QString());
 }
 
 // History add: slots are "SERVER0".."SERVER99" in section "SERVERS".

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "gui/app/CTransferApp.h"
+#include "gui/main/CMainDlg.h"
+#include "support/LocalFiles.h"
+#include "support/QStringPrinter.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
-#include "gui/main/CMainDlg.h"
+#include "support/UnreadableFile.h"
 
 namespace {
 
@@ -26,6 +29,24 @@ TEST(TransferAppTest, SocketFailureEndsStartUpWithItsMessageAndNoWindow) {
     EXPECT_EQ(shown.buttons, MessageButtons::Ok);
     EXPECT_EQ(shown.icon, MessageIcon::Exclamation);
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "no window was ever made";
+}
+
+// A settings file that cannot be read is said once, before anything else, and start-up goes
+// on with the defaults (here to the next failure, which ends it before any window).
+TEST(TransferAppTest, AnUnreadableSettingsFileIsSaidOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Ostrel.conf");
+    ASSERT_TRUE(WriteLocal(path, "[Settings]\nLastServer=ftp.example\n"));
+    UnreadableFile unreadable(path);
+    SettingsStore store(path);
+    ScriptedMessenger messenger;
+    CTransferApp app(store, messenger, [] { return false; });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(messenger.Texts(),
+              (QStringList{"The settings file could not be read:\r\n\r\n" + path +
+                               "\r\n\r\nPermission denied\r\n\r\nOstrel uses its default "
+                               "settings and leaves that file as it is.",
+                           "Windows sockets initialization failed."}));
 }
 
 // Start-up shows the splash, the tip of the day and the session editor, in that order,

@@ -71,7 +71,28 @@ bool FitsInAField(const QString& text) {
     return FitsOnALine(text) && !text.contains(u'|');
 }
 
+// Send and Get name a local file in their client name; the other actions name host files.
+bool NamesALocalFile(const QueueItem& row) {
+    return row.action == QueueWords::kSend || row.action == QueueWords::kGet;
+}
+
 }  // namespace
+
+bool IsPlainLocalName(const QString& name) {
+    const QStringList parts = name.split(u'/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part == u'.' || part == QStringLiteral("..")) {
+            return false;
+        }
+        // Empty before the leading "/" and after a trailing one; anywhere else it is "//".
+        if (part.isEmpty() && i != 0 && i != parts.size() - 1) {
+            return false;
+        }
+    }
+    // "//x" gives two empty parts in front.
+    return !name.startsWith(QStringLiteral("//"));
+}
 
 const std::vector<QString>& AcceptedNames() {
     static const std::vector<QString> names{kLastServer, kLastUser, kLastPass,    kHomeDir,
@@ -120,7 +141,7 @@ QString Reader::Refusal(const QByteArray& bytes) {
 bool Reader::ReadLines(int maxLines) {
     const qsizetype size = bytes_.size();
     const char* data = bytes_.constData();
-    for (int read = 0; read < maxLines && position_ < size; ++read) {
+    for (int read = 0; read < maxLines && position_ < size && failure_.isEmpty(); ++read) {
         qsizetype end = position_;
         while (end < size && !IsLineEnd(data[end])) {
             ++end;
@@ -128,6 +149,12 @@ bool Reader::ReadLines(int maxLines) {
         ReadLine(QByteArrayView(data + position_, end - position_));
         // One line end at a time: CR LF gives an empty line, which is skipped.
         position_ = end < size ? end + 1 : end;
+        if (end < size && !(data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')) {
+            ++line_;
+        }
+    }
+    if (!failure_.isEmpty()) {
+        return false;
     }
     if (position_ >= size) {
         Finish();
@@ -150,7 +177,12 @@ void Reader::ReadLine(QByteArrayView raw) {
     row.action = Expand(Field(line, 0).toString());
     row.clientName = Expand(Field(line, 1).toString());
     row.hostName = Expand(Field(line, 2).toString());
-    if (row.action.isEmpty() || (row.clientName.isEmpty() && row.hostName.isEmpty())) {
+    if (!failure_.isEmpty() || row.action.isEmpty() ||
+        (row.clientName.isEmpty() && row.hostName.isEmpty())) {
+        return;
+    }
+    if (NamesALocalFile(row) && !IsPlainLocalName(row.clientName)) {
+        ++content_.rowsLeftOut;
         return;
     }
     content_.rows.push_back(std::move(row));
@@ -174,17 +206,35 @@ void Reader::ReadSettingsLine(const QString& rest) {
         sawPassword_ = true;
     } else {
         value = Expand(Field(rest, 2).toString());
+        if (!failure_.isEmpty()) {
+            return;
+        }
     }
     values_.insert(accepted, value);
     content_.settings.push_back({accepted, value});
 }
 
-QString Reader::Expand(QString field) const {
+QString Reader::Expand(QString field) {
     if (!field.contains(u'^')) {
         return field;
     }
     for (const Placeholder& placeholder : kPlaceholders) {
-        field.replace(placeholder.text, values_.value(placeholder.name));
+        const qsizetype count = field.count(placeholder.text);
+        if (count == 0) {
+            continue;
+        }
+        const QString value = values_.value(placeholder.name);
+        // Measured before the replacement is made, so an oversized field never exists.
+        if (field.size() + count * (value.size() - placeholder.text.size()) > kMaxLineBytes) {
+            failure_ = QStringLiteral(
+                           "Line %1 grows longer than %2 characters when its placeholders are "
+                           "filled in")
+                           .arg(line_)
+                           .arg(kMaxLineBytes);
+            content_ = Content();
+            return QString();
+        }
+        field.replace(placeholder.text, value);
     }
     return field;
 }
@@ -203,6 +253,7 @@ void Reader::Finish() {
 Content Reader::Take() {
     Content taken = std::move(content_);
     content_ = Content();
+    taken.failure = failure_;
     return taken;
 }
 
@@ -229,7 +280,8 @@ Written Write(const Header& header, const std::vector<QueueItem>& rows) {
         {kTimeout, header.timeout},
     };
     for (const auto& [name, value] : settings) {
-        if (!FitsOnALine(value)) {
+        // Only the stored password runs to the end of its line; the others end at a "|".
+        if (name == kLastPass ? !FitsOnALine(value) : !FitsInAField(value)) {
             written.settingsLeftOut.push_back(name);
             continue;
         }
@@ -239,7 +291,8 @@ Written Write(const Header& header, const std::vector<QueueItem>& rows) {
     for (const QueueItem& row : rows) {
         // An action starting "//" would read back as a comment.
         if (!FitsInAField(row.action) || !FitsInAField(row.clientName) ||
-            !FitsInAField(row.hostName) || row.action.startsWith(QStringLiteral("//"))) {
+            !FitsInAField(row.hostName) || row.action.startsWith(QStringLiteral("//")) ||
+            (NamesALocalFile(row) && !IsPlainLocalName(row.clientName))) {
             ++written.rowsLeftOut;
             continue;
         }
@@ -253,17 +306,30 @@ QString LeftOutText(const Written& written) {
     QStringList reasons;
     if (written.rowsLeftOut > 0) {
         reasons << QStringLiteral(
-                       "%1 queue row(s) were not saved: their names hold \"|\" or a line break, "
-                       "which a session file cannot carry.")
+                       "%1 queue row(s) were not saved: a session file cannot carry names that "
+                       "hold \"|\" or a line break, nor local names with \".\", \"..\" or "
+                       "\"//\".")
                        .arg(written.rowsLeftOut);
     }
-    for (const QString& name : written.settingsLeftOut) {
+    if (!written.settingsLeftOut.empty()) {
+        const QStringList names(written.settingsLeftOut.begin(), written.settingsLeftOut.end());
         reasons << QStringLiteral(
-                       "The setting %1 was not saved: its value holds a line break, which a "
-                       "session file cannot carry.")
-                       .arg(name);
+                       "%1 setting(s) were not saved (%2): their values hold \"|\" or a line "
+                       "break, which a session file cannot carry.")
+                       .arg(names.size())
+                       .arg(names.join(QStringLiteral(", ")));
     }
     return reasons.join(QStringLiteral("\r\n"));
+}
+
+QString LeftOutOnReadText(int rowsLeftOut) {
+    if (rowsLeftOut <= 0) {
+        return QString();
+    }
+    return QStringLiteral(
+               "%1 queue row(s) were not read: their local names are not plain paths (they "
+               "hold \".\", \"..\" or \"//\").")
+        .arg(rowsLeftOut);
 }
 
 }  // namespace SessionFile

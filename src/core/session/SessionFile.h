@@ -39,7 +39,15 @@ struct SettingWrite {
 struct Content {
     std::vector<SettingWrite> settings;
     std::vector<QueueItem> rows;  // status "Pending"
+    // Send and Get rows left out because their local name is not a plain path.
+    int rowsLeftOut = 0;
+    // Set when the file is refused part way: nothing of it may be used.
+    QString failure;
 };
+
+// Whether a local name is written the one way a path names its file: no "." or ".."
+// component and no empty one ("//"). A trailing "/" (a folder) is plain.
+bool IsPlainLocalName(const QString& name);
 
 // Reads a session file's bytes in steps, so a long file can be read while the window
 // stays responsive. values holds the store's current values of the settings the
@@ -56,7 +64,12 @@ struct Content {
 // Placeholders are replaced inside each field after the line is split, so a value
 // holding "|" cannot shift fields: "^FTPLogin^", "^FTPServer^", "^FTPHomeDir^",
 // "^BrakkenHDir^", "^BrakkenCDir^". "^FTPPWD^" stays as written: no clear password goes
-// into a row, a title or a file. The stored password is never expanded either.
+// into a row, a title or a file. The stored password is never expanded either. A field
+// whose replacements would make it longer than kMaxLineBytes characters refuses the whole
+// file (each settings line could otherwise double the length of the next).
+//
+// A Send or Get row whose local name is not plain ("/home/u/dl/../.bashrc") is left out
+// and counted: its file would be read or written somewhere its name does not show.
 //
 // A line that is not UTF-8 (a file written with an 8-bit Windows code page) is read as
 // Latin-1, so each byte of a stored password survives.
@@ -75,17 +88,19 @@ public:
     // How far the reading has come, in bytes.
     qsizetype Position() const { return position_; }
     qsizetype Size() const { return bytes_.size(); }
-    // What was read since the last Take.
+    // What was read since the last Take; its failure, once set, stays set.
     Content Take();
 
 private:
     void ReadLine(QByteArrayView raw);
     void ReadSettingsLine(const QString& line);
     void Finish();
-    QString Expand(QString field) const;
+    QString Expand(QString field);
 
     QByteArray bytes_;
     qsizetype position_ = 0;
+    int line_ = 1;
+    QString failure_;
     bool finished_ = false;
     QHash<QString, QString> values_;
     QString startServer_;
@@ -109,10 +124,12 @@ struct Header {
 
 struct Written {
     QByteArray bytes;
-    // Rows whose texts hold "|", CR or LF, or whose action starts "//": written, they
-    // would read back as other rows or as none.
+    // Rows whose texts hold "|", CR or LF, whose action starts "//", or whose local name
+    // is not plain: written, they would read back as other rows or as none.
     int rowsLeftOut = 0;
-    // Settings whose values hold CR or LF, by name: written, they would end their line.
+    // Settings whose values hold CR or LF, or "|" (all but the stored password, which
+    // runs to the end of its line), by name: written, they would read back cut or not at
+    // all.
     std::vector<QString> settingsLeftOut;
 };
 
@@ -122,5 +139,7 @@ Written Write(const Header& header, const std::vector<QueueItem>& rows);
 
 // The text of a failed save that left out rows or settings; empty when nothing was.
 QString LeftOutText(const Written& written);
+// The text of an open that left out rows (Content::rowsLeftOut); empty for none.
+QString LeftOutOnReadText(int rowsLeftOut);
 
 }  // namespace SessionFile

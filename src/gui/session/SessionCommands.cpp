@@ -285,8 +285,9 @@ void SessionCommands::OpenSessionFile(const QString& path) {
                     if (const QString refusal = SessionFile::Reader::Refusal(bytes);
                         !refusal.isEmpty()) {
                         failure = PlainText(QStringLiteral("Open"), refusal);
-                    } else {
-                        ReadSessionText(std::move(bytes));
+                    } else if (const QString problem = ReadSessionText(std::move(bytes));
+                               !problem.isEmpty()) {
+                        failure = PlainText(QStringLiteral("Open"), problem);
                     }
                     break;
             }
@@ -299,7 +300,7 @@ void SessionCommands::OpenSessionFile(const QString& path) {
     }
 }
 
-void SessionCommands::ReadSessionText(QByteArray bytes) {
+QString SessionCommands::ReadSessionText(QByteArray bytes) {
     QHash<QString, QString> values;
     for (const SettingDef* def : {&Settings::LastServer, &Settings::LastUser, &Settings::FtpHomeDir,
                                   &Settings::BrakkenHDir, &Settings::BrakkenCDir}) {
@@ -316,6 +317,10 @@ void SessionCommands::ReadSessionText(QByteArray bytes) {
         content.settings.insert(content.settings.end(), step.settings.begin(), step.settings.end());
         content.rows.insert(content.rows.end(), std::make_move_iterator(step.rows.begin()),
                             std::make_move_iterator(step.rows.end()));
+        content.rowsLeftOut += step.rowsLeftOut;
+        if (!step.failure.isEmpty()) {
+            return step.failure;  // nothing of a refused file is used
+        }
         window_.progressBar->setValue(static_cast<int>(reader.Position()));
         LetTheWindowBreathe();
     }
@@ -328,4 +333,5 @@ void SessionCommands::ReadSessionText(QByteArray bytes) {
         queue_.AddItems(std::span<const QueueItem>(content.rows).subspan(first, last - first));
         LetTheWindowBreathe();
     }
+    return SessionFile::LeftOutOnReadText(content.rowsLeftOut);
 }

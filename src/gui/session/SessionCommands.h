@@ -82,7 +82,9 @@ private:
     void SetSelectorName(const QString& name);
     void EndFileOperation();
     void ReconnectIfServerChanged(const QString& serverBefore);
-    void ReadSessionText(QByteArray bytes);
+    // Reads a session file's text into the store and the queue; what went wrong, if
+    // anything (a refused file changes nothing).
+    QString ReadSessionText(QByteArray bytes);
     QString AskFile(FileDialogKind kind);
 
     SettingsStore& store_;

@@ -131,8 +131,8 @@ TEST(SessionFileTest, WriterTextAndRoundTrip) {
     EXPECT_EQ(written.rowsLeftOut, 2);
     EXPECT_TRUE(written.settingsLeftOut.empty());
     EXPECT_EQ(SessionFile::LeftOutText(written),
-              "2 queue row(s) were not saved: their names hold \"|\" or a line break, which a "
-              "session file cannot carry.");
+              "2 queue row(s) were not saved: a session file cannot carry names that hold \"|\" "
+              "or a line break, nor local names with \".\", \"..\" or \"//\".");
 
     const Content content = SessionFile::Read(written.bytes, kStore);
     EXPECT_EQ(Settings(content),
@@ -143,11 +143,94 @@ TEST(SessionFileTest, WriterTextAndRoundTrip) {
                                           "\u6587\u4EF6",
                                           "Delete||pub/old/"}));
 
-    // A stored form with a line break is not written.
+    // A stored form with a line break is not written, nor a value with "|" that would
+    // read back cut (only the stored password runs to the end of its line).
     header.lastPass = "a\rb";
+    header.lastUser = "me|you";
+    header.lastServer = "ftp|x";
     const SessionFile::Written broken = SessionFile::Write(header, {});
-    EXPECT_EQ(broken.settingsLeftOut, std::vector<QString>{"LastPass"});
+    EXPECT_EQ(broken.settingsLeftOut, (std::vector<QString>{"LastServer", "LastUser", "LastPass"}));
     EXPECT_FALSE(broken.bytes.contains("LastPass"));
+    EXPECT_FALSE(broken.bytes.contains("LastUser"));
+    EXPECT_FALSE(broken.bytes.contains("LastServer"));
+    EXPECT_EQ(SessionFile::LeftOutText(broken),
+              "3 setting(s) were not saved (LastServer, LastUser, LastPass): their values hold "
+              "\"|\" or a line break, which a session file cannot carry.");
+}
+
+// A Send or Get row's local name is used as the path of a file to read or write: one that
+// resolves elsewhere than it reads ("dl/../.bashrc") is left out, counted, on reading and
+// on writing. Host names, and the client name of a Rename (a host name), are not local.
+TEST(SessionFileTest, LocalNamesThatAreNotPlainAreLeftOutAndCounted) {
+    const QByteArray text =
+        "Get|/home/u/dl/../.bashrc|x\r\nSend|/a/./b|x\r\nGet|/a//b|x\r\nGet|//a|x\r\n"
+        "Get|..|x\r\nGet|/home/u/dl/|x\r\nGet|/a/b..c/.d|../x\r\nRename|a/../b|c\r\n"
+        "Send|/home/u/a.txt|x\r\n";
+    const Content content = SessionFile::Read(text, kStore);
+    EXPECT_EQ(Rows(content), (QStringList{"Get|/home/u/dl/|x", "Get|/a/b..c/.d|../x",
+                                          "Rename|a/../b|c", "Send|/home/u/a.txt|x"}));
+    EXPECT_EQ(content.rowsLeftOut, 5);
+    EXPECT_EQ(SessionFile::LeftOutOnReadText(content.rowsLeftOut),
+              "5 queue row(s) were not read: their local names are not plain paths (they hold "
+              "\".\", \"..\" or \"//\").");
+
+    const std::vector<QueueItem> rows{{"Pending", "Get", "/home/u/dl/../.bashrc", "x"},
+                                      {"Pending", "Get", "/home/u/dl/.bashrc", "x"}};
+    const SessionFile::Written written = SessionFile::Write({}, rows);
+    EXPECT_EQ(written.rowsLeftOut, 1);
+    EXPECT_FALSE(written.bytes.contains(".."));
+}
+
+// Each settings line may refer to the value the line before set, so placeholders could
+// double a value per line. A field that would pass the line bound refuses the whole file:
+// nothing of it is set or queued.
+TEST(SessionFileTest, PlaceholdersThatWouldPassTheLineBoundRefuseTheFile) {
+    QByteArray doubling = "|SETTINGS|Settings|LastServer|" + QByteArray(100, 's') + "\r\n";
+    for (int i = 0; i < 12; ++i) {
+        doubling += "|SETTINGS|Settings|LastServer|^FTPServer^^FTPServer^\r\n";
+    }
+    const QByteArray row = "|SETTINGS|Settings|LastServer|" + QByteArray(2000, 's') + "\nGet|/d/" +
+                           QByteArray("^FTPServer^").repeated(40) + "|x\n";
+    const QByteArray exact =
+        "|SETTINGS|Settings|LastUser|" + QByteArray(32768, 'u') + "\nGet|^FTPLogin^^FTPLogin^|x\n";
+    const QByteArray over =
+        "|SETTINGS|Settings|LastUser|" + QByteArray(32768, 'u') + "\nGet|/^FTPLogin^^FTPLogin^|x\n";
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString failure;
+    } cases[] = {
+        {"settings lines", doubling,
+         "Line 11 grows longer than 65536 characters when its placeholders are filled in"},
+        {"a row", row,
+         "Line 2 grows longer than 65536 characters when its placeholders are filled in"},
+        {"one character over", over,
+         "Line 2 grows longer than 65536 characters when its placeholders are filled in"},
+        {"exactly at the bound", exact, QString()},
+    };
+    for (const auto& c : cases) {
+        SessionFile::Reader reader(c.text, kStore);
+        std::vector<QueueItem> rows;
+        std::vector<SessionFile::SettingWrite> settings;
+        QString failure;
+        for (bool more = true; more;) {
+            more = reader.ReadLines(1);
+            Content step = reader.Take();
+            rows.insert(rows.end(), step.rows.begin(), step.rows.end());
+            settings.insert(settings.end(), step.settings.begin(), step.settings.end());
+            failure = step.failure;
+        }
+        EXPECT_EQ(failure, c.failure) << c.name;
+        if (c.failure.isEmpty()) {
+            ASSERT_EQ(rows.size(), 1u) << c.name;
+            EXPECT_EQ(rows[0].clientName.size(), SessionFile::kMaxLineBytes) << c.name;
+        }
+        const Content whole = SessionFile::Read(c.text, kStore);
+        EXPECT_EQ(whole.failure, c.failure) << c.name;
+        if (!c.failure.isEmpty()) {
+            EXPECT_TRUE(whole.rows.empty() && whole.settings.empty()) << c.name;
+        }
+    }
 }
 
 TEST(SessionFileTest, RefusesLongLinesAndLargeFiles) {

@@ -184,11 +184,50 @@ TEST_F(SessionCommandsTest, FailedSaveKeepsTheSessionAndStopsCloseAndExit) {
     messenger_.Clear();
     Run(Ids::kSaveSession);
     EXPECT_EQ(messenger_.Texts(),
-              QStringList{"Save file operation failed.\r\n\r\n1 queue row(s) were not saved: "
-                          "their names hold \"|\" or a line break, which a session file cannot "
-                          "carry."});
+              QStringList{"Save file operation failed.\r\n\r\n1 queue row(s) were not saved: a "
+                          "session file cannot carry names that hold \"|\" or a line break, nor "
+                          "local names with \".\", \"..\" or \"//\"."});
     EXPECT_TRUE(dlg_->SessionModified());
     EXPECT_TRUE(ReadLocal(Path("s.xfr")).endsWith("\r\nSend|/l/a|a\r\n"));
+}
+
+// What a file cannot carry is said, on opening and on saving: a file whose placeholders
+// would grow a value past the line bound changes nothing; rows whose local names are not
+// plain are left out of an open; a user or server name with "|" is left out of a save.
+TEST_F(SessionCommandsTest, WhatAFileCannotCarryIsSaid) {
+    QByteArray growing = "|SETTINGS|Settings|LastServer|" + QByteArray(1000, 's') + "\r\n";
+    for (int i = 0; i < 12; ++i) {
+        growing += "|SETTINGS|Settings|LastServer|^FTPServer^^FTPServer^\r\nGet|/l/g|g\r\n";
+    }
+    ASSERT_TRUE(WriteLocal(Path("growing.xfr"), growing));
+    dlg_->Sessions().OpenSessionFile(Path("growing.xfr"));
+    EXPECT_EQ(messenger_.Texts(),
+              QStringList{"Open file operation failed.\r\n\r\nLine 14 grows longer than 65536 "
+                          "characters when its placeholders are filled in"});
+    EXPECT_EQ(settings_.Store().Read(Settings::LastServer), "old.example");
+    EXPECT_FALSE(ReadLocal(settings_.Path()).contains("sss"));
+    EXPECT_EQ(Queue().ItemCount(), 0);
+
+    messenger_.Clear();
+    ASSERT_TRUE(WriteLocal(Path("dots.xfr"), "Get|/l/dl/../.bashrc|x\r\nGet|/l/dl/y|y\r\n"));
+    dlg_->Sessions().OpenSessionFile(Path("dots.xfr"));
+    EXPECT_EQ(messenger_.Texts(),
+              QStringList{"Open file operation failed.\r\n\r\n1 queue row(s) were not read: "
+                          "their local names are not plain paths (they hold \".\", \"..\" or "
+                          "\"//\")."});
+    EXPECT_EQ(HostNames(), QStringList{"y"});
+
+    messenger_.Clear();
+    settings_.Store().Write(Settings::LastUser, "me|you");
+    selector_->setEditText(Path("user.xfr"));
+    dlg_->SetSessionModified(true);
+    Run(Ids::kSaveSession);
+    EXPECT_EQ(messenger_.Texts(),
+              QStringList{"Save file operation failed.\r\n\r\n1 setting(s) were not saved "
+                          "(LastUser): their values hold \"|\" or a line break, which a session "
+                          "file cannot carry."});
+    EXPECT_TRUE(dlg_->SessionModified());
+    EXPECT_FALSE(ReadLocal(Path("user.xfr")).contains("me|you"));
 }
 
 TEST_F(SessionCommandsTest, NewOpenAndSaveAsName) {

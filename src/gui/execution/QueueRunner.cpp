@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kTransferPeriodMs = 1000;
 // Pending rows looked at per lookup; a dispatch asks again for the rows after them.
 constexpr int kPendingBatch = 64;
 
@@ -48,7 +47,7 @@ QueueRunner::QueueRunner(Parts parts, QObject* timerParent)
     : QObject(timerParent), parts_(std::move(parts)) {
     timer_.setParent(timerParent);
     timer_.setObjectName(QString::number(Ids::kXferTimer));
-    timer_.setInterval(kTransferPeriodMs);
+    timer_.setInterval(kPeriodMs);
     connect(&timer_, &QTimer::timeout, this, &QueueRunner::Tick);
 }
 

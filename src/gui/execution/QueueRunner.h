@@ -48,6 +48,9 @@ class WorkerPool;
 class QueueRunner : public QObject {
     Q_OBJECT
 public:
+    // The transfer timer's period (2360, "XFer Timer").
+    static constexpr int kPeriodMs = 1000;
+
     struct Parts {
         QueueModel* queue = nullptr;
         QAbstractItemView* queueList = nullptr;  // the view the workers mark rows through

@@ -115,13 +115,18 @@ void HostTree::QueueingCommand(const QString& status, const std::function<void()
     TreeItems::ShowIdle(statusLine_, progressBar_);
 }
 
+// After the rows are queued, never before: the timer ticks inside a question's event loop,
+// and a tick that finds nothing pending ends the run, leaving the rows waiting.
+void HostTree::StartRun() {
+    if (hooks_.startTransfer) {
+        hooks_.startTransfer();
+    }
+}
+
 void HostTree::DeleteHostItems() {
     QueueingCommand(QStringLiteral("Deleting host files..."), [this] {
         if (!messenger_.AskYesNo(QStringLiteral("Delete selected host file(s)?"))) {
             return;
-        }
-        if (hooks_.startTransfer) {
-            hooks_.startTransfer();
         }
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
         TreeItems::WalkCheckedItems(tree_, progress, [this](QTreeWidgetItem* item) {
@@ -130,14 +135,12 @@ void HostTree::DeleteHostItems() {
             }
             item->setCheckState(0, Qt::Unchecked);
         });
+        StartRun();
     });
 }
 
 void HostTree::OpenHostItems() {
     QueueingCommand(QStringLiteral("Opening host files..."), [this] {
-        if (hooks_.startTransfer) {
-            hooks_.startTransfer();
-        }
         const bool editors = hooks_.editorsExist ? hooks_.editorsExist() : workers_.Exists();
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
         TreeItems::WalkCheckedItems(tree_, progress, [this, editors](QTreeWidgetItem* item) {
@@ -147,14 +150,12 @@ void HostTree::OpenHostItems() {
             }
             item->setCheckState(0, Qt::Unchecked);
         });
+        StartRun();
     });
 }
 
 void HostTree::RenameHostItems() {
     QueueingCommand(QStringLiteral("Renaming host files..."), [this] {
-        if (hooks_.startTransfer) {
-            hooks_.startTransfer();
-        }
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
         TreeItems::WalkCheckedItems(tree_, progress, [this](QTreeWidgetItem* item) {
             const QString oldName = HostPath(item);
@@ -171,6 +172,7 @@ void HostTree::RenameHostItems() {
                 still->setCheckState(0, Qt::Unchecked);
             }
         });
+        StartRun();
     });
 }
 

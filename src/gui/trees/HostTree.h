@@ -69,6 +69,7 @@ private:
     // checked, then step, then the idle display.
     void QueueingCommand(const QString& status, const std::function<void()>& step);
     void CheckCurrent();
+    void StartRun();
 
     QTreeWidget* tree_;
     QLabel* statusLine_;

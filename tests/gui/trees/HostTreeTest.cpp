@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -268,6 +269,27 @@ TEST_P(HostTreeTest, RenameSurvivesAListingThatReplacesTheCheckedItems) {
     EXPECT_EQ(Rows(), QStringList({"Rename|pub/|pub/.new"}));
     EXPECT_EQ(Item("pub/")->childCount(), 3);
     EXPECT_TRUE(Checked().isEmpty());
+}
+
+// Host commands run their rows without a Transfer. A name given after the transfer timer's
+// period has passed (a timer started before the question has ticked, found nothing pending
+// and stopped by then) still runs: the run starts once the row is queued.
+TEST_P(HostTreeTest, RenameAnsweredAfterATimerPeriodRunsItsRow) {
+    dlg_->Commands().Set(Ids::kQueueTransfer, [this] { dlg_->Runner().Start(); });
+    askName_ = [this](const QString&, QString&) {
+        bool periodPassed = false;
+        QTimer::singleShot(QueueRunner::kPeriodMs * 3 / 2,
+                           [&periodPassed] { periodPassed = true; });
+        EXPECT_TRUE(WaitUntil([&] { return periodPassed && !dlg_->Runner().IsRunning(); }));
+        return Ids::kIdOk;
+    };
+    Tree()->setCurrentItem(Item("r.txt"));
+    dlg_->OnCommand(Ids::kHostRename);
+    ASSERT_EQ(Rows(), QStringList{"Rename|r.txt|r.txt.new"});
+    EXPECT_TRUE(WaitUntil([this] { return dlg_->Queue().ItemText(0, 0) == "Success"; }))
+        << "the row is " << dlg_->Queue().ItemText(0, 0).toStdString();
+    EXPECT_TRUE(server_->Exists("r.txt.new"));
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, HostTreeTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),

@@ -6,9 +6,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
+
+#include "core/queue/QueueItem.h"
 #include "core/settings/Ids.h"
 #include "gui/base/AccessibleNames.h"
 #include "gui/base/HistoryComboBox.h"
@@ -203,10 +208,29 @@ void MainControls::InsertQueueColumns() {
         queueList->setColumnWidth(column, widths[column]);
     }
     queueList->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette palette = queueList->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    queueList->setPalette(palette);
+}
+
+int MainControls::StatusColumnWidth() const {
+    using namespace QueueWords;
+    const QString words[] = {kPending,  kTransferring,    kRemovingFile, kRemovingDirectory,
+                             kRenaming, kMakingDirectory, kOpening,      kSuccess,
+                             kFailed,   kCanceled};
+    QStyleOptionViewItem option;
+    option.initFrom(queueList);
+    option.font = queueList->font();  // the style lays the text out in this one
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = queueList->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int width = 0;
+    for (const QString& word : words) {
+        option.text = word;
+        width = std::max(
+            width, queueList->style()
+                       ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), queueList)
+                       .width());
+    }
+    return width;
 }
 
 QWidget* MainControls::Control(int id) const {

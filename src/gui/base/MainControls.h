@@ -27,9 +27,13 @@ struct MainControls {
     // Gives each button its picture (Connect and Disconnect in the disconnected
     // positions).
     void LoadPictures();
-    // The queue list's four columns with their first widths, white background, black text
-    // (the list shows the queue model, which gives the headers).
+    // The queue list's four columns with their first widths (the list shows the queue
+    // model, which gives the headers). Its colours are the palette's, so a dark desktop
+    // theme gives a dark list.
     void InsertQueueColumns();
+    // The width the Status column needs to show its longest status word, with the row's
+    // picture, in the list's current font and style.
+    int StatusColumnWidth() const;
 
     QWidget* Control(int id) const;
     QAbstractButton* Button(int id) const;

@@ -57,11 +57,11 @@ CTipDlg::CTipDlg(SettingsStore& store, Messenger& messenger, const QString& tips
     tipLabel_->setWordWrap(true);
     tipLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tipLabel_->setContentsMargins(PictureSize().width(), 4, 12, 8);
+    // The tip area takes a text field's colours from the palette (white on a light
+    // theme), so a dark theme gives a dark area with light text.
     tipLabel_->setAutoFillBackground(true);
-    QPalette white = tipLabel_->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    tipLabel_->setPalette(white);
+    tipLabel_->setBackgroundRole(QPalette::Base);
+    tipLabel_->setForegroundRole(QPalette::Text);
     showOnStartUp_->setObjectName(QString::number(Ids::kTipShowOnStartUp));
     nextTip_->setObjectName(QString::number(Ids::kTipNext));
     nextTip_->setEnabled(canGoOn);
@@ -128,12 +128,12 @@ void CTipDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     const QRect area(pictureArea_->mapTo(this, QPoint(0, 0)), pictureArea_->size());
     QPainter painter(this);
-    painter.fillRect(area, Qt::white);
+    painter.fillRect(area, palette().color(QPalette::Base));
     painter.drawPixmap(area.topLeft(), picture_);
     QRect band = area;
     band.setLeft(area.left() + PictureSize().width());
     band.setHeight(PictureSize().height());
-    painter.setPen(Qt::black);
+    painter.setPen(palette().color(QPalette::Text));
     painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QStringLiteral("Did you know..."));
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -449,7 +450,8 @@ void CMainDlg::Layout() {
         controlsArea.setBottom(client.bottom() -
                                std::max(client.height() / 4, 20 * MainLayout::kUnit));
     }
-    const MainLayout layout = MainLayout::Compute(controlsArea, workers_.Count());
+    const MainLayout layout =
+        MainLayout::Compute(controlsArea, workers_.Count(), controls_.StatusColumnWidth());
     if (logShown_) {
         // The controls' minimum heights may reach further down: the pane starts below
         // the progress bar then, so the status line stays in sight, but keeps some lines.
@@ -491,6 +493,14 @@ void CMainDlg::resizeEvent(QResizeEvent* event) {
 void CMainDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Layout();
+}
+
+// A new font or style changes what the Status column needs.
+void CMainDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        Layout();
+    }
 }
 
 void CMainDlg::hideEvent(QHideEvent* event) {

@@ -4,7 +4,7 @@
 
 #include "core/settings/Ids.h"
 
-MainLayout MainLayout::Compute(const QRect& client, int workerButtonCount) {
+MainLayout MainLayout::Compute(const QRect& client, int workerButtonCount, int statusWidth) {
     constexpr int m = kUnit;
     const int L = client.left();
     const int T = client.top();
@@ -73,10 +73,11 @@ MainLayout MainLayout::Compute(const QRect& client, int workerButtonCount) {
     const int hl = std::max((H - 35 * m) / 3, 28 * m);
     const int wl = W - 10 * m;
     place(Ids::kQueueList, L + 8 * m, Y - hl, wl, hl);
-    layout.columnWidths[0] = 15 * m;
+    const int status = std::max(15 * m, statusWidth);
+    layout.columnWidths[0] = status;
     layout.columnWidths[1] = 15 * m;
-    layout.columnWidths[2] = (wl - 31 * m) / 2;
-    layout.columnWidths[3] = (wl - 31 * m) / 2;
+    layout.columnWidths[2] = (wl - status - 16 * m) / 2;
+    layout.columnWidths[3] = (wl - status - 16 * m) / 2;
 
     // Worker buttons, centred side by side under the queue.
     if (workerButtonCount > 0) {

@@ -24,7 +24,9 @@ struct MainLayout {
 
     // client: the window's client rectangle (below the menu bar). workerButtonCount may
     // be 0 (no worker buttons exist), in which case no worker button is placed.
-    static MainLayout Compute(const QRect& client, int workerButtonCount);
+    // statusWidth: what the Status column's longest word needs in the list's font; the
+    // column is never narrower than 15 units, and the name columns share what is left.
+    static MainLayout Compute(const QRect& client, int workerButtonCount, int statusWidth = 0);
 
     QRect Control(int id) const;
 };

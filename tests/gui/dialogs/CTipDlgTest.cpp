@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -46,6 +47,27 @@ TEST_F(TipDlgTest, NextTipGoesOnAndWrapsToTheFirstTip) {
     Next(dlg)->click();
     EXPECT_EQ(Shown(dlg), QStringLiteral("Alpha tip."));
     EXPECT_TRUE(messenger.Texts().isEmpty());
+}
+
+// The tip area and the heading band take a text field's colours from the palette, so a
+// dark theme gives a dark area with light text.
+TEST_F(TipDlgTest, TipAreaTakesThePaletteColours) {
+    WriteTips("Alpha tip.\n");
+    CTipDlg dlg(temp.Store(), messenger, path);
+    QPalette dark = dlg.palette();
+    const QColor base(0x20, 0x20, 0x20);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dlg.setPalette(dark);
+    dlg.show();
+    const QImage picture = dlg.grab().toImage();
+    QLabel* tip = Child<QLabel>(dlg, Ids::kTipText);
+    const QPoint tipCorner = tip->mapTo(&dlg, tip->rect().bottomRight() - QPoint(2, 2));
+    EXPECT_EQ(QColor(picture.pixel(tipCorner)), base);
+    QWidget* heading = Child<QWidget>(dlg, Ids::kTipPicture);
+    const QPoint headingCorner = heading->mapTo(&dlg, heading->rect().topRight() + QPoint(-2, 2));
+    EXPECT_EQ(QColor(picture.pixel(headingCorner)), base);
+    EXPECT_EQ(tip->palette().color(tip->foregroundRole()), QColor(0xe0, 0xe0, 0xe0));
 }
 
 TEST_F(TipDlgTest, TipsFileWithCrLfLineEndsShowsItsTipsAndSkipsItsBlankLines) {

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "MainDlgFixture.h"
+#include "core/queue/QueueModel.h"
 #include "gui/base/MainControls.h"
 #include "gui/main/MainLayout.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -41,8 +42,11 @@ TEST_F(MainDlgTest, WidgetsFollowTheLayoutOnEveryResize) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(dlg_->Workers().Button(i)->geometry(), expected.workerButtons[i]);
         }
+        // The Status column's width depends on the font (see below); the others follow.
+        const int status = dlg_->QueueList()->columnWidth(0);
+        const MainLayout withStatus = MainLayout::Compute(client, 3, status);
         for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(dlg_->QueueList()->columnWidth(column), expected.columnWidths[column]);
+            EXPECT_EQ(dlg_->QueueList()->columnWidth(column), withStatus.columnWidths[column]);
         }
     }
 
@@ -58,6 +62,49 @@ TEST_F(MainDlgTest, WidgetsFollowTheLayoutOnEveryResize) {
     EXPECT_EQ(dlg_->ClientTree()->height(), 280);
     EXPECT_EQ(dlg_->HostTree()->height(), 280);
     EXPECT_EQ(dlg_->QueueList()->height(), 140);
+}
+
+// The Status column shows every status word whole, with the row's picture, in the list's
+// font: never narrower than 75 pixels, and wider when a larger font needs it.
+TEST_F(MainDlgTest, StatusColumnShowsEveryStatusWordWhole) {
+    Open("3");
+    SetClientSize(1000, 700);
+    QueueModel& queue = dlg_->Queue();
+    const QStringList words{"Pending",
+                            "Success",
+                            "Failed",
+                            "Canceled",
+                            "Transfer of Files...",
+                            "Remove Directory...",
+                            "New Directory..."};
+    for (const QString& word : words) {
+        queue.Append("Send", "/l/" + word, word);
+        queue.SetItemStatus(queue.ItemCount() - 1, word);
+    }
+    QTreeView* list = dlg_->QueueList();
+    // What the rows need, as the view itself measures them.
+    const QAbstractItemView* view = list;
+    for (const int points : {0, 20}) {
+        if (points > 0) {
+            QFont larger = dlg_->font();
+            larger.setPointSize(points);
+            dlg_->setFont(larger);
+        }
+        EXPECT_GE(list->columnWidth(0), 75) << points;
+        EXPECT_GE(list->columnWidth(0), view->sizeHintForColumn(0)) << points;
+        EXPECT_EQ(list->columnWidth(1), 75) << points;
+    }
+}
+
+// The queue list takes its colours from the palette, so a dark theme gives a dark list.
+TEST_F(MainDlgTest, QueueListTakesThePaletteColours) {
+    Open("3");
+    QPalette dark = dlg_->palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dlg_->setPalette(dark);
+    EXPECT_EQ(dlg_->QueueList()->palette().color(QPalette::Base), QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(dlg_->QueueList()->palette().color(QPalette::Text), QColor(0xe0, 0xe0, 0xe0));
 }
 
 TEST_F(MainDlgTest, FiftyWorkersGetSevenPixelButtons) {

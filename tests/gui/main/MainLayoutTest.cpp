@@ -105,6 +105,15 @@ TEST(MainLayoutTest, EveryControlForAThousandBySevenHundredClientArea) {
     ASSERT_EQ(layout.workerButtons.size(), 10u);
     EXPECT_EQ(layout.workerButtons[0], QRect(325, 630, 35, 35));
     EXPECT_EQ(layout.workerButtons[9], QRect(640, 630, 35, 35));
+
+    // A Status column that needs more than 75 pixels gets it from the name columns; one
+    // that needs less keeps 75.
+    const MainLayout wide = MainLayout::Compute(QRect(l, t, 1000, 700), 10, 121);
+    EXPECT_EQ(wide.columnWidths[0], 121);
+    EXPECT_EQ(wide.columnWidths[1], 75);
+    EXPECT_EQ(wide.columnWidths[2], 374);  // (950 - 121 - 80) / 2, rounded down
+    EXPECT_EQ(wide.columnWidths[3], 374);
+    EXPECT_EQ(MainLayout::Compute(QRect(l, t, 1000, 700), 10, 40).columnWidths[0], 75);
 }
 
 TEST(MainLayoutTest, TinyWindowsPassNegativeSizesOnAndDivideTowardZero) {

@@ -5,6 +5,7 @@
 #include "core/settings/Messenger.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsStore.h"
+#include "core/worker/LoginGate.h"
 
 QString StatusUpdateText(const HostError& error) {
     return QStringLiteral("Status Update:\r\n\r\nCode:  %1\r\n\r\n%2")
@@ -24,6 +25,12 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     if (context.server.isEmpty()) {
         return false;
     }
+    LoginGate* gate = context.loginGate;
+    if (gate != nullptr &&
+        gate->Enter(context.server, context.userName, context.password,
+                    [&context] { return context.cancelRequested.load(); }) != LoginGate::Turn::Go) {
+        return false;
+    }
 
     context.inServerCall = true;
     auto connection =
@@ -31,7 +38,15 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     connection->SetMonitor(context.monitor);
     HostError error;
     const LoginScope login(context, connection.get());
-    if (connection->Login(&error)) {
+    const bool loggedIn = connection->Login(&error);
+    if (gate != nullptr) {
+        // Before any message: the logins waiting for this one go on at once.
+        gate->Leave(context.server, context.userName, context.password,
+                    loggedIn                             ? LoginGate::Outcome::Accepted
+                    : LoginGate::IsAccountRefused(error) ? LoginGate::Outcome::Refused
+                                                         : LoginGate::Outcome::Failed);
+    }
+    if (loggedIn) {
         context.connection = std::move(connection);
         context.connected = true;
     } else if (context.quietLogin) {

@@ -8,6 +8,7 @@
 
 #include "core/host/HostConnection.h"
 
+class LoginGate;
 class Messenger;
 class SettingsStore;
 class SyncEvent;
@@ -22,6 +23,9 @@ struct FtpWorkerContext {
     QString server;
     QString userName;
     QString password;
+    // Shared by the workers of a window, so that one refused password is said once (not
+    // owned; may be null).
+    LoginGate* loginGate = nullptr;
 
     // Operation arguments.
     QString sourceName;  // open: the host file; rename: the old name
@@ -68,7 +72,10 @@ struct FtpWorkerContext {
 
 // Logs the context in to the server named by the settings ("LastServer", "LastUser",
 // decoded "LastPass"), closing whatever it held first. Reports failures through
-// messenger with Ostrel's connection messages. Returns the connected flag.
+// messenger with Ostrel's connection messages. Returns the connected flag. With a login
+// gate, a login waits while another worker's first login to the same account runs, and
+// an account the server has refused is not tried again (nothing is said: that worker
+// said it).
 bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messenger);
 
 // Closes and drops the connection and clears connected.

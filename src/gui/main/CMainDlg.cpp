@@ -57,6 +57,12 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
       updateTimer_(this) {
     setObjectName(QString::number(Ids::kMainDialog));
     setWindowTitle(QStringLiteral("Ostrel"));
+    workers_.SetLoginGate(&loginGate_);
+    // The gate speaks from the worker threads; these run on this one.
+    connect(&loginGate_, &LoginGate::LoginAccepted, this, &CMainDlg::OnLoginAccepted,
+            Qt::QueuedConnection);
+    connect(&loginGate_, &LoginGate::LoginRefused, this, &CMainDlg::OnLoginRefused,
+            Qt::QueuedConnection);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
     const auto send = [this](int id) { OnCommand(id); };
@@ -312,10 +318,14 @@ void CMainDlg::ShowHostRoot(const QString& text, int image) {
     tree->setCurrentItem(root);
 }
 
+// The title says connected once a worker has logged in, not before: a refused password
+// must not leave it claiming a connection.
 void CMainDlg::ShowConnected() {
     const QString section = QString::fromLatin1(Settings::LastServer.section);
     const QString name = QString::fromLatin1(Settings::LastServer.name);
-    setWindowTitle(QStringLiteral("Ostrel - [Connected] - ") + store_.Read(Settings::LastServer));
+    setWindowTitle(QStringLiteral("Ostrel - [Connecting] - ") + store_.Read(Settings::LastServer));
+    // A new connect may try an account the server refused before (it may have been mended).
+    loginGate_.Reset();
     {
         WaitCursor wait;
         ShowHostRoot(store_.ReadString(section, name, QStringLiteral("Host Computer")),
@@ -325,6 +335,21 @@ void CMainDlg::ShowConnected() {
         workers_.ConnectWorkers();
     }
     ListHostFolder();
+}
+
+void CMainDlg::OnLoginAccepted() {
+    if (IsConnectPressed()) {
+        setWindowTitle(QStringLiteral("Ostrel - [Connected] - ") +
+                       store_.Read(Settings::LastServer));
+    }
+}
+
+// The refusal was said by the worker whose login it was; the window stops claiming to
+// connect, and the other workers do not try the account again.
+void CMainDlg::OnLoginRefused() {
+    if (IsConnectPressed()) {
+        ShowDisconnected();
+    }
 }
 
 void CMainDlg::ShowDisconnected() {

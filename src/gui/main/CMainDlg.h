@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/worker/LoginGate.h"
 #include "gui/base/CommandTable.h"
 #include "gui/base/MainControls.h"
 #include "gui/editor/EditorPool.h"
@@ -157,6 +158,8 @@ private:
     void DestroyWindow();
 
     void SetConnectionSwitch(bool connected);
+    void OnLoginAccepted();
+    void OnLoginRefused();
     void ShowHostRoot(const QString& text, int image);
     void PlaceMenuBar();
     void ToggleLog();
@@ -177,6 +180,8 @@ private:
     QMenu* hostMenu_ = nullptr;
     QMenu* queueMenu_ = nullptr;
     std::vector<QIcon> imageList_;
+    // Outlives the workers, whose logins it decides between.
+    LoginGate loginGate_;
     WorkerPool workers_;
     EditorPool editors_;
     std::unique_ptr<FileOpener> opener_;

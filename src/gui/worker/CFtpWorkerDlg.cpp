@@ -131,6 +131,10 @@ const FtpWorkerContext& CFtpWorkerDlg::Context() const {
     return worker_->Context();
 }
 
+void CFtpWorkerDlg::SetLoginGate(LoginGate* gate) {
+    worker_->Context().loginGate = gate;
+}
+
 bool CFtpWorkerDlg::IsBusy() const {
     return busy_;
 }

@@ -16,6 +16,7 @@
 #include "core/worker/WorkerSink.h"
 
 class FtpWorker;
+class LoginGate;
 class Messenger;
 class QAbstractItemView;
 class QLabel;
@@ -48,6 +49,8 @@ public:
     ~CFtpWorkerDlg() override;
 
     void SetWorkerIndex(int index) { workerIndex_ = index; }
+    // The gate the window's workers share for their logins; set before the first start.
+    void SetLoginGate(LoginGate* gate);
     int WorkerIndex() const { return workerIndex_; }
     bool IsBusy() const;
     bool IsInServerCall() const;

@@ -47,6 +47,7 @@ void WorkerPool::Build(int count, QWidget* owner, const std::function<void(int i
         if (logSink_) {
             worker->SetLogSink(logSink_, i + 1);
         }
+        worker->SetLoginGate(loginGate_);
         workers_.push_back(std::move(worker));
     }
 }

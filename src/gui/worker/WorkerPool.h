@@ -7,6 +7,7 @@
 #include <vector>
 
 class CFtpWorkerDlg;
+class LoginGate;
 class Messenger;
 class QPushButton;
 class QWidget;
@@ -22,6 +23,8 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // The gate the workers built from now on share for their logins (not owned).
+    void SetLoginGate(LoginGate* gate) { loginGate_ = gate; }
     // Creates count buttons (children of owner, idle picture, each click sends 7009 to
     // send) and count worker windows (parented to owner, indices 0 to count-1).
     void Build(int count, QWidget* owner, const std::function<void(int id)>& send);
@@ -53,6 +56,7 @@ public:
 private:
     SettingsStore& store_;
     Messenger& messenger_;
+    LoginGate* loginGate_ = nullptr;
     std::vector<std::unique_ptr<QPushButton>> buttons_;
     std::vector<std::unique_ptr<CFtpWorkerDlg>> workers_;
     std::function<void(const LogLines& lines)> logSink_;

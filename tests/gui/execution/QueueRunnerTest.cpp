@@ -327,11 +327,27 @@ TEST_P(QueueRunPyTest, RowsThatCannotStartFailWithTheirReason) {
     EXPECT_FALSE(QFile::exists("relative.txt"));
 }
 
-// A wrong password stops the run after the first failures instead of one message per
-// row; the rows not tried stay "Pending".
-TEST_P(QueueRunPyTest, WrongPasswordStopsTheRun) {
+// A wrong password: the window never says it is connected, the refusal is said once
+// (not once per worker), and a run stops after its first failures, the rows not tried
+// staying "Pending". The right password then connects, and the title says so.
+TEST_P(QueueRunPyTest, WrongPasswordIsSaidOnceAndNeverShowsConnected) {
     Login("wrong password");
-    Open(2);
+    Open(3);
+    const auto idle = [this] {
+        for (int i = 0; i < dlg_->Workers().Count(); ++i) {
+            if (dlg_->Workers().Worker(i)->IsBusy()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    dlg_->ShowConnected();
+    ASSERT_TRUE(WaitUntil([&] { return !messenger_.Texts().isEmpty() && idle(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messenger_.Texts().size(), 1) << messenger_.Texts().join("|").toStdString();
+    EXPECT_TRUE(messenger_.Texts()[0].startsWith("Status Update:\r\n\r\nCode:  530\r\n\r\n"));
+    EXPECT_EQ(dlg_->windowTitle(), "Ostrel - [Disconnected]");
+
     ASSERT_TRUE(WriteLocal(Local("p.txt"), "p"));
     for (int i = 0; i < 8; ++i) {
         Queue().Add("Send", Local("p.txt"), Host(QString::number(i)));
@@ -340,10 +356,17 @@ TEST_P(QueueRunPyTest, WrongPasswordStopsTheRun) {
     ASSERT_TRUE(WaitRunEnded());
     const QStringList statuses = Statuses();
     EXPECT_GE(statuses.count("Failed"), 1);
-    EXPECT_LE(statuses.count("Failed"), 2);
+    EXPECT_LE(statuses.count("Failed"), 3);
     EXPECT_EQ(statuses.count("Pending"), 8 - statuses.count("Failed"));
-    EXPECT_LE(messenger_.Texts().size(), 2);
+    EXPECT_EQ(messenger_.Texts().size(), 1) << messenger_.Texts().join("|").toStdString();
     EXPECT_EQ(Queue().ToolTip(0), "The login failed");
+
+    Login(server_->Password());
+    dlg_->OnCommand(Ids::kSessionConnect);
+    EXPECT_TRUE(WaitUntil([this] {
+        return dlg_->windowTitle() == "Ostrel - [Connected] - " + server_->ServerText();
+    })) << dlg_->windowTitle().toStdString();
+    EXPECT_EQ(messenger_.Texts().size(), 1);
 }
 
 // While a run goes on the status line shows its totals and each worker's bar its file's

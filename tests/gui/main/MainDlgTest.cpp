@@ -262,7 +262,7 @@ TEST_F(MainDlgTest, ConnectAndDisconnectDisplays) {
     };
 
     QTest::mouseClick(Button(Ids::kConnectButton), Qt::LeftButton);
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.1:1"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connecting] - 127.0.0.1:1"));
     expectRoot(QStringLiteral("127.0.0.1:1"), 5);
     expectSwitch(true);
     EXPECT_EQ(dlg_->StatusLine()->text(), QStringLiteral("..."));
@@ -276,7 +276,7 @@ TEST_F(MainDlgTest, ConnectAndDisconnectDisplays) {
 
     // The Session menu moves the switch itself.
     FindAction(dlg_->MenuBar(), Ids::kSessionConnect)->trigger();
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.1:1"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connecting] - 127.0.0.1:1"));
     expectSwitch(true);
     FindAction(dlg_->MenuBar(), Ids::kSessionDisconnect)->trigger();
     EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Disconnected]"));
@@ -297,7 +297,7 @@ TEST_F(MainDlgTest, ConnectAndDisconnectDisplays) {
 TEST_F(MainDlgTest, WithoutAServerTheRootIsHostComputerOnlyWhileConnected) {
     Open();
     dlg_->ShowConnected();
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - "));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connecting] - "));
     EXPECT_EQ(dlg_->HostTree()->topLevelItem(0)->text(0), QStringLiteral("Host Computer"));
     dlg_->ShowDisconnected();
     EXPECT_EQ(dlg_->HostTree()->topLevelItem(0)->text(0), QString());
@@ -342,7 +342,7 @@ TEST_F(MainDlgTest, CancelTransferOfTheQueueMenuDoesNothing) {
         EXPECT_EQ(action->text(), QStringLiteral("Ca&ncel Transfer"));
         action->trigger();
     }
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.1:1"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connecting] - 127.0.0.1:1"));
     EXPECT_TRUE(Button(Ids::kConnectButton)->isChecked());
     EXPECT_TRUE(dlg_->IsGetDirection());
     EXPECT_EQ(dlg_->HostTree()->topLevelItemCount(), 1);
@@ -403,7 +403,7 @@ TEST_F(MainDlgTest, EditSessionRebuildsWorkersOnOkAndKeepsThemOnCancel) {
     EXPECT_EQ(workersWhileOpen, 0);
     EXPECT_EQ(titleWhileOpen, QStringLiteral("Ostrel - [Disconnected]"));
     EXPECT_EQ(dlg_->Workers().Count(), 4);
-    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connected] - 127.0.0.2:1"));
+    EXPECT_EQ(dlg_->windowTitle(), QStringLiteral("Ostrel - [Connecting] - 127.0.0.2:1"));
     EXPECT_TRUE(Button(Ids::kConnectButton)->isChecked());
 
     answer = Ids::kIdCancel;

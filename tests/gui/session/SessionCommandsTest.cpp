@@ -123,7 +123,7 @@ TEST_F(SessionCommandsTest, CloseAsksBeforeAChangedQueueIsThrownAway) {
     EXPECT_EQ(Queue().ItemCount(), 0);
     EXPECT_EQ(selector_->currentText(), QString());
     EXPECT_FALSE(ConnectPressed());
-    EXPECT_EQ(dlg_->windowTitle(), "Ostrel - [Connected] - old.example");
+    EXPECT_EQ(dlg_->windowTitle(), "Ostrel - [Connecting] - old.example");
     EXPECT_FALSE(dlg_->SessionModified());
 
     // Yes: saved first. Then the file opens again with its rows, "Pending".
@@ -292,7 +292,7 @@ TEST_F(SessionCommandsTest, HistoryDropDownCloseUpAndAMissingFile) {
     PickFromHistory(1);
     EXPECT_TRUE(asked_.empty());
     EXPECT_EQ(HostNames(), QStringList{"x"});
-    EXPECT_EQ(dlg_->windowTitle(), "Ostrel - [Connected] - new.example");
+    EXPECT_EQ(dlg_->windowTitle(), "Ostrel - [Connecting] - new.example");
     EXPECT_EQ(dlg_->HostTree()->topLevelItem(0)->text(0), "new.example");
     EXPECT_EQ(settings_.Store().Read(Settings::LastPass), QString());
     EXPECT_EQ(selector_->currentText(), Path("new.xfr"));

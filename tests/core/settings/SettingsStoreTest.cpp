@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "core/ftp/PasswordScrambler.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsStore.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"

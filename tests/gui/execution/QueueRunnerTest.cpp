@@ -470,17 +470,17 @@ TEST_P(QueueRunPyTest, ConnectReadiesEveryWorkerAndTransferStartsThemAtOnce) {
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 
-// A Connect with a wrong password says so once (and once for the listing), not once per
-// worker: the other workers log in only after the first login has succeeded.
+// A Connect with a wrong password says so once, not once per worker nor again for the
+// listing: the other workers log in only after the first login has succeeded.
 TEST_P(QueueRunPyTest, ConnectWithAWrongPasswordWarnsOnce) {
     Login("wrong password");
     Open(4);
     server_->TakeEvents("login");
     dlg_->OnCommand(Ids::kSessionConnect);
-    ASSERT_TRUE(WaitUntil([this] { return WorkersIdle() && messenger_.Texts().size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([this] { return WorkersIdle() && !messenger_.Texts().isEmpty(); }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(WaitUntil([this] { return WorkersIdle(); }));
-    EXPECT_EQ(messenger_.Texts().size(), 2) << messenger_.Texts().join("|").toStdString();
+    EXPECT_EQ(messenger_.Texts().size(), 1) << messenger_.Texts().join("|").toStdString();
     for (int i = 0; i < dlg_->Workers().Count(); ++i) {
         EXPECT_FALSE(dlg_->Workers().Worker(i)->Context().connected);
     }

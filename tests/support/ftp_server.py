@@ -91,6 +91,8 @@ def make_handler(args):
                 return
             super().handle_read()
 
+        handle_read_event = handle_read  # the base class binds its own the same way
+
     class Handler(FTPHandler):
         dtp_handler = FaultyDTPHandler
         # A refused login is answered at once; the default pause would slow the tests.

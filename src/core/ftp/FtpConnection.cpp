@@ -1,7 +1,12 @@
 #include "core/ftp/FtpConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <QDateTime>
+#include <QTimeZone>
 
 #include "core/ftp/FtpStreamTextReader.h"
 #include "core/ftp/FtpTls.h"
@@ -32,6 +37,14 @@ struct FtpConnection::Impl {
     bool LostConnection(CURLcode code) const;
     bool ActiveDataConnectionFailed(CURLcode code) const;
     bool Quote(QList<QByteArray> commands, HostError* error);
+    bool PauseBeforeRetry(int retry);
+    bool RunTransfer(const std::function<CURLcode()>& attempt, const std::function<bool()>& prepare,
+                     HostError* error);
+    bool Download(const QString& remotePath, const QString& localPath, HostResume* resume,
+                  HostError* error);
+    bool Upload(const QString& localPath, const QString& remotePath, bool continueTarget,
+                QString* note, HostError* error);
+    qint64 HostFileSize(const QByteArray& path);
     void CloseReader();
     void ResolveLinks(const QString& folder, HostListing* entries);
 
@@ -380,15 +393,124 @@ QString FtpConnection::CurrentDirectory() const {
 }
 
 bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath, HostError* error) {
+    return impl_->Download(remotePath, localPath, nullptr, error);
+}
+
+bool FtpConnection::ResumeGetFile(const QString& remotePath, const QString& localPath,
+                                  HostResume* resume, HostError* error) {
+    return impl_->Download(remotePath, localPath, resume, error);
+}
+
+bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, HostError* error) {
+    return impl_->Upload(localPath, remotePath, false, nullptr, error);
+}
+
+bool FtpConnection::ResumePutFile(const QString& localPath, const QString& remotePath,
+                                  QString* note, HostError* error) {
+    return impl_->Upload(localPath, remotePath, true, note, error);
+}
+
+bool FtpConnection::FileInfo(const QString& remotePath, HostFileInfo* info, HostError* error) {
     if (!impl_->CheckName(remotePath, error)) {
         return false;
     }
-    LocalDownloadFile file(localPath, impl_->dataProtected ? LocalDownloadFile::Writes::Inline
-                                                           : LocalDownloadFile::Writes::Behind);
-    if (!file.Open(error)) {
+    *info = HostFileInfo{};
+    // libcurl asks SIZE and MDTM for a request without a body, in binary mode (servers
+    // refuse SIZE in ASCII mode), and keeps track of the mode it set.
+    FtpTransport::Request request;
+    request.path = EncodeHostName(remotePath);
+    request.noBody = true;
+    request.fileTime = true;
+    FtpTransport& transport = impl_->transport;
+    if (!impl_->Run(
+            false, [&] { return transport.Perform(request); }, error)) {
         return false;
     }
-    FtpTransport& transport = impl_->transport;
+    info->size = transport.ContentLength();
+    const qint64 time = transport.FileTime();
+    if (time >= 0) {
+        info->modified = QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc());
+    }
+    return info->size >= 0 || info->modified.isValid();
+}
+
+// Waits out the pause before a retry; false when a cancel came first.
+bool FtpConnection::Impl::PauseBeforeRetry(int retry) {
+    const auto until = std::chrono::steady_clock::now() +
+                       TransferRetry::PauseBefore(retry, options.retryPauseBase);
+    while (std::chrono::steady_clock::now() < until) {
+        if (transport.CancelRequested()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !transport.CancelRequested();
+}
+
+// Runs a transfer, and runs it again after a failure that may pass, up to the retries of
+// the options, each time on a fresh login after a growing pause; prepare readies each
+// retry (it learns where the copy stands) and may stop the retries by returning false.
+bool FtpConnection::Impl::RunTransfer(const std::function<CURLcode()>& attempt,
+                                      const std::function<bool()>& prepare, HostError* error) {
+    HostError failure;
+    for (int retry = 0;; ++retry) {
+        if (retry > 0) {
+            if (!PauseBeforeRetry(retry)) {
+                StopIfCancelled(error);
+                return false;
+            }
+            // The old control connection may be half dead: start afresh.
+            transport.CloseConnections();
+            loggedIn = false;
+            if (!Login(&failure)) {
+                if (retry < options.transferRetries && TransferRetry::IsTransient(failure)) {
+                    continue;
+                }
+                break;
+            }
+            if (prepare && !prepare()) {
+                break;
+            }
+        }
+        if (Run(true, attempt, &failure)) {
+            return true;
+        }
+        if (retry >= options.transferRetries || !TransferRetry::IsTransient(failure) ||
+            transport.CancelRequested()) {
+            break;
+        }
+    }
+    Report(error, failure);
+    return false;
+}
+
+bool FtpConnection::Impl::Download(const QString& remotePath, const QString& localPath,
+                                   HostResume* resume, HostError* error) {
+    if (!CheckName(remotePath, error)) {
+        return false;
+    }
+    LocalDownloadFile file(localPath, dataProtected ? LocalDownloadFile::Writes::Inline
+                                                    : LocalDownloadFile::Writes::Behind);
+    bool opened = false;
+    if (resume == nullptr) {
+        opened = file.Open(error);
+    } else {
+        const QString partial = std::exchange(resume->partialPath, QString());
+        opened = partial.isEmpty() && resume->fromTarget ? file.OpenToContinue(error)
+                                                         : file.OpenPartial(partial, error);
+    }
+    if (!opened) {
+        return false;
+    }
+    // A cut download leaves what arrived for the next resume to go on from.
+    const auto giveUp = [&] {
+        if (resume != nullptr) {
+            resume->partialPath = file.KeepPartial();
+        } else {
+            file.Discard();
+        }
+    };
+    QString* note = resume != nullptr ? &resume->note : nullptr;
     FtpTransport::Request request;
     request.path = EncodeHostName(remotePath);
     // The file is read to the end of its data connection and its size checked against
@@ -399,10 +521,7 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
     // one round trip less per file.
     request.readToEnd = true;
     request.fileTransfer = true;
-    const bool askedSize = !impl_->namesSizeOnRetrieve;
-    if (askedSize) {
-        request.prequote = {"*SIZE " + request.path};
-    }
+    const bool askedSize = !namesSizeOnRetrieve;
     request.sink = [&](const char* data, size_t size) -> size_t {
         if (!file.Write(data, size)) {
             transport.SetLocalError(file.ErrorCode(), file.ErrorText());
@@ -410,61 +529,95 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
         }
         return size;
     };
-    const bool ok = impl_->Run(
-        true,
-        [&] {
+    // Every attempt, the first one of a Resume and every retry, goes on from the bytes
+    // the file already holds: "REST n" just before RETR (libcurl's own resume would give
+    // up reading to the end). A server that refuses REST sends the file whole.
+    const QByteArray sizeProbe = "*SIZE " + request.path;
+    qint64 resumedFrom = 0;
+    const auto attempt = [&] {
+        resumedFrom = file.Written();
+        request.prequote.clear();
+        if (askedSize) {
+            request.prequote.append(sizeProbe);
+        }
+        if (resumedFrom > 0) {
+            request.prequote.append("REST " + QByteArray::number(resumedFrom));
+        }
+        CURLcode code = transport.Perform(request);
+        if (code == CURLE_QUOTE_ERROR && resumedFrom > 0 && transport.DataBytesMoved() == 0 &&
+            transport.LastReply().code >= 500 && !transport.CancelRequested()) {
             if (!file.Rewind()) {
                 transport.SetLocalError(file.ErrorCode(), file.ErrorText());
                 return CURLE_WRITE_ERROR;
             }
-            return transport.Perform(request);
-        },
-        error);
-    if (!ok) {
-        file.Discard();
+            if (note != nullptr) {
+                *note = QStringLiteral(
+                    "The server cannot resume a download (REST refused); the file was "
+                    "fetched from the start.");
+            }
+            resumedFrom = 0;
+            request.prequote.clear();
+            if (askedSize) {
+                request.prequote.append(sizeProbe);
+            }
+            code = transport.Perform(request);
+        }
+        return code;
+    };
+    if (!RunTransfer(attempt, {}, error)) {
+        giveUp();
         return false;
     }
+    // The announced size is the whole file's (SIZE, most 150 replies) or, on some
+    // servers after REST, what is left of it.
     qint64 announced = transport.AnnouncedSize();
     const qint64 received = transport.DataBytesMoved();
-    impl_->namesSizeOnRetrieve = transport.SizeInTransferReply() >= 0;
+    const qint64 whole = file.Written();
+    namesSizeOnRetrieve = transport.SizeInTransferReply() >= 0;
     if (announced < 0 && !askedSize) {
         // The server named no size this time after all: the check asks afterwards.
         HostError ignored;
-        if (impl_->Quote({"SIZE " + request.path}, &ignored)) {
+        if (Quote({"SIZE " + request.path}, &ignored)) {
             bool parsed = false;
-            const qint64 size =
-                transport.LastReply().lines.value(0).trimmed().toLongLong(&parsed);
+            const qint64 size = transport.LastReply().lines.value(0).trimmed().toLongLong(&parsed);
             announced = parsed && transport.LastReply().code == 213 ? size : -1;
         }
     }
-    if (announced >= 0 && announced != received) {
+    if (announced >= 0 && announced != whole && (resumedFrom == 0 || announced != received)) {
         file.Discard();
         Report(error, HostError{CURLE_PARTIAL_FILE,
                                 QStringLiteral("The server announced %1 bytes for %2 but sent %3; "
                                                "the download was not kept.")
                                     .arg(announced)
                                     .arg(remotePath.left(200))
-                                    .arg(received),
+                                    .arg(whole),
                                 HostErrorKind::Transport});
         return false;
     }
     return file.Commit(error);
 }
 
-bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, HostError* error) {
-    if (!impl_->CheckName(remotePath, error)) {
+// The size of a host file from SIZE, -1 when the server does not tell.
+qint64 FtpConnection::Impl::HostFileSize(const QByteArray& path) {
+    FtpTransport::Request request;
+    request.path = path;
+    request.noBody = true;
+    return transport.Perform(request) == CURLE_OK ? transport.ContentLength() : -1;
+}
+
+bool FtpConnection::Impl::Upload(const QString& localPath, const QString& remotePath,
+                                 bool continueTarget, QString* note, HostError* error) {
+    if (!CheckName(remotePath, error)) {
         return false;
     }
     LocalUploadFile file(localPath);
     if (!file.Open(error)) {
         return false;
     }
-    FtpTransport& transport = impl_->transport;
     FtpTransport::Request request;
     request.path = EncodeHostName(remotePath);
     request.upload = true;
     request.fileTransfer = true;
-    request.uploadSize = file.Size();
     request.source = [&](char* buffer, size_t size) -> size_t {
         const qint64 count = file.Read(buffer, size);
         if (count < 0) {
@@ -473,16 +626,73 @@ bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath,
         }
         return static_cast<size_t>(count);
     };
-    return impl_->Run(
-        true,
-        [&] {
-            if (!file.Rewind()) {
-                transport.SetLocalError(file.ErrorCode(), file.ErrorText());
-                return CURLE_READ_ERROR;
+    // Where the host file ends, when the upload is to go on from there: a host file
+    // larger than the source is not a cut copy of it, and one of unknown size cannot be
+    // continued; both are replaced.
+    qint64 offset = 0;
+    bool continued = false;
+    const auto findOffset = [&] {
+        offset = 0;
+        if (!EnsureSession(nullptr)) {
+            return;
+        }
+        const qint64 hostSize = HostFileSize(request.path);
+        if (hostSize > 0 && hostSize <= file.Size()) {
+            offset = hostSize;
+            continued = true;
+        }
+    };
+    if (continueTarget && !StopIfCancelled(error)) {
+        findOffset();
+    }
+    const auto send = [&] {
+        if (!file.SeekTo(offset)) {
+            transport.SetLocalError(file.ErrorCode(), file.ErrorText());
+            return CURLE_READ_ERROR;
+        }
+        request.append = offset > 0;
+        request.uploadSize = file.Size() - offset;
+        return transport.Perform(request);
+    };
+    const auto attempt = [&] {
+        CURLcode code = send();
+        if (code != CURLE_OK && request.append && transport.LastReply().code >= 500 &&
+            transport.DataBytesMoved() == 0 && !transport.CancelRequested()) {
+            // APPE refused: the whole file, from the start.
+            if (note != nullptr) {
+                *note = QStringLiteral(
+                    "The server cannot resume an upload (APPE refused); the file was sent "
+                    "from the start.");
             }
-            return transport.Perform(request);
-        },
-        error);
+            offset = 0;
+            continued = false;
+            code = send();
+        }
+        return code;
+    };
+    // A retry goes on from what the server kept of the cut attempt.
+    const auto prepare = [&] {
+        findOffset();
+        return true;
+    };
+    if (!RunTransfer(attempt, prepare, error)) {
+        return false;
+    }
+    if (continued) {
+        // Pieces sent at different times make the file: its size must come out right.
+        const qint64 hostSize = HostFileSize(request.path);
+        if (hostSize != file.Size()) {
+            Report(error, HostError{CURLE_PARTIAL_FILE,
+                                    QStringLiteral("The host file %1 has %2 bytes after the "
+                                                   "upload, the local file %3.")
+                                        .arg(remotePath.left(200))
+                                        .arg(hostSize)
+                                        .arg(file.Size()),
+                                    HostErrorKind::Transport});
+            return false;
+        }
+    }
+    return true;
 }
 
 std::unique_ptr<HostTextReader> FtpConnection::OpenTextFile(const QString& remotePath,

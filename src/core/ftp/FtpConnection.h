@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/ftp/FtpTypes.h"
+#include "core/ftp/TransferRetry.h"
 #include "core/host/HostConnection.h"
 
 struct ServerCertificate;
@@ -43,6 +44,11 @@ public:
         // real folder.
         qint64 listingEntryLimit = 1'000'000;
         qint64 listingByteLimit = qint64(512) * 1024 * 1024;
+        // A transfer cut by a failure that may pass (TransferRetry::IsTransient) is tried
+        // again this many times, each from where it stopped, after a pause that starts
+        // at retryPauseBase and doubles.
+        int transferRetries = TransferRetry::kMaxRetries;
+        std::chrono::milliseconds retryPauseBase = TransferRetry::kPauseBase;
         // Asked, on the connection's thread, about a server certificate that the system
         // does not vouch for (self-signed, expired, another name); true goes on with
         // exactly that certificate. Without it such a server cannot be logged in to.
@@ -69,9 +75,17 @@ public:
     // Whole-file binary transfers. A download lands in a temporary file beside
     // localPath and replaces it only when complete: on failure or cancel an existing
     // local file is left as it was. A download reads its data connection to the end and
-    // fails when that is not the size the server announced.
+    // fails when that is not the size the server announced. A transfer cut by a failure
+    // that may pass is tried again (see Options), a download from the byte it reached.
     bool GetFile(const QString& remotePath, const QString& localPath, HostError* error) override;
     bool PutFile(const QString& localPath, const QString& remotePath, HostError* error) override;
+    // REST before RETR; APPE from the host file's SIZE.
+    bool ResumeGetFile(const QString& remotePath, const QString& localPath, HostResume* resume,
+                       HostError* error) override;
+    bool ResumePutFile(const QString& localPath, const QString& remotePath, QString* note,
+                       HostError* error) override;
+    // SIZE and MDTM.
+    bool FileInfo(const QString& remotePath, HostFileInfo* info, HostError* error) override;
 
     // Opens a host file for reading as text (ASCII mode). nullptr and error on failure.
     // The file streams: the download runs on the calling thread, a piece at a time as

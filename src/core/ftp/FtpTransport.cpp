@@ -171,6 +171,8 @@ void FtpTransport::Start(const Request& request) {
     curl_easy_setopt(easy_, CURLOPT_UPLOAD, request.upload ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_TRANSFERTEXT, request.text ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_INFILESIZE_LARGE, request.uploadSize);
+    curl_easy_setopt(easy_, CURLOPT_APPEND, request.append ? 1L : 0L);
+    curl_easy_setopt(easy_, CURLOPT_FILETIME, request.fileTime ? 1L : 0L);
     curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST,
                      request.customRequest.isEmpty() ? nullptr : request.customRequest.constData());
     curl_easy_setopt(easy_, CURLOPT_QUOTE, quote_);
@@ -337,6 +339,14 @@ qint64 FtpTransport::ContentLength() const {
         return -1;
     }
     return length;
+}
+
+qint64 FtpTransport::FileTime() const {
+    curl_off_t time = -1;
+    if (curl_easy_getinfo(easy_, CURLINFO_FILETIME_T, &time) != CURLE_OK) {
+        return -1;
+    }
+    return time;
 }
 
 qint64 FtpTransport::SizeInTransferReply() const {

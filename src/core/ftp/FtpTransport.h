@@ -61,6 +61,10 @@ public:
         // A file's data: its bytes are reported as progress and the speed limits apply.
         bool fileTransfer = false;
         curl_off_t uploadSize = -1;
+        // Asks the modification time too (MDTM), for FileTime.
+        bool fileTime = false;
+        // An upload that adds to the end of the host file (APPE) instead of replacing it.
+        bool append = false;
         Sink sink;
         Source source;
     };
@@ -121,6 +125,9 @@ public:
     bool HasControlConnection() const { return controlSocket_ != CURL_SOCKET_BAD; }
     QString EntryPath() const;
     qint64 ContentLength() const;
+    // The modification time the last request asked for, in seconds since 1970 UTC; -1
+    // when the server did not tell.
+    qint64 FileTime() const;
     // The size of the file the last request downloaded as the server announced it: the
     // byte count of the 150/125 reply ("(1234 bytes)") or else of a SIZE reply; -1 when
     // the server said neither.

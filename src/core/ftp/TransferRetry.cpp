@@ -48,7 +48,7 @@ bool IsTransient(const HostError& error) {
 }
 
 std::chrono::milliseconds PauseBefore(int retry, std::chrono::milliseconds base) {
-    const int doublings = std::clamp(retry - 1, 0, 16);
+    const int doublings = std::clamp(retry - 1, 0, kMaxDoublings);
     return base * (1LL << doublings);
 }
 

@@ -20,7 +20,8 @@ inline constexpr int kMaxRetries = 3;
 bool IsTransient(const HostError& error);
 
 // The pause before retry number retry (1 for the first): base, twice base, four times
-// base, ...
+// base, ..., at most sixteen times base.
+inline constexpr int kMaxDoublings = 4;
 std::chrono::milliseconds PauseBefore(int retry, std::chrono::milliseconds base);
 
 // The base the worker uses: 2 s, 4 s, 8 s, long enough for a server that just dropped

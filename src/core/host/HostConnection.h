@@ -54,6 +54,38 @@ public:
     virtual bool GetFile(const QString& remotePath, const QString& localPath, HostError* error) = 0;
     virtual bool PutFile(const QString& localPath, const QString& remotePath, HostError* error) = 0;
 
+    // Transfers that continue a cut copy. A download goes on from the partial file a cut
+    // one left or, when asked, from the end of the target itself (written in place: the
+    // user chose to keep its bytes); cut again, it leaves its partial file for the next
+    // one. An upload goes on from the end of the host file. Each checks the whole file's
+    // size against the source at the end. A server that cannot continue makes it start
+    // over, and the note says so. These defaults always start over.
+    virtual bool ResumeGetFile(const QString& remotePath, const QString& localPath,
+                               HostResume* resume, HostError* error) {
+        resume->partialPath.clear();
+        if (resume->fromTarget) {
+            resume->note =
+                QStringLiteral("This connection cannot resume; the file was moved whole.");
+        }
+        return GetFile(remotePath, localPath, error);
+    }
+    virtual bool ResumePutFile(const QString& localPath, const QString& remotePath, QString* note,
+                               HostError* error) {
+        if (note != nullptr) {
+            *note = QStringLiteral("This connection cannot resume; the file was moved whole.");
+        }
+        return PutFile(localPath, remotePath, error);
+    }
+
+    // The size and modification time of a host file; false when the file is not there
+    // or the server tells neither.
+    virtual bool FileInfo(const QString& remotePath, HostFileInfo* info, HostError* error) {
+        (void)remotePath;
+        (void)info;
+        (void)error;
+        return false;
+    }
+
     // Opens a host file for reading as text. nullptr and error on failure. The file
     // streams on the calling thread, a piece at a time as Read asks for it, so memory
     // stays flat whatever the size. While the reader is open the connection does nothing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -37,3 +38,21 @@ struct HostEntry {
     qint64 size = -1;
 };
 using HostListing = std::vector<HostEntry>;
+
+// What a server tells of one file: -1 and an invalid time where it tells nothing.
+struct HostFileInfo {
+    qint64 size = -1;
+    QDateTime modified;  // UTC
+};
+
+// A download that may go on from bytes already there, and what a cut one leaves behind.
+struct HostResume {
+    // In: the temporary file a cut download of the same file left, continued when it is
+    // still there. Out: the one this download leaves when it is cut in turn, else empty.
+    QString partialPath;
+    // Without a partial file: go on from the end of the target itself (a smaller target
+    // the user chose to resume) instead of starting afresh.
+    bool fromTarget = false;
+    // Out: why the download started over after all, when it did.
+    QString note;
+};

@@ -37,7 +37,26 @@ LocalDownloadFile::~LocalDownloadFile() {
 }
 
 bool LocalDownloadFile::Open(HostError* error) {
-    if (!target_.Open()) {
+    return Opened(target_.Open(), error);
+}
+
+bool LocalDownloadFile::OpenPartial(const QString& partialPath, HostError* error) {
+    return target_.OpenPartial(partialPath) ? Opened(true, error) : Open(error);
+}
+
+bool LocalDownloadFile::OpenToContinue(HostError* error) {
+    return Opened(target_.OpenAppending(), error);
+}
+
+// Takes the target's descriptor, and its length as what was written so far.
+bool LocalDownloadFile::Opened(bool ok, HostError* error) {
+    struct stat info {};
+    if (ok && ::fstat(target_.Descriptor(), &info) != 0) {
+        target_.SetWriteError(errno);
+        target_.Discard();
+        ok = false;
+    }
+    if (!ok) {
         errno_ = target_.ErrorCode();
         if (error != nullptr) {
             *error = HostError{errno_, target_.ErrorText(), HostErrorKind::LocalFile};
@@ -45,6 +64,7 @@ bool LocalDownloadFile::Open(HostError* error) {
         return false;
     }
     fd_ = target_.Descriptor();
+    written_ = info.st_size;
     pending_.reserve(kWritePieceBytes);
     return true;
 }
@@ -134,10 +154,28 @@ bool LocalDownloadFile::Commit(HostError* error) {
 }
 
 void LocalDownloadFile::Discard() {
+    if (fd_ >= 0 && target_.Appends()) {
+        Drain();  // the user's own file: what arrived stays, the next Resume goes on from it
+    }
     writer_.reset();
     pending_.clear();
     fd_ = -1;
     target_.Discard();
+}
+
+QString LocalDownloadFile::KeepPartial() {
+    if (fd_ < 0) {
+        return QString();
+    }
+    const bool drained = Drain();
+    writer_.reset();
+    pending_.clear();
+    fd_ = -1;
+    if (!drained) {
+        target_.Discard();
+        return QString();
+    }
+    return target_.KeepPartial();
 }
 
 QString LocalDownloadFile::ErrorText() const {
@@ -192,8 +230,8 @@ qint64 LocalUploadFile::Read(char* buffer, size_t size) {
     }
 }
 
-bool LocalUploadFile::Rewind() {
-    if (lseek(fd_, 0, SEEK_SET) != 0) {
+bool LocalUploadFile::SeekTo(qint64 offset) {
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
         errno_ = errno;
         return false;
     }

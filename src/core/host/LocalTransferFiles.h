@@ -33,12 +33,24 @@ public:
     LocalDownloadFile& operator=(const LocalDownloadFile&) = delete;
 
     bool Open(HostError* error);
+    // Instead of Open: goes on from partialPath, the temporary file a cut download of
+    // this target left (KeepPartial), when it is still there; else opens afresh.
+    bool OpenPartial(const QString& partialPath, HostError* error);
+    // Instead of Open: continues the target itself from its end, for a cut copy the user
+    // chose to resume. Its bytes are the user's to keep, so nothing is thrown away: a
+    // failure or Discard leaves what has arrived, Commit only closes the file.
+    bool OpenToContinue(HostError* error);
     bool Write(const char* data, size_t size);
+    // The file's length so far: where a retry goes on.
+    qint64 Written() const { return written_; }
     // Back to an empty file, for a retried transfer.
     bool Rewind();
     // Gives the file its permissions and moves it over the target.
     bool Commit(HostError* error);
     void Discard();
+    // Instead of Discard, after a cut download: leaves the temporary file with what
+    // arrived, for OpenPartial; its path, empty when nothing is left.
+    QString KeepPartial();
 
     int ErrorCode() const { return errno_; }
     QString ErrorText() const;
@@ -47,6 +59,7 @@ private:
     bool Fail();
 
     bool Drain();
+    bool Opened(bool ok, HostError* error);
 
     Writes writes_;
     LocalTargetFile target_;
@@ -57,7 +70,8 @@ private:
     int errno_ = 0;
 };
 
-// The local end of an upload: the source file, read from the start for each attempt.
+// The local end of an upload: the source file, read from the start (or, continuing a
+// cut upload, from where the host file ends) for each attempt.
 class LocalUploadFile {
 public:
     explicit LocalUploadFile(QString path);
@@ -69,7 +83,9 @@ public:
     qint64 Size() const { return size_; }
     // Count read, 0 at the end, -1 on failure.
     qint64 Read(char* buffer, size_t size);
-    bool Rewind();
+    bool Rewind() { return SeekTo(0); }
+    // The next Read starts at offset.
+    bool SeekTo(qint64 offset);
 
     int ErrorCode() const { return errno_; }
     QString ErrorText() const;

@@ -89,9 +89,17 @@ QByteArray NameOf(const QByteArray& path) {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// Beside the file it replaces, so the rename stays on one file system. Hidden, and
+// named after the target, so a left-over (after a crash) explains itself.
+QByteArray TempStem(const QByteArray& baseName) {
+    return "." + baseName.left(kMaxTempBaseBytes) + ".ostrel-";
+}
+
+constexpr qsizetype kRandomSuffixBytes = 6;
+
 QByteArray RandomSuffix() {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray suffix(6, 'x');
+    QByteArray suffix(kRandomSuffixBytes, 'x');
     for (char& c : suffix) {
         c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
     }
@@ -200,32 +208,40 @@ bool LocalTargetFile::ResolveTarget(QByteArray* finalPath) {
     return Fail(ELOOP);
 }
 
-bool LocalTargetFile::Open() {
+// The target's folder, opened; the name the file takes in it.
+bool LocalTargetFile::OpenFolder(QByteArray* finalPath) {
     Discard();
     code_ = 0;
     reason_.clear();
+    appending_ = false;
     if (path_.isEmpty()) {
         return Fail(ENOENT);
     }
-    QByteArray finalPath;
-    if (!ResolveTarget(&finalPath)) {
+    if (!ResolveTarget(finalPath)) {
         return false;
     }
     if (dirFd_ >= 0) {
         ::close(dirFd_);
     }
-    dirFd_ = ::open(FolderOf(finalPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    folder_ = FolderOf(*finalPath);
+    dirFd_ = ::open(folder_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0) {
         return Fail(errno);
     }
-    baseName_ = NameOf(finalPath);
+    baseName_ = NameOf(*finalPath);
     const long nameMax = ::fpathconf(dirFd_, _PC_NAME_MAX);
     if (nameMax > 0 && baseName_.size() > nameMax) {
         return Fail(ENAMETOOLONG);
     }
-    // Beside the file it replaces, so the rename stays on one file system. Hidden, and
-    // named after the target, so a left-over (after a crash) explains itself.
-    const QByteArray stem = "." + baseName_.left(kMaxTempBaseBytes) + ".ostrel-";
+    return true;
+}
+
+bool LocalTargetFile::Open() {
+    QByteArray finalPath;
+    if (!OpenFolder(&finalPath)) {
+        return false;
+    }
+    const QByteArray stem = TempStem(baseName_);
     int code = EEXIST;
     for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
         const QByteArray name = stem + RandomSuffix();
@@ -241,6 +257,62 @@ bool LocalTargetFile::Open() {
         return true;
     }
     return Fail(code);
+}
+
+bool LocalTargetFile::OpenPartial(const QString& partialPath) {
+    QByteArray finalPath;
+    const QByteArray partial = QFile::encodeName(QFileInfo(partialPath).absoluteFilePath());
+    if (partialPath.isEmpty() || !OpenFolder(&finalPath)) {
+        code_ = 0;
+        reason_.clear();
+        return false;
+    }
+    // Only a temporary file Open made for this very target: a name from elsewhere must
+    // not become the target's content.
+    const QByteArray name = NameOf(partial);
+    const QByteArray stem = TempStem(baseName_);
+    if (FolderOf(partial) != folder_ || !name.startsWith(stem) ||
+        name.size() != stem.size() + kRandomSuffixBytes) {
+        return false;
+    }
+    const int fd = ::openat(dirFd_, name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+        info.st_uid != ::geteuid() || ::lseek(fd, 0, SEEK_END) != info.st_size) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    tempName_ = name;
+    return true;
+}
+
+bool LocalTargetFile::OpenAppending() {
+    QByteArray finalPath;
+    if (!OpenFolder(&finalPath)) {
+        return false;
+    }
+    fd_ = ::openat(dirFd_, baseName_.constData(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                   OrdinaryFileMode());
+    if (fd_ < 0) {
+        return Fail(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int code = errno;
+        ::close(std::exchange(fd_, -1));
+        return Fail(code);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(std::exchange(fd_, -1));
+        return Fail(EINVAL, NotRegularReason(info.st_mode));
+    }
+    appending_ = true;
+    return true;
 }
 
 // The existing regular file, opened for writing and emptied.
@@ -265,7 +337,7 @@ bool LocalTargetFile::Commit(int mode, bool sync) {
         return code_ == 0 ? Fail(EBADF) : false;
     }
     bool ok = true;
-    if (!inPlace_) {
+    if (!inPlace_ && !appending_) {
         // The permissions of the regular file replaced, less set-id and sticky bits,
         // which a written file must not inherit; else the ordinary ones.
         mode_t newMode = static_cast<mode_t>(mode);
@@ -279,7 +351,7 @@ bool LocalTargetFile::Commit(int mode, bool sync) {
         if (::fchmod(fd_, newMode) != 0) {
             ok = Fail(errno);
         }
-    } else if (mode != kKeepMode) {
+    } else if (inPlace_ && mode != kKeepMode) {
         // Best effort: the file written in place may belong to someone else.
         ::fchmod(fd_, static_cast<mode_t>(mode));
     }
@@ -290,7 +362,7 @@ bool LocalTargetFile::Commit(int mode, bool sync) {
     if (::close(fd) != 0 && ok) {
         ok = Fail(errno);
     }
-    if (ok && !inPlace_) {
+    if (ok && !inPlace_ && !appending_) {
         // What stands at the name now may have changed since Open.
         struct stat now {};
         if (::fstatat(dirFd_, baseName_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -307,7 +379,24 @@ bool LocalTargetFile::Commit(int mode, bool sync) {
         return false;
     }
     inPlace_ = false;
+    appending_ = false;
     return true;
+}
+
+QString LocalTargetFile::KeepPartial() {
+    if (tempName_.isEmpty() || fd_ < 0) {
+        return QString();
+    }
+    struct stat info {};
+    const bool worthKeeping = ::fstat(fd_, &info) == 0 && info.st_size > 0;
+    ::close(std::exchange(fd_, -1));
+    if (!worthKeeping) {
+        Discard();
+        return QString();
+    }
+    const QString path = QFile::decodeName(folder_ + '/' + tempName_);
+    tempName_.clear();
+    return path;
 }
 
 void LocalTargetFile::Discard() {

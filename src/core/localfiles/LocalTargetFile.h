@@ -38,15 +38,28 @@ public:
     LocalTargetFile& operator=(const LocalTargetFile&) = delete;
 
     bool Open();
+    // Instead of Open, for a download that goes on from bytes already there: continues
+    // partialPath, the temporary file a cut download of this target left (KeepPartial),
+    // when it is still there, still a regular file of its own beside the target. False,
+    // with nothing opened and no failure recorded, when it is not: the caller opens afresh.
+    bool OpenPartial(const QString& partialPath);
+    // Instead of Open: adds to the end of the target itself (created when missing), for a
+    // cut copy the user chose to resume; its bytes are the user's, so Discard keeps what
+    // was written and Commit only closes the file. The same targets are refused as by Open.
+    bool OpenAppending();
     const QString& Path() const { return path_; }
     // Where the content goes, from Open until Commit or Discard.
     int Descriptor() const { return fd_; }
     bool WritesInPlace() const { return inPlace_; }
+    bool Appends() const { return appending_; }
     // Gives the file its permissions (mode, or kKeepMode), flushes it to the disk when
     // sync is set, and puts it in place.
     bool Commit(int mode, bool sync);
     // Drops what was written (a file written in place keeps what it got).
     void Discard();
+    // Closes the temporary file and leaves it where it is, for OpenPartial to go on
+    // from; its path, or empty when there is none (nothing written, written in place).
+    QString KeepPartial();
 
     // Records a failure of the caller's own writes to Descriptor().
     void SetWriteError(int code);
@@ -58,14 +71,17 @@ private:
     bool Fail(int code, const QString& reason = QString());
     bool ResolveTarget(QByteArray* finalPath);
     bool OpenInPlace();
+    bool OpenFolder(QByteArray* finalPath);
 
     QString path_;
     InPlace allowInPlace_;
     int dirFd_ = -1;
     QByteArray baseName_;
+    QByteArray folder_;
     QByteArray tempName_;
     int fd_ = -1;
     bool inPlace_ = false;
+    bool appending_ = false;
     int code_ = 0;
     QString reason_;
 };

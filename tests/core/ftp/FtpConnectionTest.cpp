@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <tuple>
@@ -340,6 +343,44 @@ TEST_P(FtpServerTest, TheServerMayBeNamedInEveryUsualForm) {
     }
 }
 
+// Resume: a download goes on from the local file's end, an upload from the host file's,
+// and either comes out whole; a host file larger than the source is replaced.
+TEST_P(FtpServerTest, ResumeContinuesACutCopyInBothDirections) {
+    const QByteArray data = RandomBytes(700 * 1024);
+    auto connection = LoggedIn();
+    HostError error;
+    QString note;
+
+    ASSERT_TRUE(server_->WriteFile("down.bin", data));
+    ASSERT_TRUE(WriteLocal(Local("down.bin"), data.left(300 * 1024)));
+    HostResume resume;
+    resume.fromTarget = true;
+    ASSERT_TRUE(connection->ResumeGetFile("down.bin", Local("down.bin"), &resume, &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(Local("down.bin")) == data) << ReadLocal(Local("down.bin")).size();
+    EXPECT_TRUE(resume.note.isEmpty()) << resume.note.toStdString();
+    EXPECT_TRUE(resume.partialPath.isEmpty());
+
+    ASSERT_TRUE(WriteLocal(Local("up.bin"), data));
+    ASSERT_TRUE(server_->WriteFile("up.bin", data.left(123 * 1024 + 7)));
+    ASSERT_TRUE(connection->ResumePutFile(Local("up.bin"), "up.bin", &note, &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(server_->ReadFile("up.bin") == data);
+
+    ASSERT_TRUE(server_->WriteFile("up.bin", data + data));
+    ASSERT_TRUE(connection->ResumePutFile(Local("up.bin"), "up.bin", &note, &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(server_->ReadFile("up.bin") == data);
+    EXPECT_EQ(LocalNames(), QStringList({"down.bin", "up.bin"})) << "no temporary file is left";
+
+    HostFileInfo info;
+    ASSERT_TRUE(connection->FileInfo("up.bin", &info, &error)) << error.text.toStdString();
+    EXPECT_EQ(info.size, data.size());
+    EXPECT_TRUE(info.modified.isValid());
+    EXPECT_LT(std::abs(info.modified.secsTo(QDateTime::currentDateTimeUtc())), 3600);
+    EXPECT_FALSE(connection->FileInfo("missing.bin", &info, &error));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return std::string(FtpTestServer::KindName(info.param));
@@ -640,6 +681,7 @@ TEST_P(BrokenDownloadTest, LeavesTheOldLocalFileIntact) {
     ASSERT_TRUE(WriteLocal(Local("big.bin"), "the old file"));
     FtpConnection::Options options;
     options.stallTimeoutSeconds = GetParam().stallSeconds;
+    options.transferRetries = 0;  // the failure of one attempt, as it is reported
     auto connection = LoggedIn(options);
 
     HostError error;
@@ -698,5 +740,119 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDownload{"stalled", Fault::StallData, 1, false, HostErrorKind::Stalled},
         BrokenDownload{"dropped", Fault::DropData, 60, false, HostErrorKind::Transport}),
     [](const ::testing::TestParamInfo<BrokenDownload>& info) { return info.param.name; });
+
+// Transfers cut again and again by a server that drops the connection every 256 KiB
+// (a reset, which also loses what the client had not read yet): each retry goes on from
+// where the last one stopped, so the file arrives whole; with one retry allowed it fails,
+// and a download leaves the old local file alone.
+struct CutTransfer {
+    const char* name;
+    Fault fault;
+    bool upload;
+};
+
+class CutTransferTest : public FtpConnectionTest,
+                        public ::testing::WithParamInterface<CutTransfer> {};
+
+TEST_P(CutTransferTest, EachRetryGoesOnWhereTheLastStopped) {
+    FtpTestServer::Config config;
+    config.fault = GetParam().fault;
+    config.afterBytes = 256 * 1024;
+    START_SERVER(config);
+    const QByteArray data = RandomBytes(1024 * 1024);
+    FtpConnection::Options options;
+    options.retryPauseBase = std::chrono::milliseconds(10);
+    HostError error;
+    options.transferRetries = 1;
+    if (GetParam().upload) {
+        ASSERT_TRUE(WriteLocal(Local("big.bin"), data));
+        EXPECT_FALSE(LoggedIn(options)->PutFile(Local("big.bin"), "big.bin", &error));
+    } else {
+        ASSERT_TRUE(server_->WriteFile("big.bin", data));
+        ASSERT_TRUE(WriteLocal(Local("big.bin"), "the old file"));
+        EXPECT_FALSE(LoggedIn(options)->GetFile("big.bin", Local("big.bin"), &error));
+        EXPECT_EQ(ReadLocal(Local("big.bin")), QByteArray("the old file"));
+        EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
+    }
+    EXPECT_TRUE(TransferRetry::IsTransient(error)) << error.code << " " << error.text.toStdString();
+    // Two attempts at least (an attempt cut before any byte arrived is repeated once
+    // more, as a lost connection is).
+    EXPECT_GE(server_->TakeEvents("dropped"), 2);
+
+    options.transferRetries = 20;
+    if (GetParam().upload) {
+        ASSERT_TRUE(LoggedIn(options)->PutFile(Local("big.bin"), "big.bin", &error))
+            << error.code << " " << error.text.toStdString();
+        EXPECT_TRUE(server_->ReadFile("big.bin") == data);
+        EXPECT_GE(server_->TakeEvents("dropped"), 3) << "each attempt moved at most 256 KiB";
+        return;
+    }
+    ASSERT_TRUE(LoggedIn(options)->GetFile("big.bin", Local("big.bin"), &error))
+        << error.code << " " << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(Local("big.bin")) == data);
+    EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
+    EXPECT_GE(server_->TakeEvents("dropped"), 3) << "each attempt moved at most 256 KiB";
+
+    // A download cut for good leaves its temporary file for a later resume, which goes on
+    // from it: every run gets a piece, the local file stays as it was until the end.
+    ASSERT_TRUE(WriteLocal(Local("big.bin"), "the old file"));
+    options.transferRetries = 0;
+    HostResume resume;
+    qint64 kept = 0;
+    bool whole = false;
+    int runs = 0;
+    for (; runs < 20 && !whole; ++runs) {
+        whole = LoggedIn(options)->ResumeGetFile("big.bin", Local("big.bin"), &resume, &error);
+        if (whole) {
+            break;
+        }
+        ASSERT_FALSE(resume.partialPath.isEmpty()) << error.text.toStdString();
+        EXPECT_GT(QFileInfo(resume.partialPath).size(), kept) << "run " << runs;
+        kept = QFileInfo(resume.partialPath).size();
+        EXPECT_EQ(ReadLocal(Local("big.bin")), QByteArray("the old file"));
+    }
+    ASSERT_TRUE(whole) << error.code << " " << error.text.toStdString();
+    EXPECT_GE(runs, 2) << "the first run was cut";
+    EXPECT_TRUE(ReadLocal(Local("big.bin")) == data);
+    EXPECT_TRUE(resume.partialPath.isEmpty());
+    EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CutTransferTest,
+                         ::testing::Values(CutTransfer{"download", Fault::DropData, false},
+                                           CutTransfer{"upload", Fault::DropUpload, true}),
+                         [](const ::testing::TestParamInfo<CutTransfer>& info) {
+                             return info.param.name;
+                         });
+
+// "450 File busy": tried again; a server that refuses REST sends the file from the start,
+// and the note says so.
+TEST_F(FtpConnectionTest, ABusyReplyIsTriedAgainAndARefusedRestStartsOver) {
+    const QByteArray data = RandomBytes(200 * 1024);
+    FtpConnection::Options options;
+    options.retryPauseBase = std::chrono::milliseconds(10);
+    HostError error;
+    {
+        FtpTestServer::Config config;
+        config.fault = Fault::BusyOnce;
+        START_SERVER(config);
+        ASSERT_TRUE(server_->WriteFile("a.bin", data));
+        ASSERT_TRUE(LoggedIn(options)->GetFile("a.bin", Local("a.bin"), &error))
+            << error.text.toStdString();
+        EXPECT_TRUE(ReadLocal(Local("a.bin")) == data);
+        EXPECT_EQ(server_->TakeEvents("busy"), 1);
+    }
+    FtpTestServer::Config config;
+    config.fault = Fault::RefuseRest;
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("a.bin", data));
+    ASSERT_TRUE(WriteLocal(Local("a.bin"), data.left(1000)));
+    HostResume resume;
+    resume.fromTarget = true;
+    ASSERT_TRUE(LoggedIn(options)->ResumeGetFile("a.bin", Local("a.bin"), &resume, &error))
+        << error.code << " " << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(Local("a.bin")) == data);
+    EXPECT_TRUE(resume.note.contains("REST")) << resume.note.toStdString();
+}
 
 }  // namespace

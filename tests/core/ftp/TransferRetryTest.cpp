@@ -46,6 +46,7 @@ TEST(TransferRetry, PauseDoublesWithEachRetry) {
     EXPECT_EQ(TransferRetry::PauseBefore(2, milliseconds(2000)), milliseconds(4000));
     EXPECT_EQ(TransferRetry::PauseBefore(3, milliseconds(2000)), milliseconds(8000));
     EXPECT_EQ(TransferRetry::PauseBefore(0, milliseconds(5)), milliseconds(5));
+    EXPECT_EQ(TransferRetry::PauseBefore(20, milliseconds(5)), milliseconds(80));
 }
 
 }  // namespace

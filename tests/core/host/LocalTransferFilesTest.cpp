@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/FileSizeLimit.h"
 #include "support/LocalFiles.h"
@@ -84,6 +85,93 @@ TEST_P(LocalDownloadFileTest, AFailedWriteIsReportedAndLeavesTheTargetUntouched)
         EXPECT_EQ(error.code, EFBIG) << error.text.toStdString();
     }
     EXPECT_EQ(ReadLocal(target_), "old content");
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("file.bin")});
+}
+
+// A cut download leaves its temporary file; the next download of the same target goes on
+// from it and, once whole, it replaces the target like any other.
+TEST_P(LocalDownloadFileTest, ACutDownloadLeavesItsPartForTheNextToGoOn) {
+    QString partial;
+    {
+        LocalDownloadFile file(target_, GetParam());
+        ASSERT_TRUE(file.Open(nullptr));
+        ASSERT_TRUE(file.Write("part one", 8));
+        partial = file.KeepPartial();
+    }
+    ASSERT_FALSE(partial.isEmpty());
+    EXPECT_EQ(ReadLocal(partial), "part one");
+    EXPECT_EQ(ReadLocal(target_), "old content");
+
+    LocalDownloadFile file(target_, GetParam());
+    ASSERT_TRUE(file.OpenPartial(partial, nullptr));
+    EXPECT_EQ(file.Written(), 8);
+    ASSERT_TRUE(file.Write(" and two", 8));
+    ASSERT_TRUE(file.Commit(nullptr));
+    EXPECT_EQ(ReadLocal(target_), "part one and two");
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("file.bin")});
+
+    // Nothing written, nothing kept.
+    LocalDownloadFile empty(target_, GetParam());
+    ASSERT_TRUE(empty.Open(nullptr));
+    EXPECT_EQ(empty.KeepPartial(), QString());
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("file.bin")});
+}
+
+// Only a temporary file made for this very target is gone on from: any other name opens
+// a fresh file and leaves the named one as it was.
+TEST_P(LocalDownloadFileTest, APartFromElsewhereIsNotGoneOnFrom) {
+    QString kept;
+    {
+        LocalDownloadFile file(dir_.filePath("other.bin"), GetParam());
+        ASSERT_TRUE(file.Open(nullptr));
+        ASSERT_TRUE(file.Write("other", 5));
+        kept = file.KeepPartial();
+    }
+    const QString ownStem = QStringLiteral(".file.bin.ostrel-");
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(WriteLocal(elsewhere.filePath(ownStem + "abcdef"), "elsewhere"));
+    ASSERT_TRUE(QFile::link(kept, dir_.filePath(ownStem + "linked")));
+    ASSERT_EQ(::link(QFile::encodeName(kept).constData(),
+                     QFile::encodeName(dir_.filePath(ownStem + "hardln")).constData()),
+              0);
+    for (const QString& partial :
+         {QString(), kept, target_, elsewhere.filePath(ownStem + "abcdef"),
+          dir_.filePath(ownStem + "linked"), dir_.filePath(ownStem + "hardln"),
+          dir_.filePath(ownStem + "gone00")}) {
+        SCOPED_TRACE(partial.toStdString());
+        LocalDownloadFile file(target_, GetParam());
+        ASSERT_TRUE(file.OpenPartial(partial, nullptr));
+        EXPECT_EQ(file.Written(), 0);
+        ASSERT_TRUE(file.Write("new", 3));
+        ASSERT_TRUE(file.Commit(nullptr));
+        EXPECT_EQ(ReadLocal(target_), "new");
+        EXPECT_EQ(ReadLocal(kept), "other");
+        EXPECT_EQ(ReadLocal(elsewhere.filePath(ownStem + "abcdef")), "elsewhere");
+        ASSERT_TRUE(WriteLocal(target_, "old content"));
+    }
+}
+
+// Resuming the target itself: it grows from its own end, keeps what arrived when the
+// download is cut, and keeps its permissions.
+TEST_P(LocalDownloadFileTest, ContinuingTheTargetAddsToItsEndAndKeepsWhatArrived) {
+    {
+        LocalDownloadFile file(target_, GetParam());
+        ASSERT_TRUE(file.OpenToContinue(nullptr));
+        EXPECT_EQ(file.Written(), 11);
+        ASSERT_TRUE(file.Write(", more", 6));
+        EXPECT_EQ(file.KeepPartial(), QString()) << "no temporary file";
+    }
+    EXPECT_EQ(ReadLocal(target_), "old content, more");
+    {
+        LocalDownloadFile file(target_, GetParam());
+        ASSERT_TRUE(file.OpenToContinue(nullptr));
+        ASSERT_TRUE(file.Write(" and the end", 12));
+        ASSERT_TRUE(file.Commit(nullptr));
+    }
+    EXPECT_EQ(ReadLocal(target_), "old content, more and the end");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(target_).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("file.bin")});
 }
 

@@ -50,6 +50,18 @@ Outcome ByGet(const QString& path, const QByteArray& bytes) {
     return outcome;
 }
 
+// A Resume of a smaller target: the bytes are added to its end.
+Outcome ByResume(const QString& path, const QByteArray& bytes) {
+    LocalDownloadFile file(path, LocalDownloadFile::Writes::Inline);
+    HostError error;
+    Outcome outcome;
+    outcome.ok = file.OpenToContinue(&error) &&
+                 file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit(&error);
+    outcome.code = error.code;
+    outcome.text = error.text;
+    return outcome;
+}
+
 Outcome ByEditorSave(const QString& path, const QByteArray& bytes) {
     TextFileError error;
     Outcome outcome;
@@ -71,11 +83,13 @@ Outcome BySessionSave(const QString& path, const QByteArray& bytes) {
 const struct {
     const char* name;
     Writer write;
-    bool saves;  // writes its bytes all at once, so may write in place
+    bool saves;    // writes its bytes all at once, so may write in place
+    bool appends;  // adds to what the target holds, in place
 } kWriters[] = {
-    {"Get", ByGet, false},
-    {"editor save", ByEditorSave, true},
-    {"session save", BySessionSave, true},
+    {"Get", ByGet, false, false},
+    {"editor save", ByEditorSave, true, false},
+    {"session save", BySessionSave, true, false},
+    {"resumed Get", ByResume, false, true},
 };
 
 bool MakeSocket(const QString& path) {
@@ -249,7 +263,8 @@ TEST_F(LocalTargetTest, ALinkToARegularFileIsWrittenThrough) {
         ASSERT_TRUE(QFile::link(Outside("real.txt"), Chosen("link")));
         const Outcome outcome = writer.write(Chosen("link"), QByteArray(writer.name));
         EXPECT_TRUE(outcome.ok) << writer.name << ": " << outcome.text.toStdString();
-        EXPECT_EQ(ReadLocal(Outside("real.txt")), QByteArray(writer.name));
+        EXPECT_EQ(ReadLocal(Outside("real.txt")),
+                  (writer.appends ? QByteArray("old") : QByteArray()) + writer.name);
         EXPECT_EQ(TypeOf(Chosen("link")), mode_t(S_IFLNK));
         EXPECT_EQ(Entries(Chosen()), QStringList{"link"});
     }
@@ -282,9 +297,9 @@ TEST_F(LocalTargetTest, NamesBeyondTheSystemsLimitsAreRefusedFirst) {
     EXPECT_LT(OpenFailedText(error).size(), 320);
 }
 
-// A writable file in a folder that takes no new name: the saves write it in place; a
-// download, which may fail half-way, does not. Only when writing in place then fails does
-// the reason say the file was not written as a whole.
+// A writable file in a folder that takes no new name: the saves write it in place, and a
+// resumed download adds to it; a download, which may fail half-way, does not. Only when
+// writing in place then fails does the reason say the file was not written as a whole.
 TEST_F(LocalTargetTest, AWritableFileInAClosedFolderIsSavedInPlace) {
     ASSERT_TRUE(WriteLocal(Chosen("notes.txt"), "old"));
     ClosedFolder closed(Chosen());
@@ -293,10 +308,13 @@ TEST_F(LocalTargetTest, AWritableFileInAClosedFolderIsSavedInPlace) {
     }
     for (const auto& writer : kWriters) {
         const Outcome outcome = writer.write(Chosen("notes.txt"), QByteArray(writer.name));
-        EXPECT_EQ(outcome.ok, writer.saves) << writer.name << ": " << outcome.text.toStdString();
+        EXPECT_EQ(outcome.ok, writer.saves || writer.appends)
+            << writer.name << ": " << outcome.text.toStdString();
         EXPECT_FALSE(outcome.text.contains("in place")) << outcome.text.toStdString();
         if (writer.saves) {
             EXPECT_EQ(ReadLocal(Chosen("notes.txt")), QByteArray(writer.name));
+        } else if (writer.appends) {
+            EXPECT_TRUE(ReadLocal(Chosen("notes.txt")).endsWith(writer.name));
         }
     }
     EXPECT_EQ(Entries(Chosen()), QStringList{"notes.txt"});

@@ -45,6 +45,16 @@ public:
         return trustQuestions_;
     }
 
+    // Secret questions (passphrases) likewise: their own script; with it empty, none given.
+    void ScriptSecret(std::initializer_list<QString> answers) {
+        std::lock_guard lock(mutex_);
+        secretAnswers_.insert(secretAnswers_.end(), answers);
+    }
+    QStringList SecretPrompts() const {
+        std::lock_guard lock(mutex_);
+        return secretPrompts_;
+    }
+
     void Script(std::initializer_list<int> answers) {
         std::lock_guard lock(mutex_);
         answers_.insert(answers_.end(), answers);
@@ -82,8 +92,21 @@ protected:
         return answer;
     }
 
+    bool ShowSecretQuestion(const QString& prompt, QString* secret) override {
+        std::lock_guard lock(mutex_);
+        secretPrompts_ << prompt;
+        if (secretAnswers_.empty()) {
+            return false;
+        }
+        *secret = secretAnswers_.front();
+        secretAnswers_.pop_front();
+        return true;
+    }
+
 private:
     mutable std::mutex mutex_;
+    QStringList secretPrompts_;
+    std::deque<QString> secretAnswers_;
     QStringList trustQuestions_;
     std::deque<TrustAnswer> trustAnswers_;
     std::vector<Shown> shown_;

@@ -9,6 +9,7 @@
 #include "core/sftp/HostKeyTrust.h"
 #include "core/sftp/SftpConnection.h"
 #include "core/sftp/SftpServerText.h"
+#include "core/sftp/SshLogin.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ std::unique_ptr<HostConnection> MakeSftpConnection(const QString& serverText,
     options.trustHostKey = [&messenger, ownFile](const SshHostKey& key,
                                                  const KnownHostResult& result) {
         return HostKeyTrust::Decide(messenger, ownFile, key, result);
+    };
+    // Workers that meet the same locked key at once wait for one question.
+    options.askPassphrase = [&messenger](const QString& keyFile, QString* passphrase) {
+        return messenger.AskSecret(PassphraseQuestion(keyFile), passphrase);
     };
     return std::make_unique<SftpConnection>(serverText, userName, password, std::move(options));
 }

@@ -30,3 +30,33 @@ TrustAnswer Messenger::ShowTrustQuestion(const QString& question) {
     (void)question;
     return TrustAnswer::No;
 }
+
+bool Messenger::AskSecret(const QString& prompt, QString* secret) {
+    std::unique_lock lock(secretMutex_);
+    if (const auto open = openSecrets_.constFind(prompt); open != openSecrets_.constEnd()) {
+        const std::shared_ptr<OpenSecret> waited = *open;
+        secretAnswered_.wait(lock, [&] { return waited->answered; });
+        *secret = waited->secret;
+        return waited->given;
+    }
+    auto asked = std::make_shared<OpenSecret>();
+    openSecrets_.insert(prompt, asked);
+    lock.unlock();
+    QString answer;
+    const bool given = ShowSecretQuestion(prompt, &answer);
+    lock.lock();
+    asked->answered = true;
+    asked->given = given;
+    asked->secret = given ? answer : QString();
+    openSecrets_.remove(prompt);
+    lock.unlock();
+    secretAnswered_.notify_all();
+    *secret = answer;
+    return given;
+}
+
+bool Messenger::ShowSecretQuestion(const QString& prompt, QString* secret) {
+    (void)prompt;
+    secret->clear();
+    return false;
+}

@@ -42,10 +42,19 @@ public:
     // threads; a call on the user-interface thread must not meet an open question.
     TrustAnswer AskTrust(const QString& question);
 
+    // Asks for a secret the user types and nobody may see (a key's passphrase): true and
+    // the text, or false when the user gives none. As with AskTrust, who asks the same
+    // prompt while it is open waits for it and takes its answer; unlike AskTrust, nothing
+    // is kept once the question is over, so the next login asks again. Called from worker
+    // threads.
+    bool AskSecret(const QString& prompt, QString* secret);
+
 protected:
     // Puts the question to the user. The default asks nobody and refuses: a messenger
     // that cannot ask must not let an unknown certificate through.
     virtual TrustAnswer ShowTrustQuestion(const QString& question);
+    // Puts the secret question to the user. The default asks nobody and gives nothing.
+    virtual bool ShowSecretQuestion(const QString& prompt, QString* secret);
 
 private:
     struct OpenQuestion {
@@ -56,4 +65,13 @@ private:
     std::condition_variable trustAnswered_;
     QHash<QString, std::shared_ptr<OpenQuestion>> openQuestions_;
     QHash<QString, TrustAnswer> trustGiven_;
+
+    struct OpenSecret {
+        bool answered = false;
+        bool given = false;
+        QString secret;
+    };
+    std::mutex secretMutex_;
+    std::condition_variable secretAnswered_;
+    QHash<QString, std::shared_ptr<OpenSecret>> openSecrets_;
 };

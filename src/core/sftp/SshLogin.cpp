@@ -137,3 +137,7 @@ bool Authenticate(ssh_session session, const SshCredentials& credentials, QStrin
                          .arg(tried.join(QStringLiteral(", ")));
     return false;
 }
+
+QString PassphraseQuestion(const QString& keyFile) {
+    return QStringLiteral("Enter the passphrase for the key %1:").arg(keyFile);
+}

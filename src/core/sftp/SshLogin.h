@@ -27,3 +27,6 @@ struct SshCredentials {
 // password. Only the methods the server names are tried. False with the reason when none
 // is accepted or the connection fails.
 bool Authenticate(ssh_session_struct* session, const SshCredentials& credentials, QString* failure);
+
+// The question put to the user for the passphrase of a key file.
+QString PassphraseQuestion(const QString& keyFile);

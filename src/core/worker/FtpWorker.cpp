@@ -183,3 +183,7 @@ TrustAnswer FtpWorker::QuietAfterCancel::ShowTrustQuestion(const QString& questi
     // The outer messenger is the one all workers share: it asks once for all of them.
     return cancelled_ ? TrustAnswer::No : messenger_.AskTrust(question);
 }
+
+bool FtpWorker::QuietAfterCancel::ShowSecretQuestion(const QString& prompt, QString* secret) {
+    return !cancelled_ && messenger_.AskSecret(prompt, secret);
+}

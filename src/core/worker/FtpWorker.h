@@ -79,6 +79,7 @@ private:
 
     protected:
         TrustAnswer ShowTrustQuestion(const QString& question) override;
+        bool ShowSecretQuestion(const QString& prompt, QString* secret) override;
 
     private:
         Messenger& messenger_;

@@ -1,6 +1,8 @@
 #include "gui/base/MessageBoxMessenger.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -28,6 +30,22 @@ TrustAnswer MessageBoxMessenger::ShowTrustQuestion(const QString& question) {
         app, [&] { answer = AskCertificateTrust(QApplication::activeWindow(), question); },
         Qt::BlockingQueuedConnection);
     return answer;
+}
+
+bool MessageBoxMessenger::ShowSecretQuestion(const QString& prompt, QString* secret) {
+    const auto ask = [&] {
+        bool given = false;
+        *secret = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Ostrel"),
+                                        ShownText(prompt), QLineEdit::Password, QString(), &given);
+        return given;
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
+        return ask();
+    }
+    bool given = false;
+    QMetaObject::invokeMethod(app, [&] { given = ask(); }, Qt::BlockingQueuedConnection);
+    return given;
 }
 
 int MessageBoxMessenger::ShowOnUiThread(const QString& text, MessageButtons buttons,

@@ -22,6 +22,8 @@ public:
 
 protected:
     TrustAnswer ShowTrustQuestion(const QString& question) override;
+    // A line that shows dots for what is typed; Cancel or Escape gives nothing.
+    bool ShowSecretQuestion(const QString& prompt, QString* secret) override;
 
 private:
     static int ShowOnUiThread(const QString& text, MessageButtons buttons, MessageIcon icon);

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -389,4 +391,46 @@ TEST_F(SftpWorkerTest, UnknownHostKeyIsAQuestionThroughTheMessenger) {
     EXPECT_TRUE(messenger_.Texts().front().contains(QStringLiteral("not trusted")))
         << messenger_.Texts().front().toStdString();
     EXPECT_FALSE(server_->Log().contains("Failed password"));
+}
+
+// A locked key in ~/.ssh: its passphrase is a question through the messenger, asked again
+// when wrong; declined, the key is skipped and, with no password, the login fails.
+TEST_F(SftpWorkerTest, KeyPassphraseIsAskedThroughTheMessenger) {
+    TrustAlways();
+    settings_.Store().Write(Settings::LastPass, QString());
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldAgent = qgetenv("SSH_AUTH_SOCK");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("SSH_AUTH_SOCK");
+    const QString keyFile = home.filePath(QStringLiteral(".ssh/id_ecdsa"));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".ssh"))));
+    ASSERT_TRUE(QFile::copy(server_->LockedKey(), keyFile));
+    ASSERT_TRUE(QFile::copy(server_->LockedKey() + QStringLiteral(".pub"), keyFile + QStringLiteral(".pub")));
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("k.txt"), "by key\n"));
+
+    const QString fetched = local_.filePath(QStringLiteral("k.txt"));
+    const auto get = [&] {
+        Run(Ids::kOpFileTransfer, [&](FtpWorkerContext& c) {
+            c.action = QStringLiteral("Get");
+            c.localPath = fetched;
+            c.hostName = QStringLiteral("k.txt");
+        });
+    };
+    messenger_.ScriptSecret({QStringLiteral("not it"), SshTestServer::LockedKeyPassphrase()});
+    get();
+    EXPECT_EQ(notes_, QStringList{QStringLiteral("mark 0 Success")}) << messenger_.Texts().join('|').toStdString();
+    EXPECT_EQ(ReadLocal(fetched), "by key\n");
+    const QString question = QStringLiteral("Enter the passphrase for the key %1:").arg(keyFile);
+    EXPECT_EQ(messenger_.SecretPrompts(), QStringList({question, question}));
+
+    // Nothing scripted: the user gives no passphrase.
+    get();
+    EXPECT_NE(notes_, QStringList{QStringLiteral("mark 0 Success")});
+    EXPECT_EQ(messenger_.SecretPrompts().size(), 3);
+
+    qputenv("HOME", oldHome);
+    if (!oldAgent.isEmpty()) {
+        qputenv("SSH_AUTH_SOCK", oldAgent);
+    }
 }

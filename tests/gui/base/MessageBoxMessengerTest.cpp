@@ -1,7 +1,13 @@
 #include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "gui/base/MessageBoxMessenger.h"
 #include "support/ModalDriver.h"
@@ -76,6 +82,45 @@ TEST(MessageBoxMessengerTest, CuttingKeepsSurrogatePairsWhole) {
         const QString shown = MessageBoxMessenger::ShownText(text);
         EXPECT_LE(shown.size(), MessageBoxMessenger::kMaxLineLength);
         EXPECT_TRUE(shown.isValidUtf16());
+    }
+}
+
+// A key's passphrase asked from a worker thread: the line shows dots, OK hands the text
+// to the worker, Cancel hands nothing.
+TEST(MessageBoxMessengerTest, SecretQuestionFromAWorkerHidesWhatIsTyped) {
+    MessageBoxMessenger messenger;
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        QString secret;
+        std::atomic<bool> given = false;
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            given = messenger.AskSecret(QStringLiteral("Enter the passphrase for the key /k:"), &secret);
+            done = true;
+        });
+        // The dialog runs its own loop inside the wait below, so a timer answers it.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            answer.stop();
+            auto* line = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+            line->setText(QStringLiteral("s3cret words"));
+            accept ? dialog->accept() : dialog->reject();
+        });
+        answer.start(20);
+        const QDeadlineTimer deadline(60000);
+        while (!done && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(done) << "the worker's question never ended";
+        worker.join();
+        EXPECT_EQ(given, accept);
+        EXPECT_EQ(secret, accept ? QStringLiteral("s3cret words") : QString());
     }
 }
 

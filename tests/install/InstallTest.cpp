@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/DataFiles.h"
+#include "support/GuidePictures.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
 
@@ -110,7 +111,17 @@ TEST(InstallTest, TheGuideIsOnePageWithEveryPictureItShows) {
         const QString picture = it.next().captured(1);
         EXPECT_FALSE(picture.contains(QLatin1Char(':')))
             << "only files beside the page: " << picture.toStdString();
-        EXPECT_FALSE(QImage(guide + QLatin1Char('/') + picture).isNull()) << picture.toStdString();
+        const QImage image(guide + QLatin1Char('/') + picture);
+        EXPECT_FALSE(image.isNull()) << picture.toStdString();
+        // Each picture says what its window showed; none may show an error.
+        const std::optional<GuidePictures::Record> record = GuidePictures::Load(image);
+        if (!record) {
+            ADD_FAILURE() << picture.toStdString()
+                          << " does not say what it shows: make it again with "
+                             "ostrel_guide_screenshots";
+            continue;
+        }
+        EXPECT_EQ(GuidePictures::ErrorShown(*record), QString()) << picture.toStdString();
     }
 }
 

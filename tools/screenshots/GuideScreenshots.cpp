@@ -5,7 +5,13 @@
 //
 // Every picture is taken at a fixed window size with the default font; only the server's
 // port (a free one on each run) changes from one run to the next.
+//
+// Each picture carries, as PNG text, what its window showed ("Ostrel-Shown": title,
+// labels, buttons) and the messages shown while it was taken ("Ostrel-Messages"). A
+// picture that shows an error (a message, or one of the program's error texts) is not
+// written, and the install test checks the installed pictures the same way.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +30,7 @@
 #include <functional>
 
 #include "core/queue/QueueModel.h"
+#include "core/settings/DataFiles.h"
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
@@ -37,6 +44,7 @@
 #include "gui/trees/TreeDrops.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/FtpTestServer.h"
+#include "support/GuidePictures.h"
 #include "support/ScriptedMessenger.h"
 
 namespace {
@@ -62,12 +70,38 @@ void Settle() {
     WaitFor([] { return false; }, 200);
 }
 
-bool Save(QWidget& window, const QString& folder, const char* name, bool settle = true) {
+// The texts a window shows: its kind and title, and its visible labels and buttons.
+QStringList ShownTexts(const QWidget& window) {
+    QStringList texts{QString::fromLatin1(window.metaObject()->className()), window.windowTitle()};
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            texts << label->text();
+        }
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty()) {
+            texts << button->text();
+        }
+    }
+    return texts;
+}
+
+bool Save(QWidget& window, ScriptedMessenger& messenger, const QString& folder, const char* name,
+          bool settle = true) {
     if (settle) {
         Settle();
     }
     const QString path = folder + QLatin1Char('/') + QLatin1String(name);
-    if (!window.grab().save(path)) {
+    QImage picture = window.grab().toImage();
+    GuidePictures::Record record{ShownTexts(window), messenger.Texts()};
+    messenger.Clear();
+    if (const QString error = GuidePictures::ErrorShown(record); !error.isEmpty()) {
+        std::fprintf(stderr, "%s shows an error, not written: %s\n", qPrintable(path),
+                     qPrintable(error));
+        return false;
+    }
+    GuidePictures::Store(record, picture);
+    if (!picture.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -151,13 +185,16 @@ int main(int argc, char* argv[]) {
     {
         CSessionEditorDlg editor(store, messenger);
         editor.show();
-        ok = Save(editor, out, "session-editor.png") && ok;
+        ok = Save(editor, messenger, out, "session-editor.png") && ok;
         editor.reject();
     }
     {
-        CTipDlg tip(store, messenger);
+        // The build keeps the tips beside the program, which is not this one's folder.
+        CTipDlg tip(
+            store, messenger,
+            DataFiles::Find(QStringLiteral("tips.txt"), {QStringLiteral(OSTREL_BUILD_DATA_DIR)}));
         tip.show();
-        ok = Save(tip, out, "tip-of-the-day.png") && ok;
+        ok = Save(tip, messenger, out, "tip-of-the-day.png") && ok;
         tip.reject();
     }
 
@@ -172,7 +209,7 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, [&] {
             Settle();
             if (QWidget* box = QApplication::activeModalWidget()) {
-                ok = Save(*box, out, "host-key-question.png", false) && ok;
+                ok = Save(*box, messenger, out, "host-key-question.png", false) && ok;
                 box->close();  // Don't Trust
             } else {
                 ok = false;
@@ -232,7 +269,7 @@ int main(int argc, char* argv[]) {
     queue.Append(QStringLiteral("Delete"), QString(), QStringLiteral("incoming/old.txt"));
     queue.SetItemStatus(0, QStringLiteral("Success"));
     queue.SetItemStatus(1, QStringLiteral("Transfer of Files..."));
-    ok = Save(main, out, "main-window.png") && ok;
+    ok = Save(main, messenger, out, "main-window.png") && ok;
 
     // Files and a folder dropped from a file manager onto the host folder pub/.
     queue.Clear();
@@ -254,7 +291,7 @@ int main(int argc, char* argv[]) {
                          QUrl::fromLocalFile(home + QStringLiteral("/song.mp3"))});
         main.Trees().Drops().DropOnHost(&dropped, host->visualItemRect(pub).center());
     }
-    ok = Save(main, out, "dropped-files.png") && ok;
+    ok = Save(main, messenger, out, "dropped-files.png") && ok;
     queue.Clear();
 
     // A run under a download limit, with the Log pane open: the status line shows the
@@ -277,7 +314,7 @@ int main(int argc, char* argv[]) {
         ok = false;
     }
     WaitFor([] { return false; }, 1500);  // a few more lines and a settled speed
-    ok = Save(main, out, "running-with-log.png", false) && ok;
+    ok = Save(main, messenger, out, "running-with-log.png", false) && ok;
     main.OnCommand(Ids::kQueueCancelTransfer);
     for (int i = 0; i < main.Workers().Count(); ++i) {
         main.Workers().Worker(i)->OnCommand(Ids::kWorkerCancel);
@@ -297,7 +334,7 @@ int main(int argc, char* argv[]) {
         auto* bar = worker->findChild<QProgressBar*>(QString::number(Ids::kWorkerProgress));
         WaitFor([bar] { return bar->format().contains(QLatin1String(" left")); });
         WaitFor([] { return false; }, 1200);
-        ok = Save(*worker, out, "worker-window.png", false) && ok;
+        ok = Save(*worker, messenger, out, "worker-window.png", false) && ok;
         worker->OnCommand(Ids::kWorkerCancel);
         WaitFor([worker] { return !worker->IsBusy(); });
     }

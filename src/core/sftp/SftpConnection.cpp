@@ -1,20 +1,24 @@
 #include "core/sftp/SftpConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/host/HostNames.h"
 #include "core/host/LocalTransferFiles.h"
 #include "core/host/NameChecks.h"
+#include "core/progress/TransferPacer.h"
 #include "core/sftp/SftpServerText.h"
 #include "core/sftp/SftpSession.h"
 #include "core/sftp/SftpTextReader.h"
@@ -24,6 +28,26 @@ namespace {
 
 // As for FTP listings: at most this many links of one listing are asked where they lead.
 constexpr size_t kMaxLinkProbes = 64;
+
+// Waits, a slice at a time, while a transfer is ahead of its speed limit; the watchdog
+// hears that the transfer lives, and a cancel ends the wait at once.
+void KeepToLimit(SftpSession& session, const TransferPacer& pacer, qint64 done,
+                 const QElapsedTimer& clock) {
+    for (qint64 wait = pacer.WaitMsecs(done, clock.elapsed());
+         wait > 0 && !session.CancelRequested(); wait = pacer.WaitMsecs(done, clock.elapsed())) {
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(wait, 50)));
+        session.Progress();
+    }
+}
+
+// Enough reads in flight for a quarter of a second at the limit, at least one.
+int ReadAheadDepth(qint64 bytesPerSecond) {
+    if (bytesPerSecond <= 0) {
+        return SftpTransfers::kRequestsInFlight;
+    }
+    const qint64 depth = bytesPerSecond / 4 / SftpTransfers::kRequestBytes;
+    return static_cast<int>(std::clamp<qint64>(depth, 1, SftpTransfers::kRequestsInFlight));
+}
 
 HostError Refusal(const QString& text) {
     return HostError{SSH_REQUEST_DENIED, text, HostErrorKind::Refused};
@@ -61,11 +85,16 @@ struct SftpConnection::Impl {
     // Runs one operation; a session that the server had closed while idle is opened
     // again and the operation tried once more, as long as the first try failed on the
     // connection itself.
-    bool Run(const std::function<bool(HostError*)>& attempt, HostError* error);
+    // request is what the log shows as sent ("OPEN path (read)").
+    bool Run(const QString& request, const std::function<bool(HostError*)>& attempt,
+             HostError* error);
+    void Say(LogLine::Kind kind, const QString& text) const;
+    void Progress(qint64 done, qint64 total) const;
     void CloseReader();
-    bool Simple(const QString& path, const QString& what,
+    bool Simple(const QString& request, const QString& path, const QString& what,
                 const std::function<int(sftp_session, const char*)>& call, HostError* error);
     void ResolveLinks(const QString& folder, HostListing* entries);
+    QString HandshakeLine() const;
 
     QString serverText;
     SftpEndpoint endpoint;
@@ -75,6 +104,9 @@ struct SftpConnection::Impl {
     bool loggedIn = false;
     QString loginFolder;
     SftpTextReader* openReader = nullptr;
+    ConnectionMonitor* monitor = nullptr;
+    qint64 receiveLimit = 0;  // bytes per second, 0 for none
+    qint64 sendLimit = 0;
 };
 
 SftpSession::Settings SftpConnection::Impl::SessionSettings(const SftpEndpoint& endpoint,
@@ -144,10 +176,13 @@ bool SftpConnection::Impl::Login(HostError* error) {
                                              "breaks or NUL characters; nothing was sent.")));
         return false;
     }
+    Say(LogLine::Kind::Info, QStringLiteral("Connecting to %1 port %2").arg(endpoint.host).arg(endpoint.port));
     if (!session.Open(&failure)) {
+        Say(LogLine::Kind::Info, failure.text);
         Report(error, failure);
         return false;
     }
+    Say(LogLine::Kind::Info, HandshakeLine());
     const SftpOperation operation(session);
     char* folder = sftp_canonicalize_path(session.Sftp(), ".");
     if (folder == nullptr) {
@@ -175,10 +210,36 @@ bool SftpConnection::Impl::EnsureSession(HostError* error) {
     return Login(error);
 }
 
-bool SftpConnection::Impl::Run(const std::function<bool(HostError*)>& attempt, HostError* error) {
+void SftpConnection::Impl::Say(LogLine::Kind kind, const QString& text) const {
+    if (monitor != nullptr) {
+        monitor->ConversationLine(kind, text);
+    }
+}
+
+void SftpConnection::Impl::Progress(qint64 done, qint64 total) const {
+    if (monitor != nullptr) {
+        monitor->TransferProgress(done, total);
+    }
+}
+
+// One line for the whole SSH handshake and login, as the log shows a TLS handshake.
+QString SftpConnection::Impl::HandshakeLine() const {
+    ssh_session ssh = session.Ssh();
+    const auto text = [](const char* value) {
+        return value != nullptr ? QString::fromUtf8(value).left(100).simplified() : QStringLiteral("?");
+    };
+    return QStringLiteral("SSH: %1, %2, %3; logged in as %4; SFTP version %5")
+        .arg(text(ssh_get_serverbanner(ssh)), text(ssh_get_kex_algo(ssh)),
+             text(ssh_get_cipher_out(ssh)), userName.left(100))
+        .arg(session.Sftp() != nullptr ? sftp_server_version(session.Sftp()) : 0);
+}
+
+bool SftpConnection::Impl::Run(const QString& request,
+                               const std::function<bool(HostError*)>& attempt, HostError* error) {
     if (StopIfCancelled(error) || !EnsureSession(error)) {
         return false;
     }
+    Say(LogLine::Kind::Sent, request);
     HostError failure;
     bool ok = false;
     {
@@ -194,6 +255,7 @@ bool SftpConnection::Impl::Run(const std::function<bool(HostError*)>& attempt, H
         const SftpOperation operation(session);
         ok = attempt(&failure);
     }
+    Say(LogLine::Kind::Received, ok ? QStringLiteral("OK") : failure.text);
     if (!ok) {
         Report(error, failure);
     }
@@ -206,7 +268,8 @@ void SftpConnection::Impl::CloseReader() {
     }
 }
 
-bool SftpConnection::Impl::Simple(const QString& path, const QString& what,
+bool SftpConnection::Impl::Simple(const QString& request, const QString& path,
+                                  const QString& what,
                                   const std::function<int(sftp_session, const char*)>& call,
                                   HostError* error) {
     if (!CheckName(path, error)) {
@@ -214,6 +277,7 @@ bool SftpConnection::Impl::Simple(const QString& path, const QString& what,
     }
     const QByteArray wire = WirePath(path);
     return Run(
+        request,
         [&](HostError* failure) {
             if (call(session.Sftp(), wire.constData()) != SSH_OK) {
                 *failure = session.Failure(what.arg(path.left(200)));
@@ -287,7 +351,9 @@ bool SftpConnection::GetFile(const QString& remotePath, const QString& localPath
     SftpSession& session = impl_->session;
     const QByteArray path = WirePath(remotePath);
     const QString shown = remotePath.left(200);
+    const qint64 limit = impl_->receiveLimit;
     const bool ok = impl_->Run(
+        QStringLiteral("OPEN %1 (read)").arg(remotePath),
         [&](HostError* failure) {
             if (!file.Rewind()) {
                 *failure = LocalFileError(file.ErrorCode(), localPath);
@@ -317,6 +383,11 @@ bool SftpConnection::GetFile(const QString& remotePath, const QString& localPath
                     ? static_cast<qint64>(attributes.attributes->size)
                     : -1;
             qint64 received = 0;
+            qint64 written = 0;
+            const TransferPacer pacer(limit);
+            QElapsedTimer clock;
+            clock.start();
+            impl_->Progress(0, announced);
             const bool moved = SftpTransfers::Download(
                 session, remote, announced,
                 [&](const char* data, size_t size) {
@@ -324,9 +395,12 @@ bool SftpConnection::GetFile(const QString& remotePath, const QString& localPath
                         *failure = LocalFileError(file.ErrorCode(), localPath);
                         return false;
                     }
+                    written += static_cast<qint64>(size);
+                    impl_->Progress(written, announced);
+                    KeepToLimit(session, pacer, written, clock);
                     return true;
                 },
-                &received, failure);
+                &received, failure, ReadAheadDepth(limit));
             if (session.IsOpen()) {
                 sftp_close(remote);
             }
@@ -362,7 +436,10 @@ bool SftpConnection::PutFile(const QString& localPath, const QString& remotePath
     SftpSession& session = impl_->session;
     const QByteArray path = WirePath(remotePath);
     const QString shown = remotePath.left(200);
+    const qint64 limit = impl_->sendLimit;
+    const qint64 total = QFileInfo(localPath).size();
     return impl_->Run(
+        QStringLiteral("OPEN %1 (write)").arg(remotePath),
         [&](HostError* failure) {
             if (!file.Rewind()) {
                 *failure = LocalFileError(file.ErrorCode(), localPath);
@@ -374,13 +451,22 @@ bool SftpConnection::PutFile(const QString& localPath, const QString& remotePath
                 *failure = session.Failure(QStringLiteral("Cannot write %1").arg(shown));
                 return false;
             }
+            qint64 sent = 0;
+            const TransferPacer pacer(limit);
+            QElapsedTimer clock;
+            clock.start();
+            impl_->Progress(0, total);
             const bool moved = SftpTransfers::Upload(
                 session, remote,
                 [&](char* buffer, size_t size) {
+                    KeepToLimit(session, pacer, sent, clock);
                     const qint64 count = file.Read(buffer, size);
                     if (count < 0) {
                         *failure = LocalFileError(file.ErrorCode(), localPath);
+                        return count;
                     }
+                    sent += count;
+                    impl_->Progress(sent, total);
                     return count;
                 },
                 failure);
@@ -407,6 +493,7 @@ std::unique_ptr<HostTextReader> SftpConnection::OpenTextFile(const QString& remo
     std::unique_ptr<SftpTextReader> reader;
     Impl* impl = impl_.get();
     const bool ok = impl_->Run(
+        QStringLiteral("OPEN %1 (read)").arg(remotePath),
         [&](HostError* failure) {
             sftp_file remote = sftp_open(session.Sftp(), path.constData(), O_RDONLY, 0);
             if (remote == nullptr) {
@@ -433,17 +520,18 @@ std::unique_ptr<HostTextReader> SftpConnection::OpenTextFile(const QString& remo
 }
 
 bool SftpConnection::Remove(const QString& remotePath, HostError* error) {
-    return impl_->Simple(remotePath, QStringLiteral("Cannot delete %1"), sftp_unlink, error);
+    return impl_->Simple(QStringLiteral("REMOVE ") + remotePath, remotePath,
+                         QStringLiteral("Cannot delete %1"), sftp_unlink, error);
 }
 
 bool SftpConnection::RemoveDirectory(const QString& remotePath, HostError* error) {
-    return impl_->Simple(remotePath, QStringLiteral("Cannot remove the folder %1"), sftp_rmdir,
-                         error);
+    return impl_->Simple(QStringLiteral("RMDIR ") + remotePath, remotePath,
+                         QStringLiteral("Cannot remove the folder %1"), sftp_rmdir, error);
 }
 
 bool SftpConnection::CreateDirectory(const QString& remotePath, HostError* error) {
     return impl_->Simple(
-        remotePath, QStringLiteral("Cannot create the folder %1"),
+        QStringLiteral("MKDIR ") + remotePath, remotePath, QStringLiteral("Cannot create the folder %1"),
         [](sftp_session sftp, const char* path) { return sftp_mkdir(sftp, path, 0755); }, error);
 }
 
@@ -453,7 +541,7 @@ bool SftpConnection::Rename(const QString& fromPath, const QString& toPath, Host
     }
     const QByteArray target = WirePath(toPath);
     return impl_->Simple(
-        fromPath, QStringLiteral("Cannot rename %1"),
+        QStringLiteral("RENAME %1 %2").arg(fromPath, toPath), fromPath, QStringLiteral("Cannot rename %1"),
         [&](sftp_session sftp, const char* path) {
             return sftp_rename(sftp, path, target.constData());
         },
@@ -475,6 +563,7 @@ bool SftpConnection::List(const QString& remotePath, HostListing* entries, HostE
                                            : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
     HostListing listing;
     const bool ok = impl_->Run(
+        QStringLiteral("OPENDIR ") + (folder.isEmpty() ? QStringLiteral(".") : folder),
         [&](HostError* failure) {
             listing.clear();
             sftp_dir dir = sftp_opendir(session.Sftp(), path.constData());
@@ -556,6 +645,15 @@ bool SftpConnection::List(const QString& remotePath, HostListing* entries, HostE
         *entries = std::move(listing);
     }
     return true;
+}
+
+void SftpConnection::SetMonitor(ConnectionMonitor* monitor) {
+    impl_->monitor = monitor;
+}
+
+void SftpConnection::SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {
+    impl_->receiveLimit = receiveBytesPerSecond;
+    impl_->sendLimit = sendBytesPerSecond;
 }
 
 void SftpConnection::Cancel() {

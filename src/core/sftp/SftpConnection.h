@@ -66,6 +66,11 @@ public:
     void Cancel() override;
     void ClearCancel() override;
     void Close() override;
+    // Progress of file data, and the conversation as SFTP requests ("OPEN path (read)",
+    // "REMOVE path") with the server's answer, the SSH handshake and login in one line.
+    void SetMonitor(ConnectionMonitor* monitor) override;
+    // Kept by pacing the file data: libssh has no limit of its own.
+    void SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) override;
 
     struct Impl;
 

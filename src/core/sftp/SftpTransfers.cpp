@@ -120,9 +120,9 @@ qint64 ReadAhead::Next(char* buffer, HostError* error) {
 
 bool Download(SftpSession& session, sftp_file file, qint64 expectedSize,
               const std::function<bool(const char*, size_t)>& sink, qint64* received,
-              HostError* error) {
+              HostError* error, int requestsInFlight) {
     std::vector<char> buffer(kRequestBytes);
-    ReadAhead reader(session, file, kRequestsInFlight, expectedSize);
+    ReadAhead reader(session, file, requestsInFlight, expectedSize);
     *received = 0;
     for (;;) {
         const qint64 count = reader.Next(buffer.data(), error);

@@ -56,10 +56,12 @@ private:
 };
 
 // Reads file from its start to its end, handing the bytes to sink in order (false from
-// sink stops with the sink's error). received is the count delivered.
+// sink stops with the sink's error). received is the count delivered. requestsInFlight
+// is the read-ahead's depth: fewer under a speed limit, so that the limit holds from the
+// first second.
 bool Download(SftpSession& session, sftp_file_struct* file, qint64 expectedSize,
               const std::function<bool(const char*, size_t)>& sink, qint64* received,
-              HostError* error);
+              HostError* error, int requestsInFlight = kRequestsInFlight);
 
 // Writes what source gives (count read, 0 at the end, -1 on failure with the source's
 // error) to file from offset 0.

@@ -3,6 +3,7 @@
 #include "core/progress/ProgressText.h"
 #include "core/progress/RunMeter.h"
 #include "core/progress/TransferMeter.h"
+#include "core/progress/TransferPacer.h"
 #include "support/QStringPrinter.h"
 
 namespace {
@@ -161,6 +162,24 @@ TEST(ProgressTextTest, Texts) {
     totals.secondsLeft = 21;
     EXPECT_EQ(ProgressText::Run(totals),
               QStringLiteral("Files 3 of 2000, 15.0 MB of 40.0 MB, 1.0 MB/s, 0:21 left"));
+}
+
+TEST(TransferPacerTest, WaitsOnlyWhileAheadOfTheLimit) {
+    struct Case {
+        qint64 limit, done, elapsed, wait;
+    };
+    const Case cases[] = {
+        {0, 10'000'000, 1, 0},          // no limit
+        {1000, 0, 0, 0},                // nothing moved yet
+        {1000, 500, 100, 400},          // half a second due, a tenth gone
+        {1000, 500, 500, 0},            // on time
+        {1000, 500, 900, 0},            // behind: never a wait to catch up with
+        {32 * 1024, 64 * 1024, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TransferPacer(c.limit).WaitMsecs(c.done, c.elapsed), c.wait)
+            << c.limit << " B/s, " << c.done << " B after " << c.elapsed << " ms";
+    }
 }
 
 }  // namespace

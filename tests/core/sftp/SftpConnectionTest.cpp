@@ -1,8 +1,10 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -443,4 +445,62 @@ TEST_F(SftpTest, SlowAnswerToTheQuestionIsNoStall) {
     };
     HostError error;
     EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+}
+
+// The worker's progress and Log pane hear an SFTP transfer as they hear an FTP one: the
+// file's bytes out of its size, the requests with the server's answers, the handshake in
+// one line, never the password; a speed limit holds the file to it.
+TEST_F(SftpTest, ProgressConversationAndSpeedLimit) {
+    StartServer();
+    class Recorder : public ConnectionMonitor {
+    public:
+        void TransferProgress(qint64 done, qint64 total) override { progress.emplace_back(done, total); }
+        void ConversationLine(LogLine::Kind kind, const QString& text) override {
+            const char* mark = kind == LogLine::Kind::Sent ? "> " : kind == LogLine::Kind::Received ? "< " : "* ";
+            lines << QLatin1String(mark) + text;
+        }
+        std::vector<std::pair<qint64, qint64>> progress;
+        QStringList lines;
+    } monitor;
+    TrustServer();
+    auto connection = Connection(Options(), server_->Password());
+    connection->SetMonitor(&monitor);
+    HostError error;
+    ASSERT_TRUE(connection->Login(&error)) << error.text.toStdString();
+
+    constexpr qint64 kSize = 320 * 1024;
+    const QByteArray data = RandomBytes(kSize);
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("paced.bin"), data));
+    // 128 kB/s: 320 KiB take at least two and a half seconds.
+    connection->SetSpeedLimits(128 * 1024, 0);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(connection->GetFile(QStringLiteral("paced.bin"), Local(QStringLiteral("paced.bin")), &error))
+        << error.text.toStdString();
+    EXPECT_GE(clock.elapsed(), 2400);
+    EXPECT_EQ(ReadLocal(Local(QStringLiteral("paced.bin"))), data);
+    ASSERT_FALSE(monitor.progress.empty());
+    EXPECT_EQ(monitor.progress.front(), std::make_pair(qint64(0), kSize));
+    EXPECT_EQ(monitor.progress.back(), std::make_pair(kSize, kSize));
+
+    monitor.progress.clear();
+    connection->SetSpeedLimits(0, 128 * 1024);
+    clock.restart();
+    ASSERT_TRUE(connection->PutFile(Local(QStringLiteral("paced.bin")), QStringLiteral("back.bin"), &error))
+        << error.text.toStdString();
+    EXPECT_GE(clock.elapsed(), 2400);
+    EXPECT_EQ(server_->ReadFile(QStringLiteral("back.bin")), data);
+    ASSERT_FALSE(monitor.progress.empty());
+    EXPECT_EQ(monitor.progress.back(), std::make_pair(kSize, kSize));
+
+    EXPECT_FALSE(connection->Remove(QStringLiteral("missing.txt"), &error));
+    const std::string log = monitor.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(monitor.lines.filter(QRegularExpression(QStringLiteral("^\\* SSH: .+logged in as "))).size(), 1) << log;
+    for (const QString& expected : {QStringLiteral("> OPEN paced.bin (read)"), QStringLiteral("> OPEN back.bin (write)"),
+                                    QStringLiteral("> REMOVE missing.txt")}) {
+        EXPECT_TRUE(monitor.lines.contains(expected)) << expected.toStdString() << " in\n" << log;
+    }
+    EXPECT_EQ(monitor.lines.filter(QStringLiteral("< OK")).size(), 2) << log;
+    EXPECT_EQ(monitor.lines.last(), QStringLiteral("< ") + error.text);
+    EXPECT_EQ(log.find(server_->Password().toStdString()), std::string::npos);
 }

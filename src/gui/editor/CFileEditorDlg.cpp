@@ -89,7 +89,13 @@ CFileEditorDlg::CFileEditorDlg(SettingsStore& store, Messenger& messenger, QWidg
         CRenameDlg dialog(this);
         return dialog.AskName(oldName, newName);
     };
-    makeWorker_ = [this] { return std::make_unique<CFtpWorkerDlg>(store_, messenger_, nullptr); };
+    makeWorker_ = [this] {
+        auto worker = std::make_unique<CFtpWorkerDlg>(store_, messenger_, nullptr);
+        if (logSink_) {
+            worker->SetLogSink(logSink_, logNumber_);
+        }
+        return worker;
+    };
     BuildControls();
     resize(700, 500);
     ready_ = true;

@@ -10,6 +10,7 @@
 
 #include "core/editor/EditorText.h"
 #include "core/editor/TextFiles.h"
+#include "core/log/LogLine.h"
 
 class CFtpWorkerDlg;
 class Messenger;
@@ -74,6 +75,12 @@ public:
     // Makes the worker that SaveToHost uses when the editor has no free one.
     void SetWorkerFactory(std::function<std::unique_ptr<CFtpWorkerDlg>()> make) {
         makeWorker_ = std::move(make);
+    }
+    // Where the conversation of the worker the editor makes for itself goes (the Log
+    // pane), its lines numbered number.
+    void SetLogSink(std::function<void(const LogLines& lines)> sink, int number) {
+        logSink_ = std::move(sink);
+        logNumber_ = number;
     }
 
     void NewText();
@@ -160,6 +167,8 @@ private:
     std::function<QString()> askSavePath_;
     std::function<int(const QString&, QString&)> askName_;
     std::function<std::unique_ptr<CFtpWorkerDlg>()> makeWorker_;
+    std::function<void(const LogLines& lines)> logSink_;
+    int logNumber_ = 0;
 
     QPushButton* newButton_ = nullptr;
     QPushButton* openButton_ = nullptr;

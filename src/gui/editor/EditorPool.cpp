@@ -13,6 +13,9 @@ void EditorPool::Build(int count, QWidget* owner) {
     Release();
     for (int i = 0; i < count; ++i) {
         auto editor = std::make_unique<CFileEditorDlg>(store_, messenger_, owner);
+        if (logSink_) {
+            editor->SetLogSink(logSink_, count + i + 1);
+        }
         if (configure_) {
             configure_(*editor);
         }

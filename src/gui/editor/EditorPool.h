@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/log/LogLine.h"
+
 class CFileEditorDlg;
 class Messenger;
 class QWidget;
@@ -25,6 +27,9 @@ public:
     // then closes and destroys them all; an editor whose own wait is under way further
     // down the call stack is destroyed once that wait ends.
     void Release();
+    // Where the conversation of the workers the editors make for their uploads goes (the
+    // Log pane): editor i's lines are numbered after the count workers, count + i + 1.
+    void SetLogSink(std::function<void(const LogLines& lines)> sink) { logSink_ = std::move(sink); }
     void SetConfigure(std::function<void(CFileEditorDlg&)> configure) {
         configure_ = std::move(configure);
     }
@@ -39,5 +44,6 @@ private:
     SettingsStore& store_;
     Messenger& messenger_;
     std::function<void(CFileEditorDlg&)> configure_;
+    std::function<void(const LogLines& lines)> logSink_;
     std::vector<std::unique_ptr<CFileEditorDlg>> editors_;
 };

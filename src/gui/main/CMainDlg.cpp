@@ -73,6 +73,7 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     logPane_->hide();
     // Every worker's conversation goes to the pane, which keeps it while hidden.
     workers_.SetLogSink([this](const LogLines& lines) { logPane_->Append(lines); });
+    editors_.SetLogSink([this](const LogLines& lines) { logPane_->Append(lines); });
     queueCommands_ = std::make_unique<QueueCommands>(controls_.queueList, *queue_, messenger_,
                                                      [this] { sessionModified_ = true; });
     sessions_ = std::make_unique<SessionCommands>(

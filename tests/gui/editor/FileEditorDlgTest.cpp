@@ -308,13 +308,25 @@ TEST_F(FileEditorHostTest, RoundTripToTheHostAndBack) {
     EXPECT_FALSE(editor_->IsModified());
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 
-    // With no worker of its own the editor makes one for the upload.
+    // With no worker of its own the editor makes one for the upload; its conversation
+    // goes to the Log pane's sink under the editor's number.
+    LogLines logged;
+    editor_->SetLogSink([&logged](const LogLines& lines) { logged += lines; }, 5);
+    const auto storeLogged = [&logged] {
+        for (const LogLine& line : logged) {
+            if (line.worker == 5 && line.kind == LogLine::Kind::Sent && line.text.startsWith("STOR ")) {
+                return true;
+            }
+        }
+        return false;
+    };
     saveAnswers_ << Local("notes.txt");
     hostNameAnswer_ = "no/such/folder/x.txt";
     Click(Ids::kEditorSaveToHost);
     ASSERT_EQ(messenger_.Texts().size(), 1);
     EXPECT_TRUE(messenger_.Texts()[0].startsWith("Status Update:\r\n\r\nCode:  "))
         << messenger_.Texts()[0].toStdString();
+    EXPECT_TRUE(WaitUntil(storeLogged)) << logged.size() << " lines, none a STOR of worker 5";
 
     // Cancelling the name writes the local file and sends nothing.
     messenger_.Clear();

@@ -16,13 +16,17 @@
 //         2,000 kB/s (2,048,000 bytes a second for the run, split among the four), beside
 //         `lftp` mirroring the same folder with 4 connections under the same total limit.
 //
+// many also runs against OpenSSH's sshd (--server sshd, root): the session names an
+// sftp:// server, lftp opens the same sftp:// URL, and both meet the host key in the
+// known_hosts of one private home.
+//
 // --log opens the Log pane before the run, so that its figures can be set beside a run
 // with the pane hidden (the default).
 //
 // Every downloaded or uploaded file is compared with its source before a figure prints.
 //
 // Run: queue_run_bench [many|big|rows|limit] [--passive] [--rounds N] [--log]
-//                       [--server pyftpdlib|vsftpd]
+//                       [--server pyftpdlib|vsftpd|sshd]
 // (vsftpd, the default, needs root: it logs in system accounts.)
 
 #include <QAction>
@@ -33,6 +37,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,6 +68,7 @@
 #include "support/LocalFiles.h"
 #include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
+#include "support/SshTestServer.h"
 #include "support/TempSettings.h"
 
 namespace {
@@ -153,21 +159,45 @@ RunResult RunQueue(CMainDlg& dlg, int rows, int settleMs = 300) {
     return result;
 }
 
+// The home both Ostrel's processes and lftp run with (for SFTP: its .ssh/known_hosts
+// lists the server's key); empty: the user's own.
+QString gHome;
+
+QProcessEnvironment PeerEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!gHome.isEmpty()) {
+        environment.insert(QStringLiteral("HOME"), gHome);
+        environment.remove(QStringLiteral("SSH_AUTH_SOCK"));
+    }
+    return environment;
+}
+
+// lftp's "open" line for a server, and what goes before it.
+QString LftpOpen(const FtpTestServer& server, bool passive) {
+    return QStringLiteral("set ftp:passive-mode %1\nopen -u %2,%3 -p %4 %5\n")
+        .arg(passive ? "on" : "off", server.User(), server.Password(),
+             QString::number(server.Port()), server.Host());
+}
+QString LftpOpen(const SshTestServer& server, bool) {
+    return QStringLiteral("open -u %1,%2 -p %3 sftp://127.0.0.1\n")
+        .arg(server.User(), server.Password(), QString::number(server.Port()));
+}
+
 // lftp with the commands in a private script file, so no password is on a command line.
-double RunLftp(const FtpTestServer& server, const QString& scriptPath, bool passive,
+template <typename Server>
+double RunLftp(const Server& server, const QString& scriptPath, bool passive,
                const QString& command) {
     QFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         return -1;
     }
-    script.write(QStringLiteral("set ftp:passive-mode %1\nset net:max-retries 1\n"
-                                "open -u %2,%3 -p %4 %5\n%6\nquit\n")
-                     .arg(passive ? "on" : "off", server.User(), server.Password(),
-                          QString::number(server.Port()), server.Host(), command)
+    script.write((QStringLiteral("set net:max-retries 1\n") + LftpOpen(server, passive) + command +
+                  QStringLiteral("\nquit\n"))
                      .toUtf8());
     script.close();
     QProcess lftp;
+    lftp.setProcessEnvironment(PeerEnvironment());
     QElapsedTimer clock;
     clock.start();
     lftp.start(QStringLiteral("lftp"), {QStringLiteral("-f"), scriptPath});
@@ -269,6 +299,7 @@ int ChildMain(const QString& sessionPath, bool ready, bool log) {
 
 ChildResult RunChild(const QString& sessionPath, bool ready, bool log) {
     QProcess child;
+    child.setProcessEnvironment(PeerEnvironment());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), sessionPath,
@@ -290,7 +321,8 @@ ChildResult RunChild(const QString& sessionPath, bool ready, bool log) {
 }
 
 // A session file as the program writes one: the connection's settings, then the rows.
-bool WriteSession(const QString& path, const FtpTestServer& server, bool passive,
+template <typename Server>
+bool WriteSession(const QString& path, const Server& server, bool passive,
                   const QString& action, const QStringList& clientNames,
                   const QStringList& hostNames) {
     QByteArray text = "//  Ostrel Session File\r\n";
@@ -331,7 +363,8 @@ void PrintPhase(const char* name, const PhaseFigures& f) {
                 Median(f.first), Median(f.firstReady), *std::max_element(f.gap.begin(), f.gap.end()));
 }
 
-int Many(const FtpTestServer& server, const QString& work, bool passive, int rounds, bool log) {
+template <typename Server>
+int Many(const Server& server, const QString& work, bool passive, int rounds, bool log) {
     server.MakeDirectory(QStringLiteral("src"));
     QStringList getClient, getHost, sendClient, sendHost, lftpGetSources, lftpSendSources;
     QDir(work).mkpath(QStringLiteral("send"));
@@ -579,6 +612,7 @@ int main(int argc, char** argv) {
     QString mode = QStringLiteral("many");
     bool passive = false;
     bool log = false;
+    bool sshd = false;
     int rounds = 5;
     FtpTestServer::Config config;
     config.kind = FtpTestServer::Kind::Vsftpd;
@@ -590,6 +624,10 @@ int main(int argc, char** argv) {
             log = true;
         } else if (arg == QLatin1String("--rounds") && i + 1 < argc) {
             rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else if (arg == QLatin1String("--server") && i + 1 < argc &&
+                   QLatin1String(argv[i + 1]) == QLatin1String("sshd")) {
+            sshd = true;
+            ++i;
         } else if (arg == QLatin1String("--server") && i + 1 < argc) {
             config.kind = QLatin1String(argv[++i]) == QLatin1String("pyftpdlib")
                               ? FtpTestServer::Kind::Pyftpdlib
@@ -598,11 +636,31 @@ int main(int argc, char** argv) {
             mode = arg;
         }
     }
+    QTemporaryDir work;
+    if (sshd) {
+        if (mode != QLatin1String("many")) {
+            std::fprintf(stderr, "only \"many\" runs against sshd\n");
+            return 2;
+        }
+        QString whyNot;
+        const auto sshServer = SshTestServer::Start({}, &whyNot);
+        if (!sshServer) {
+            std::fprintf(stderr, "sshd: %s\n", qPrintable(whyNot));
+            return 1;
+        }
+        gHome = work.filePath(QStringLiteral("home"));
+        if (!QDir().mkpath(gHome + QStringLiteral("/.ssh")) ||
+            !WriteLocal(gHome + QStringLiteral("/.ssh/known_hosts"),
+                        sshServer->KnownHostsLine() + '\n')) {
+            return 1;
+        }
+        std::printf("server: sshd (SFTP), Log pane %s\n", log ? "open" : "hidden");
+        return Many(*sshServer, work.path(), false, rounds, log);
+    }
     auto server = StartBenchServer(config);
     if (!server) {
         return 1;
     }
-    QTemporaryDir work;
     if (mode == QLatin1String("many")) {
         std::printf("server: %s, Log pane %s\n", FtpTestServer::KindName(config.kind),
                     log ? "open" : "hidden");

@@ -179,8 +179,10 @@ QString LftpOpen(const FtpTestServer& server, bool passive) {
              QString::number(server.Port()), server.Host());
 }
 QString LftpOpen(const SshTestServer& server, bool) {
-    return QStringLiteral("open -u %1,%2 -p %3 sftp://127.0.0.1\n")
-        .arg(server.User(), server.Password(), QString::number(server.Port()));
+    // ssh finds ~/.ssh through the password database, not HOME: name the file.
+    return QStringLiteral("set sftp:connect-program \"ssh -a -x -o UserKnownHostsFile=%1/.ssh/known_hosts\"\n"
+                          "open -u %2,%3 -p %4 sftp://127.0.0.1\n")
+        .arg(gHome, server.User(), server.Password(), QString::number(server.Port()));
 }
 
 // lftp with the commands in a private script file, so no password is on a command line.
@@ -364,7 +366,8 @@ void PrintPhase(const char* name, const PhaseFigures& f) {
 }
 
 template <typename Server>
-int Many(const Server& server, const QString& work, bool passive, int rounds, bool log) {
+int Many(const Server& server, const QString& work, bool passive, int rounds, bool log,
+         const char* connections) {
     server.MakeDirectory(QStringLiteral("src"));
     QStringList getClient, getHost, sendClient, sendHost, lftpGetSources, lftpSendSources;
     QDir(work).mkpath(QStringLiteral("send"));
@@ -473,8 +476,8 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
                     send.mirror.back());
         std::fflush(stdout);
     }
-    std::printf("%d x %d bytes, %d workers, %s mode, %d rounds, medians (all files compared)\n",
-                kFiles, kFileBytes, kWorkers, passive ? "passive" : "active", rounds);
+    std::printf("%d x %d bytes, %d workers, %s, %d rounds, medians (all files compared)\n",
+                kFiles, kFileBytes, kWorkers, connections, rounds);
     PrintPhase("Get ", get);
     PrintPhase("Send", send);
     return 0;
@@ -655,7 +658,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("server: sshd (SFTP), Log pane %s\n", log ? "open" : "hidden");
-        return Many(*sshServer, work.path(), false, rounds, log);
+        return Many(*sshServer, work.path(), false, rounds, log, "SFTP (goal: at most 1.0 of mirror -P10)");
     }
     auto server = StartBenchServer(config);
     if (!server) {
@@ -664,7 +667,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("many")) {
         std::printf("server: %s, Log pane %s\n", FtpTestServer::KindName(config.kind),
                     log ? "open" : "hidden");
-        return Many(*server, work.path(), passive, rounds, log);
+        return Many(*server, work.path(), passive, rounds, log, passive ? "passive mode" : "active mode");
     }
     TempSettings settings;
     SettingsStore& store = settings.Store();

@@ -41,6 +41,32 @@ install_missing() {
     fi
 }
 
+# proftpd, a test server that cannot be installed beside vsftpd: its Debian packages are
+# unpacked into the build folder, where the tests look for it (they skip it without).
+proftpd_packages=(
+    proftpd-basic proftpd-core proftpd-mod-crypto proftpd-mod-wrap
+    libhiredis0.14 libmemcached11 libmemcachedutil2 libhashkit2 libpcre2-posix3
+)
+
+unpack_proftpd() {
+    local target="$1/proftpd-root"
+    [[ -x "$target/usr/sbin/proftpd" ]] && return 0
+    local debs
+    debs="$(mktemp -d)"
+    chmod 755 "$debs"  # apt's download user writes there
+    local sudo=()
+    ((EUID != 0)) && sudo=(sudo)
+    if (cd "$debs" && apt-get download -q "${proftpd_packages[@]}" >/dev/null) ||
+        { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null &&
+            (cd "$debs" && apt-get download -q "${proftpd_packages[@]}" >/dev/null); }; then
+        mkdir -p "$target"
+        for deb in "$debs"/*.deb; do dpkg -x "$deb" "$target"; done
+    else
+        echo "Could not download proftpd's packages: its tests will be skipped." >&2
+    fi
+    rm -rf "$debs"
+}
+
 build() {
     local dir="$1"; shift
     cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
@@ -67,6 +93,7 @@ case "$mode" in
             build build
             dir=build
         fi
+        unpack_proftpd "$here/$dir"
         ctest --test-dir "$here/$dir" --output-on-failure -j"$(nproc)"
         ;;
     *)

@@ -20,6 +20,9 @@
 
 #include <cerrno>
 
+#ifndef OSTREL_PROFTPD_ROOT
+#error "OSTREL_PROFTPD_ROOT must name the folder ./ostrel.sh unpacks proftpd into"
+#endif
 #ifndef OSTREL_FTP_SERVER_SCRIPT
 #error "OSTREL_FTP_SERVER_SCRIPT must name tests/support/ftp_server.py"
 #endif
@@ -94,7 +97,15 @@ FtpTestServer::~FtpTestServer() {
 }
 
 const char* FtpTestServer::KindName(Kind kind) {
-    return kind == Kind::Pyftpdlib ? "pyftpdlib" : "vsftpd";
+    switch (kind) {
+        case Kind::Pyftpdlib:
+            return "pyftpdlib";
+        case Kind::Vsftpd:
+            return "vsftpd";
+        case Kind::Proftpd:
+            return "proftpd";
+    }
+    return "?";
 }
 
 std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QString* whyNot) {
@@ -105,9 +116,14 @@ std::unique_ptr<FtpTestServer> FtpTestServer::Start(const Config& config, QStrin
     } else {
         server->rootPath_ = server->base_.filePath(QStringLiteral("root"));
         QDir().mkpath(server->rootPath_);
-        const bool started = server->MakeCertificate(&reason) &&
-                             (config.kind == Kind::Pyftpdlib ? server->StartPyftpdlib(&reason)
-                                                             : server->StartVsftpd(&reason));
+        bool started = server->MakeCertificate(&reason);
+        if (started && config.kind == Kind::Pyftpdlib) {
+            started = server->StartPyftpdlib(&reason);
+        } else if (started && config.kind == Kind::Vsftpd) {
+            started = server->StartVsftpd(&reason);
+        } else if (started) {
+            started = server->StartProftpd(&reason);
+        }
         if (started) {
             return server;
         }
@@ -129,18 +145,40 @@ bool FtpTestServer::MakeCertificate(QString* whyNot) {
         !name.isEmpty() && (name.contains(QLatin1Char(':')) || name.at(name.size() - 1).isDigit());
     QProcess openssl;
     // An elliptic-curve key: made in a moment, unlike RSA.
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), keyPath_, QStringLiteral("-out"), certificatePath_,
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=%1/O=Ostrel tests").arg(name), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=%1:%2")
-                       .arg(isAddress ? QStringLiteral("IP") : QStringLiteral("DNS"), name)});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-        *whyNot = QStringLiteral("openssl could not make a certificate: %1")
-                      .arg(QString::fromLocal8Bit(openssl.readAllStandardError()));
+    const QStringList newKey = {
+        QStringLiteral("req"),      QStringLiteral("-x509"),
+        QStringLiteral("-newkey"),  QStringLiteral("ec"),
+        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+        QStringLiteral("-nodes"),   QStringLiteral("-days"),
+        QStringLiteral("2")};
+    const auto run = [&](const QStringList& arguments) {
+        openssl.start(QStringLiteral("openssl"), arguments);
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+            *whyNot = QStringLiteral("openssl could not make a certificate: %1")
+                          .arg(QString::fromLocal8Bit(openssl.readAllStandardError()));
+            return false;
+        }
+        return true;
+    };
+    QStringList signer;
+    if (config_.signedByTestAuthority) {
+        authorityPath_ = base_.filePath(QStringLiteral("authority.pem"));
+        const QString authorityKey = base_.filePath(QStringLiteral("authority-key.pem"));
+        if (!run(newKey + QStringList{QStringLiteral("-keyout"), authorityKey,
+                                      QStringLiteral("-out"), authorityPath_,
+                                      QStringLiteral("-subj"),
+                                      QStringLiteral("/CN=Ostrel test authority")})) {
+            return false;
+        }
+        signer = {QStringLiteral("-CA"), authorityPath_, QStringLiteral("-CAkey"), authorityKey};
+    }
+    if (!run(newKey + signer +
+             QStringList{
+                 QStringLiteral("-keyout"), keyPath_, QStringLiteral("-out"), certificatePath_,
+                 QStringLiteral("-subj"), QStringLiteral("/CN=%1/O=Ostrel tests").arg(name),
+                 QStringLiteral("-addext"),
+                 QStringLiteral("subjectAltName=%1:%2")
+                     .arg(isAddress ? QStringLiteral("IP") : QStringLiteral("DNS"), name)})) {
         return false;
     }
     QFile::setPermissions(keyPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -165,8 +203,10 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
                                           "pasv-elsewhere", "bad-pwd",         "echo-pass",
                                           "fixed-listing",  "endless-listing", "endless-line",
                                           "short-size",     "ignore-quit",     "drop-upload",
-                                          "refuse-rest",    "busy-once"};
-    static const char* const kTlsModes[] = {"none", "offered", "required", "implicit", "broken"};
+                                          "refuse-rest",    "busy-once",       "unquoted-pwd",
+                                          "refuse-prot",    "truncate-tls"};
+    static const char* const kTlsModes[] = {"none",     "offered", "required",
+                                            "implicit", "broken",  "plain-after-auth"};
     user_ = QStringLiteral("ostrel");
     password_ = config_.password.isEmpty() ? RandomSecret() : config_.password;
     const QString passwordFile = base_.filePath(QStringLiteral("password"));
@@ -247,7 +287,7 @@ QString FtpTestServer::VsftpdTlsLines() const {
 }
 
 bool FtpTestServer::StartVsftpd(QString* whyNot) {
-    if (config_.tls == Tls::Broken) {
+    if (config_.tls == Tls::Broken || config_.tls == Tls::PlainAfterAuth) {
         *whyNot = QStringLiteral("only pyftpdlib can break a handshake on purpose");
         return false;
     }
@@ -296,18 +336,120 @@ bool FtpTestServer::StartVsftpd(QString* whyNot) {
             *whyNot = QStringLiteral("cannot write %1").arg(configPath);
             return false;
         }
-        process_ = std::make_unique<QProcess>();
-        process_->setProcessChannelMode(QProcess::MergedChannels);
-        process_->setStandardOutputFile(base_.filePath(QStringLiteral("server.log")));
-        process_->setChildProcessModifier([] { ::setsid(); });
-        process_->start(QString::fromLatin1(kVsftpd), {configPath});
-        if (process_->waitForStarted() && WaitUntilAccepting(kStartCapMs)) {
+        if (Launch(QString::fromLatin1(kVsftpd), {configPath},
+                   QProcessEnvironment::systemEnvironment())) {
             return true;
         }
-        Stop();  // most likely the port was taken in between: try another
     }
     *whyNot = QStringLiteral("vsftpd did not start (see %1)")
                   .arg(base_.filePath(QStringLiteral("server.log")));
+    return false;
+}
+
+QString FtpTestServer::ProftpdTlsLines() const {
+    if (config_.tls == Tls::None) {
+        return QString();
+    }
+    // Debian's defaults: every data connection must resume the control connection's TLS
+    // session, with TLS 1.3 offered.
+    return QStringLiteral(
+               "LoadModule mod_tls.c\nTLSEngine on\nTLSLog %1\n"
+               "TLSProtocol TLSv1.2 TLSv1.3\n"
+               "TLSECCertificateFile %2\nTLSECCertificateKeyFile %3\n"
+               "TLSRequired %4\nTLSVerifyClient off\n%5")
+        .arg(base_.filePath(QStringLiteral("tls.log")), certificatePath_, keyPath_,
+             config_.tls == Tls::Offered ? QStringLiteral("off") : QStringLiteral("on"),
+             config_.tls == Tls::Implicit ? QStringLiteral("TLSOptions UseImplicitSSL\n")
+                                          : QString());
+}
+
+bool FtpTestServer::StartProftpd(QString* whyNot) {
+    if (config_.tls == Tls::Broken || config_.tls == Tls::PlainAfterAuth) {
+        *whyNot = QStringLiteral("only pyftpdlib can break a handshake on purpose");
+        return false;
+    }
+    const QString unpacked = QStringLiteral(OSTREL_PROFTPD_ROOT);
+    const QString program = unpacked + QStringLiteral("/usr/sbin/proftpd");
+    if (::geteuid() != 0) {
+        *whyNot = QStringLiteral("proftpd runs its sessions as the user nobody and needs root");
+        return false;
+    }
+    if (!QFile::exists(program)) {
+        *whyNot = QStringLiteral("proftpd is not unpacked in %1 (./ostrel.sh test unpacks it)")
+                      .arg(unpacked);
+        return false;
+    }
+    user_ = QStringLiteral("ostrel");
+    password_ = RandomSecret();
+    QProcess hasher;
+    hasher.start(QStringLiteral("openssl"),
+                 {QStringLiteral("passwd"), QStringLiteral("-6"), QStringLiteral("-stdin")});
+    hasher.write(password_.toUtf8() + '\n');
+    hasher.closeWriteChannel();
+    if (!hasher.waitForFinished(60000) || hasher.exitCode() != 0) {
+        *whyNot = QStringLiteral("openssl passwd failed");
+        return false;
+    }
+    const QByteArray hash = hasher.readAllStandardOutput().trimmed();
+    // nobody:nogroup, which proftpd switches to, owns the files and must reach them.
+    ownerUid_ = 65534;
+    ownerGid_ = 65534;
+    ::chmod(QFile::encodeName(base_.path()).constData(), 0711);
+    Own(rootPath_);
+    const QString passwdPath = base_.filePath(QStringLiteral("passwd"));
+    const QString groupPath = base_.filePath(QStringLiteral("group"));
+    if (!WritePrivateFile(passwdPath, user_.toUtf8() + ':' + hash + ":65534:65534::" +
+                                          QFile::encodeName(rootPath_) + ":/bin/false\n") ||
+        !WritePrivateFile(groupPath, "nogroup:x:65534:\n")) {
+        *whyNot = QStringLiteral("cannot write the account files");
+        return false;
+    }
+    for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+        port_ = FreeLoopbackPort();
+        const QString configPath = base_.filePath(QStringLiteral("proftpd.conf"));
+        const QString config =
+            QStringLiteral(
+                "ServerType standalone\nPort %1\nDefaultAddress 127.0.0.1\nSocketBindTight on\n"
+                "UseIPv6 off\nUser nobody\nGroup nogroup\nPidFile %2/proftpd.pid\n"
+                "ScoreboardFile %2/proftpd.score\nDelayTable none\nWtmpLog off\n"
+                "UseReverseDNS off\nSystemLog %2/system.log\n"
+                "LogFormat cmds \"%m %J -> %s\"\nExtendedLog %2/cmd.log ALL cmds\n"
+                "ModulePath %3/usr/lib/proftpd\nAuthOrder mod_auth_file.c\n"
+                "AuthUserFile %4\nAuthGroupFile %5\nRequireValidShell off\nDefaultRoot ~\n"
+                "AllowOverwrite on\nMaxInstances 200\nPassivePorts 41000 41999\n")
+                .arg(port_)
+                .arg(base_.path(), unpacked, passwdPath, groupPath) +
+            ProftpdTlsLines();
+        if (!WritePrivateFile(configPath, config.toUtf8())) {
+            *whyNot = QStringLiteral("cannot write %1").arg(configPath);
+            return false;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                           unpacked + QStringLiteral("/usr/lib/x86_64-linux-gnu"));
+        if (Launch(program,
+                   {QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-c"), configPath},
+                   environment)) {
+            return true;
+        }
+    }
+    *whyNot = QStringLiteral("proftpd did not start (see %1)")
+                  .arg(base_.filePath(QStringLiteral("server.log")));
+    return false;
+}
+
+bool FtpTestServer::Launch(const QString& program, const QStringList& arguments,
+                           const QProcessEnvironment& environment) {
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    process_->setStandardOutputFile(base_.filePath(QStringLiteral("server.log")));
+    process_->setChildProcessModifier([] { ::setsid(); });
+    process_->setProcessEnvironment(environment);
+    process_->start(program, arguments);
+    if (process_->waitForStarted() && WaitUntilAccepting(kStartCapMs)) {
+        return true;
+    }
+    Stop();  // most likely the port was taken in between: the caller tries another
     return false;
 }
 
@@ -414,7 +556,7 @@ QString FtpTestServer::ServerText() const {
 }
 
 QString FtpTestServer::LoginFolder() const {
-    return config_.kind == Kind::Pyftpdlib ? QStringLiteral("/") : rootPath_;
+    return config_.kind == Kind::Vsftpd ? rootPath_ : QStringLiteral("/");
 }
 
 QString FtpTestServer::LocalPath(const QString& relative) const {

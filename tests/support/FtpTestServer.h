@@ -15,12 +15,15 @@
 //  - vsftpd (C, LIST only; login folder an absolute path). It logs in system accounts
 //    through PAM, so it needs root: the server creates the account "ostrelftp" when it
 //    is missing and keeps its random password in a root-only file.
+//  - proftpd (C, MLSD; login folder "/", a chroot), run from the Debian packages that
+//    ./ostrel.sh unpacks into the build folder (it cannot be installed beside vsftpd). It
+//    logs in an account of its own file as the user nobody, so it needs root too.
 // The server is ready when Start returns (its port accepts connections) and is stopped,
 // with every process it forked, by the destructor. Not thread-safe: use it from the
 // thread that started it.
 class FtpTestServer {
 public:
-    enum class Kind { Pyftpdlib, Vsftpd };
+    enum class Kind { Pyftpdlib, Vsftpd, Proftpd };
     enum class Fault {
         None,
         IdleClose,       // 421 and close after idleSeconds without a command
@@ -31,7 +34,8 @@ public:
         PasvElsewhere,   // no EPSV, and PASV replies name another host
         BadLoginFolder,  // PWD names a folder with a control character
         EchoPassword,    // refuses every login, quoting the password
-        FixedListing,    // every LIST and MLSD sends the bytes of Config::listing
+        FixedListing,    // every LIST and MLSD sends the bytes of Config::listing and
+                         // prints "EVENT listing-type-a" or "-i" for the transfer type
         EndlessListing,  // every LIST and MLSD sends MLSD entry lines that never end
         EndlessLine,     // every LIST and MLSD sends one line that never ends
         ShortSize,       // SIZE and the 150 reply announce a byte less than is sent
@@ -39,20 +43,28 @@ public:
         DropUpload,      // reset an upload's data and control connections after afterBytes
         RefuseRest,      // 502 to REST
         BusyOnce,        // 450 to the first RETR, STOR or APPE, the rest served normally
+        UnquotedPwd,     // PWD answers '257 /home/ostrel is the current directory.'
+        RefuseProt,      // PROT P refused (536): TLS on the control connection only
+        TruncateTls,     // a TLS download ends after afterBytes without close_notify, 226
+                         // on the control connection, its size announced nowhere
     };
     // FTP over TLS, with a key and a self-signed certificate made when the server starts.
     enum class Tls {
         None,
-        Offered,   // AUTH TLS offered; pyftpdlib also logs in in clear, vsftpd does not
-        Required,  // login and data only over TLS
-        Implicit,  // TLS from the first byte
-        Broken,    // pyftpdlib only: AUTH TLS accepted, then closed instead of a handshake
+        Offered,         // AUTH TLS offered; pyftpdlib also logs in in clear, vsftpd does not
+        Required,        // login and data only over TLS
+        Implicit,        // TLS from the first byte
+        Broken,          // pyftpdlib only: AUTH TLS accepted, then closed instead of a handshake
+        PlainAfterAuth,  // pyftpdlib only: AUTH TLS accepted, then plain FTP goes on
     };
     struct Config {
         Kind kind = Kind::Pyftpdlib;
         Tls tls = Tls::None;
         // The name the certificate is issued for (an IP address or a DNS name).
         QString certificateName = QStringLiteral("127.0.0.1");
+        // The certificate is signed by an authority made for the server (AuthorityPath)
+        // instead of by itself.
+        bool signedByTestAuthority = false;
         Fault fault = Fault::None;  // pyftpdlib only
         double idleSeconds = 1.0;
         qint64 afterBytes = 64 * 1024;
@@ -79,6 +91,8 @@ public:
     // The certificate's SHA-256 digest (32 bytes); empty without TLS.
     QByteArray CertificateDigest() const { return certificateDigest_; }
     QString CertificatePath() const { return certificatePath_; }
+    // The test authority's certificate (PEM), for SSL_CERT_FILE; empty without one.
+    QString AuthorityPath() const { return authorityPath_; }
     // Whether the pyftpdlib server has printed "EVENT <event>" by now, without waiting for
     // it: for what must not have happened once a call has returned.
     bool HasPrinted(const QString& event);
@@ -113,8 +127,13 @@ private:
     explicit FtpTestServer(const Config& config);
     bool StartPyftpdlib(QString* whyNot);
     bool StartVsftpd(QString* whyNot);
+    bool StartProftpd(QString* whyNot);
+    QString ProftpdTlsLines() const;
     bool MakeCertificate(QString* whyNot);
     QString VsftpdTlsLines() const;
+    // Starts a server that forks (vsftpd, proftpd) and waits until its port accepts.
+    bool Launch(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& environment);
     bool WaitUntilAccepting(int capMs);
     bool ReadLine(QString* line, int capMs);
     void Own(const QString& path) const;
@@ -128,6 +147,7 @@ private:
     int port_ = 0;
     QString certificatePath_;
     QString keyPath_;
+    QString authorityPath_;
     QByteArray certificateDigest_;
     int ownerUid_ = -1;
     int ownerGid_ = -1;

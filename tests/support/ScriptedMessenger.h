@@ -55,6 +55,17 @@ public:
         return secretPrompts_;
     }
 
+    // The question whether to connect without TLS; with its script empty
+    // the answer is "Don't Connect".
+    void ScriptWithoutTls(std::initializer_list<bool> answers) {
+        std::lock_guard lock(mutex_);
+        withoutTlsAnswers_.insert(withoutTlsAnswers_.end(), answers);
+    }
+    QStringList WithoutTlsQuestions() const {
+        std::lock_guard lock(mutex_);
+        return withoutTlsQuestions_;
+    }
+
     void Script(std::initializer_list<int> answers) {
         std::lock_guard lock(mutex_);
         answers_.insert(answers_.end(), answers);
@@ -103,10 +114,23 @@ protected:
         return true;
     }
 
+    bool ShowConnectWithoutTlsQuestion(const QString& question) override {
+        std::lock_guard lock(mutex_);
+        withoutTlsQuestions_ << question;
+        if (withoutTlsAnswers_.empty()) {
+            return false;
+        }
+        const bool answer = withoutTlsAnswers_.front();
+        withoutTlsAnswers_.pop_front();
+        return answer;
+    }
+
 private:
     mutable std::mutex mutex_;
     QStringList secretPrompts_;
     std::deque<QString> secretAnswers_;
+    QStringList withoutTlsQuestions_;
+    std::deque<bool> withoutTlsAnswers_;
     QStringList trustQuestions_;
     std::deque<TrustAnswer> trustAnswers_;
     std::vector<Shown> shown_;

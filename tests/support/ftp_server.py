@@ -21,15 +21,20 @@ Faults:
   drop-upload   reset the data connection of an upload after --after-bytes arrived
   refuse-rest   answer REST with 502, as servers without restart support do
   busy-once     answer the first RETR, STOR and APPE with 450 (file busy), the rest normally
+  unquoted-pwd  answer PWD without quotes around the folder
+  refuse-prot   refuse PROT P (TLS on the control connection only)
+  truncate-tls  end a TLS download after --after-bytes without close_notify, say 226 and
+                announce its size nowhere (no SIZE, no byte count in the 150 reply)
 
 TLS (--tls, with --cert and --key):
   offered       AUTH TLS offered, plain FTP allowed
   required      login and data connections only over TLS
   implicit      TLS from the first byte, login and data only over TLS
   broken        AUTH TLS answered 234, then the connection is closed instead of a handshake
+  plain-after-auth  AUTH TLS answered 234, then plain FTP goes on (no handshake)
 --log-commands prints "EVENT command <VERB>" for every command the server receives.
 --announce-size names a download's size in its 150 reply, as vsftpd does.
-Every successful login prints "EVENT login".
+Every successful login prints "EVENT login"; every USER prints "EVENT user".
 A USER that arrives in clear on a TLS server prints "EVENT clear-login".
 """
 
@@ -111,6 +116,10 @@ def make_handler(args):
                 event("command " + cmd)
             return super().pre_process_command(line, cmd, arg)
 
+        def ftp_USER(self, line):
+            event("user")
+            return super().ftp_USER(line)
+
         def ftp_PORT(self, line):
             return self._active(line, super().ftp_PORT)
 
@@ -143,6 +152,9 @@ def make_handler(args):
             if args.fault == "bad-pwd":
                 self.respond('257 "/evil\x1b[2Jdir" is the current directory.')
                 return None
+            if args.fault == "unquoted-pwd":
+                self.respond("257 /home/ostrel is the current directory.")
+                return None
             return super().ftp_PWD(line)
 
         def ftp_PASS(self, line):
@@ -159,6 +171,7 @@ def make_handler(args):
 
         def _listing(self, path, original):
             if args.fault == "fixed-listing":
+                event("listing-type-%s" % self._current_type)
                 with open(args.listing, "rb") as f:
                     self.push_dtp_data(f.read(), cmd="LIST")
                 return path
@@ -178,6 +191,9 @@ def make_handler(args):
             return super().respond(resp, *more, **named)
 
         def ftp_SIZE(self, path):
+            if args.fault == "truncate-tls":
+                self.respond("502 SIZE is not offered here.")
+                return None
             if args.fault == "short-size" and self.fs.isfile(self.fs.realpath(path)):
                 self.respond("213 %d" % (self.fs.getsize(path) - 1))
                 return None
@@ -243,6 +259,22 @@ def make_tls_handler(handler, args):
     from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 
     class TlsDTPHandler(TLS_DTPHandler):
+        def send(self, data):
+            if args.fault == "truncate-tls" and not self.receive:
+                left = args.after_bytes - self.tot_bytes_sent
+                if left <= 0:
+                    # The end of a TCP stream without TLS's closing notice, the way a
+                    # man in the middle cuts a transfer short, and 226 all the same.
+                    event("truncated")
+                    self.socket.sock_shutdown(socket.SHUT_RDWR)
+                    self._error = True
+                    self.transfer_finished = True
+                    self._resp = ("226 Transfer complete.", lambda *a, **k: None)
+                    self.close()
+                    return 0
+                data = data[:left]
+            return super().send(data)
+
         def readable(self):
             # A client that begins the data connection's handshake before sending the
             # transfer command is not a client that went away: pyftpdlib would close
@@ -269,7 +301,19 @@ def make_tls_handler(handler, args):
                 self.respond("234 AUTH %s successful." % line.upper())
                 self.close_when_done()
                 return None
+            if args.tls == "plain-after-auth":
+                event("plain-after-auth")
+                self.respond("234 AUTH %s successful." % line.upper())
+                self.respond("200 Still in clear.")
+                return None
             return super().ftp_AUTH(line)
+
+        def ftp_PROT(self, line):
+            if args.fault == "refuse-prot" and line.upper() == "P":
+                event("prot-refused")
+                self.respond("536 PROT P is not offered here.")
+                return None
+            return super().ftp_PROT(line)
 
         def ftp_USER(self, line):
             if not self._ssl_established:
@@ -290,14 +334,16 @@ def main():
                                  "ignore-active", "stall-data", "pasv-elsewhere", "bad-pwd", "echo-pass",
                                  "fixed-listing", "endless-listing", "endless-line",
                                  "short-size",
-                                 "ignore-quit", "drop-upload", "refuse-rest", "busy-once"])
+                                 "ignore-quit", "drop-upload", "refuse-rest", "busy-once",
+                                 "unquoted-pwd", "refuse-prot", "truncate-tls"])
     parser.add_argument("--listing", default="")
     parser.add_argument("--log-commands", action="store_true")
     parser.add_argument("--announce-size", action="store_true")
     parser.add_argument("--idle-seconds", type=float, default=1.0)
     parser.add_argument("--after-bytes", type=int, default=65536)
     parser.add_argument("--tls", default="none",
-                        choices=["none", "offered", "required", "implicit", "broken"])
+                        choices=["none", "offered", "required", "implicit", "broken",
+                                 "plain-after-auth"])
     parser.add_argument("--cert", default="")
     parser.add_argument("--key", default="")
     args = parser.parse_args()

@@ -3,6 +3,7 @@
 #include "core/ftp/CertificateTrust.h"
 #include "core/ftp/FtpConnection.h"
 #include "core/ftp/PassiveServers.h"
+#include "core/ftp/TlsServers.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
@@ -30,6 +31,23 @@ std::unique_ptr<HostConnection> MakeFtpConnection(const QString& serverText,
     };
     options.knownCertificate = [&store](const QString& host, int port) {
         return CertificateTrust::StoredDigest(store, host, port);
+    };
+    // What any connection learns of the server's TLS holds for all, now and later.
+    const FtpEndpoint endpoint = ParseServerText(server);
+    const QString host = endpoint.host;
+    const int port = endpoint.port;
+    options.tlsRemembered = [&store, host, port] {
+        return TlsServers::IsRemembered(store, host, port);
+    };
+    options.tlsLearned = [&store, host, port] { TlsServers::Remember(store, host, port); };
+    options.tls12Known = [&store, host, port] { return TlsServers::NeedsTls12(store, host, port); };
+    options.tls12Learned = [&store, host, port] { TlsServers::RememberTls12(store, host, port); };
+    options.connectWithoutTls = [&store, &messenger, host, port] {
+        if (!messenger.AskConnectWithoutTls(TlsServers::QuestionText(host, port))) {
+            return false;
+        }
+        TlsServers::Forget(store, host, port);
+        return true;
     };
     return std::make_unique<FtpConnection>(serverText, userName, password, options);
 }
@@ -61,4 +79,11 @@ std::unique_ptr<HostConnection> MakeHostConnection(const QString& serverText,
     // FTP takes every other text, also one without a scheme, and refuses, at login, a
     // text it cannot read.
     return MakeFtpConnection(serverText, userName, password, store, messenger);
+}
+
+QString ProtectionName(const QString& serverText, bool isProtected) {
+    if (IsSftpServerText(serverText)) {
+        return QStringLiteral("SSH");
+    }
+    return isProtected ? QStringLiteral("TLS") : QStringLiteral("plain FTP");
 }

@@ -17,3 +17,7 @@ class SettingsStore;
 std::unique_ptr<HostConnection> MakeHostConnection(const QString& serverText,
                                                    const QString& userName, const QString& password,
                                                    SettingsStore& store, Messenger& messenger);
+
+// How the windows name a logged-in connection's protection: "SSH" for SFTP, "TLS" for
+// FTP over TLS, "plain FTP" for FTP in clear.
+QString ProtectionName(const QString& serverText, bool isProtected);

@@ -18,6 +18,26 @@
 
 namespace {
 
+// The folder of the PWD reply. libcurl reads only the quoted form
+// ('257 "/home/u" is current'); some servers leave the quotes out ('257 /home/u is
+// current'), and their first word is the folder.
+QString LoginFolderFrom(const FtpTransport& transport) {
+    const QString quoted = transport.EntryPath();
+    if (!quoted.isEmpty()) {
+        return quoted;
+    }
+    for (const FtpTransport::Reply& reply : transport.Replies()) {
+        if (reply.code == 257 && !reply.lines.isEmpty()) {
+            const QString text = reply.lines.first().trimmed();
+            if (text.contains(QLatin1Char('"'))) {
+                return QString();  // quoted, yet libcurl could not read it
+            }
+            return text.section(QLatin1Char(' '), 0, 0);
+        }
+    }
+    return QString();
+}
+
 HostError Refusal(const QString& text) {
     // CURLE_URL_MALFORMAT: the request could not be formed, nothing went out.
     return HostError{CURLE_URL_MALFORMAT, text, HostErrorKind::Refused};
@@ -32,11 +52,14 @@ struct FtpConnection::Impl {
     bool StopIfCancelled(HostError* error) const;
     bool Login(HostError* error);
     CURLcode PerformFirst(const FtpTransport::Request& request, bool* declined);
+    bool TlsWithdrawn(CURLcode code) const;
+    bool WithoutTlsChosen() const;
     bool EnsureSession(HostError* error);
     bool Run(bool usesDataConnection, const std::function<CURLcode()>& attempt, HostError* error);
     bool LostConnection(CURLcode code) const;
     bool ActiveDataConnectionFailed(CURLcode code) const;
-    bool Quote(QList<QByteArray> commands, HostError* error);
+    bool ResumedTls13Refused(CURLcode code) const;
+    bool Quote(const QList<QByteArray>& commands, HostError* error);
     bool PauseBeforeRetry(int retry);
     bool RunTransfer(const std::function<CURLcode()>& attempt, const std::function<bool()>& prepare,
                      HostError* error);
@@ -57,6 +80,10 @@ struct FtpConnection::Impl {
     bool loggedIn = false;
     // Whether the data connections are protected (TLS), as the last login settled.
     bool dataProtected = false;
+    // The user chose to log in without TLS to a server that spoke it before.
+    bool withoutTls = false;
+    // TLS 1.2 at most: the server refuses data connections that resume TLS 1.3 sessions.
+    bool tls12Only = false;
     QString loginFolder;
     bool offersMlsd = false;
     bool offersUtf8 = false;
@@ -147,11 +174,38 @@ bool FtpConnection::Impl::Login(HostError* error) {
     if (options.knownCertificate) {
         transport.ExpectCertificate(options.knownCertificate(endpoint.host, endpoint.port));
     }
+    if (!tls12Only && options.tls12Known && options.tls12Known()) {
+        tls12Only = true;
+        transport.LimitToTls12();
+    }
+    // A server that spoke TLS before must speak it now: a man in the middle would
+    // otherwise only have to refuse AUTH TLS for it.
+    const bool remembered = endpoint.security == FtpSecurity::WhenOffered && !withoutTls &&
+                            options.tlsRemembered && options.tlsRemembered();
+    transport.SetSecurity(withoutTls   ? FtpSecurity::Off
+                          : remembered ? FtpSecurity::Required
+                                       : endpoint.security);
     FtpTransport::Request request;
     request.noBody = true;
     request.quote = {QByteArrayLiteral("*FEAT")};  // "*": a server without FEAT is fine
     bool declined = false;
     CURLcode code = PerformFirst(request, &declined);
+    if (remembered && TlsWithdrawn(code)) {
+        if (!WithoutTlsChosen()) {
+            transport.CloseConnections();
+            Report(error, HostError{CURLE_USE_SSL_FAILED,
+                                    QStringLiteral("%1 offered TLS before and does not now: "
+                                                   "someone may be reading the connection. "
+                                                   "The login was not sent.")
+                                        .arg(serverText.left(200).simplified()),
+                                    HostErrorKind::Transport});
+            return false;
+        }
+        withoutTls = true;
+        transport.CloseConnections();
+        transport.SetSecurity(FtpSecurity::Off);
+        code = PerformFirst(request, &declined);
+    }
     if (declined) {
         Report(error, HostError{CURLE_PEER_FAILED_VERIFICATION,
                                 QStringLiteral("The server's certificate was not trusted, so "
@@ -163,6 +217,7 @@ bool FtpConnection::Impl::Login(HostError* error) {
         Report(error, transport.ErrorFor(code));
         return false;
     }
+    const QString folder = LoginFolderFrom(transport);  // before another request
     // Over TLS the data connections are passive: libcurl before 8.0 cannot put TLS on an
     // active data connection (the transfer hangs), and NAT routers, which cannot read a
     // protected PORT command, would not let the server's connection in anyway.
@@ -170,8 +225,18 @@ bool FtpConnection::Impl::Login(HostError* error) {
     for (const FtpTransport::Reply& reply : transport.Replies()) {
         tls = tls || reply.code == 234;  // AUTH TLS accepted
     }
+    if (tls && transport.ProtectionRefused()) {
+        // Under "TLS when offered" libcurl would send file data in clear; the user was
+        // promised TLS wherever the server speaks it.
+        transport.CloseConnections();
+        Report(error, DataProtectionRefusedError());
+        return false;
+    }
     if (tls) {
         transport.SetPassive(true);
+    }
+    if (tls && endpoint.security != FtpSecurity::Implicit && options.tlsLearned) {
+        options.tlsLearned();
     }
     dataProtected = tls;
     offersMlsd = false;
@@ -194,7 +259,6 @@ bool FtpConnection::Impl::Login(HostError* error) {
             return false;
         }
     }
-    const QString folder = transport.EntryPath();
     if (HasControlCharacter(folder)) {
         transport.CloseConnections();
         Report(error, HostError{CURLE_WEIRD_SERVER_REPLY,
@@ -206,6 +270,27 @@ bool FtpConnection::Impl::Login(HostError* error) {
     loginFolder = folder;
     loggedIn = true;
     return true;
+}
+
+// A server required to speak TLS did not: it refused AUTH TLS, or accepted it and then
+// failed the handshake (plain text, or nothing, where TLS should be). A refused PROT P
+// comes after the login and is not this; neither is a certificate the owner refused.
+bool FtpConnection::Impl::TlsWithdrawn(CURLcode code) const {
+    if (code == CURLE_OK || code == CURLE_PEER_FAILED_VERIFICATION || transport.CancelRequested()) {
+        return false;
+    }
+    if (code == CURLE_USE_SSL_FAILED) {
+        return !transport.ProtectionRefused();
+    }
+    return transport.LastReply().code == 234;
+}
+
+// Another connection to the server may have had the answer already.
+bool FtpConnection::Impl::WithoutTlsChosen() const {
+    if (options.tlsRemembered && !options.tlsRemembered()) {
+        return true;
+    }
+    return options.connectWithoutTls && options.connectWithoutTls();
 }
 
 // The request that opens the control connection. A certificate the system does not vouch
@@ -263,10 +348,21 @@ bool FtpConnection::Impl::ActiveDataConnectionFailed(CURLcode code) const {
     }
 }
 
-// Runs one operation with the two recoveries users should never notice, each once: a
-// control connection that died just as the operation began is logged in again, and a
+// Under TLS 1.3 libcurl resumes, for each data connection, the session of the one before,
+// where some servers insist on the control connection's own: proftpd answers "425 Unable
+// to build data connection" after an upload (vsftpd, which wants any resumed session,
+// answers 522 when it gets none). With TLS 1.2 both get what they want.
+bool FtpConnection::Impl::ResumedTls13Refused(CURLcode code) const {
+    const int reply = transport.LastReply().code;
+    return code != CURLE_OK && dataProtected && !tls12Only && transport.ControlUsesTls13() &&
+           (reply == 425 || reply == 522);
+}
+
+// Runs one operation with the recoveries users should never notice, each once: a
+// control connection that died just as the operation began is logged in again, a
 // server that cannot open the active data connection (NAT, firewall) turns this
-// connection passive for good.
+// connection passive for good, and one that refuses resumed TLS 1.3 data connections
+// gets TLS 1.2.
 bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLcode()>& attempt,
                               HostError* error) {
     if (StopIfCancelled(error) || !EnsureSession(error)) {
@@ -296,6 +392,18 @@ bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLc
         }
         code = attempt();
     }
+    if (usesDataConnection && !transport.CancelRequested() && ResumedTls13Refused(code)) {
+        tls12Only = true;
+        transport.LimitToTls12();
+        if (options.tls12Learned) {
+            options.tls12Learned();
+        }
+        transport.CloseConnections();
+        if (!Login(error)) {
+            return false;
+        }
+        code = attempt();
+    }
     if (code != CURLE_OK) {
         Report(error, transport.ErrorFor(code));
         return false;
@@ -303,28 +411,30 @@ bool FtpConnection::Impl::Run(bool usesDataConnection, const std::function<CURLc
     return true;
 }
 
-bool FtpConnection::Impl::Quote(QList<QByteArray> commands, HostError* error) {
-    FtpTransport::Request request;
-    request.noBody = true;
-    // libcurl drops the connection when a command fails, so a refused DELE of one queue
-    // row cost the next row a whole new login. A lone command goes with "*" (libcurl
-    // goes on after a failure) and its reply is judged here. A sequence (RNFR, RNTO)
-    // must stop at its first failure and keeps libcurl's way.
-    const bool lone = commands.size() == 1;
-    if (lone) {
-        commands.front().prepend('*');
+// libcurl drops the connection when a quoted command fails, so a refused DELE of one
+// queue row cost the next row a whole new login. Each command goes with "*" (libcurl goes
+// on after a failure) and its reply is judged here; a sequence (RNFR, RNTO) stops at the
+// first command refused, one request per command, so RNTO never follows a refused RNFR.
+bool FtpConnection::Impl::Quote(const QList<QByteArray>& commands, HostError* error) {
+    for (const QByteArray& command : commands) {
+        FtpTransport::Request request;
+        request.noBody = true;
+        request.quote = {'*' + command};
+        const bool ok = Run(
+            false,
+            [&] {
+                const CURLcode code = transport.Perform(request);
+                if (code == CURLE_OK && transport.LastReply().code >= 400) {
+                    return CURLE_QUOTE_ERROR;
+                }
+                return code;
+            },
+            error);
+        if (!ok) {
+            return false;
+        }
     }
-    request.quote = std::move(commands);
-    return Run(
-        false,
-        [&] {
-            const CURLcode code = transport.Perform(request);
-            if (code == CURLE_OK && lone && transport.LastReply().code >= 400) {
-                return CURLE_QUOTE_ERROR;
-            }
-            return code;
-        },
-        error);
+    return true;
 }
 
 void FtpConnection::Impl::CloseReader() {
@@ -573,6 +683,7 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     qint64 announced = transport.AnnouncedSize();
     const qint64 received = transport.DataBytesMoved();
     const qint64 whole = file.Written();
+    const bool closedByTls = transport.SawTlsCloseNotice();  // before another request
     namesSizeOnRetrieve = transport.SizeInTransferReply() >= 0;
     if (announced < 0 && !askedSize) {
         // The server named no size this time after all: the check asks afterwards.
@@ -589,6 +700,20 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
                                 QStringLiteral("The server announced %1 bytes for %2 but sent %3; "
                                                "the download was not kept.")
                                     .arg(announced)
+                                    .arg(remotePath.left(200))
+                                    .arg(whole),
+                                HostErrorKind::Transport});
+        return false;
+    }
+    if (announced < 0 && dataProtected && !closedByTls) {
+        // Without a size to hold it to, only TLS's closing notice tells a whole file from
+        // one whose data connection someone in between cut short.
+        giveUp();
+        Report(error, HostError{CURLE_PARTIAL_FILE,
+                                QStringLiteral("The protected data connection for %1 ended after "
+                                               "%2 bytes without TLS's closing notice, and the "
+                                               "server announced no size: the file may be cut "
+                                               "short, so the download was not kept.")
                                     .arg(remotePath.left(200))
                                     .arg(whole),
                                 HostErrorKind::Transport});
@@ -839,4 +964,8 @@ void FtpConnection::SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendByte
 
 bool FtpConnection::IsPassive() const {
     return impl_->transport.IsPassive();
+}
+
+bool FtpConnection::IsProtected() const {
+    return impl_->loggedIn && impl_->dataProtected;
 }

@@ -57,6 +57,22 @@ public:
         // (empty for none). That certificate passes the first handshake, which would
         // otherwise be refused and made again after the question.
         std::function<QByteArray(const QString& host, int port)> knownCertificate;
+        // Servers that spoke TLS before (a plain server name only). Asked before each
+        // login whether this one did: then TLS is required, as with ftpes://. Told when a
+        // login has completed AUTH TLS. Called on the connection's thread.
+        std::function<bool()> tlsRemembered;
+        std::function<void()> tlsLearned;
+        // Asked, before anything of the login is sent, when a server that spoke TLS before
+        // refuses AUTH TLS now or accepts it and then speaks plain text; true logs in
+        // without TLS, in clear, for the rest of the connection's life (the owner then
+        // forgets the server's TLS). Without it such a login fails.
+        std::function<bool()> connectWithoutTls;
+        // Servers that refused a data connection resuming a TLS 1.3 session (proftpd
+        // after an upload): asked before each login whether this one did, then TLS 1.2 is
+        // the most offered; told as soon as this connection finds out, after which it logs
+        // in again with TLS 1.2 and repeats the operation once.
+        std::function<bool()> tls12Known;
+        std::function<void()> tls12Learned;
     };
 
     FtpConnection(QString serverText, QString userName, QString password, Options options);
@@ -119,6 +135,9 @@ public:
     void SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) override;
 
     bool IsPassive() const;
+    // Whether the control connection of the last login is protected by TLS (file data
+    // then is too).
+    bool IsProtected() const override;
 
 private:
     struct Impl;

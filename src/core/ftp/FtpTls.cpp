@@ -88,9 +88,13 @@ void FtpTlsCheck::Apply(CURL* easy, const QString& host, int port, FtpSecurity s
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
     // "When offered" tries AUTH TLS and goes on in clear only when the server refuses the
     // command; once the server has agreed, a failed handshake fails the connection.
-    curl_easy_setopt(
-        easy, CURLOPT_USE_SSL,
-        static_cast<long>(security == FtpSecurity::WhenOffered ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    long use = CURLUSESSL_ALL;
+    if (security == FtpSecurity::WhenOffered) {
+        use = CURLUSESSL_TRY;
+    } else if (security == FtpSecurity::Off) {
+        use = CURLUSESSL_NONE;
+    }
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, use);
     curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     // Data connections resume the control connection's TLS session: servers (vsftpd by
     // default) refuse data connections that do not, so that nobody else can take them.
@@ -121,10 +125,53 @@ void FtpTlsCheck::Trust(CURL* easy, const QByteArray& sha256) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
 }
 
+namespace {
+
+// Where a context keeps the check it belongs to, for callbacks that get no pointer, and
+// whether it is the control connection's.
+int CheckIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+int ControlIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+}  // namespace
+
 CURLcode FtpTlsCheck::OnSslContext(CURL*, void* sslContext, void* self) {
-    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(sslContext), &FtpTlsCheck::OnVerify,
-                                     self);
+    auto* context = static_cast<SSL_CTX*>(sslContext);
+    auto* check = static_cast<FtpTlsCheck*>(self);
+    SSL_CTX_set_cert_verify_callback(context, &FtpTlsCheck::OnVerify, self);
+    SSL_CTX_set_ex_data(context, CheckIndex(), self);
+    SSL_CTX_set_info_callback(context, &FtpTlsCheck::OnInfo);
+    const bool control = !check->isControl_ || check->isControl_();
+    SSL_CTX_set_ex_data(context, ControlIndex(), control ? context : nullptr);
     return CURLE_OK;
+}
+
+// libcurl reads a TLS stream's end the same with or without the closing notice; the
+// alert itself is only seen here.
+void FtpTlsCheck::OnInfo(const SSL* ssl, int where, int value) {
+    SSL_CTX* context = SSL_get_SSL_CTX(ssl);
+    auto* check = static_cast<FtpTlsCheck*>(SSL_CTX_get_ex_data(context, CheckIndex()));
+    if (check == nullptr) {
+        return;
+    }
+    if ((where & SSL_CB_HANDSHAKE_DONE) != 0 &&
+        SSL_CTX_get_ex_data(context, ControlIndex()) != nullptr) {
+        check->controlVersion_ = SSL_version(ssl);
+    }
+    if ((where & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (value & 0xff) == SSL_AD_CLOSE_NOTIFY) {
+        ++check->closeNotices_;
+    }
+}
+
+void FtpTlsCheck::LimitToTls12(CURL* easy) {
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION,
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                         static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
 }
 
 // Runs in place of OpenSSL's chain check, in every handshake (a resumed session has none).

@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include <functional>
+
 #include "core/ftp/FtpTypes.h"
 
 // A server's certificate as the user is shown it.
@@ -41,14 +43,28 @@ public:
     // name the certificate must carry.
     void Apply(CURL* easy, const QString& host, int port, FtpSecurity security);
 
-    // Forgets the certificate seen, before a request.
-    void Forget() { seen_ = false; }
+    // Forgets the certificate seen and the closing notices counted, before a request.
+    void Forget() {
+        seen_ = false;
+        closeNotices_ = 0;
+    }
+    // How many TLS closing notices (close_notify) the server sent since Forget: a TLS
+    // stream that ends without one may have been cut short by someone in between.
+    int CloseNotices() const { return closeNotices_; }
     // The certificate the last handshake presented, when one was seen.
     bool Seen(ServerCertificate* certificate) const;
 
     // From now on accepts only the certificate with this digest.
     void Trust(CURL* easy, const QByteArray& sha256);
     const QByteArray& Trusted() const { return trusted_; }
+    // Tells whether the handshake about to begin is the control connection's (the
+    // transport knows from where the request stands).
+    void SetControlHandshakeTest(std::function<bool()> test) { isControl_ = std::move(test); }
+    // Whether the last control connection speaks TLS 1.3.
+    bool ControlUsesTls13() const { return controlVersion_ == 0x0304; }
+    // No TLS 1.3 from now on: for servers that refuse data connections that resume a TLS
+    // 1.3 session the way libcurl does it.
+    static void LimitToTls12(CURL* easy);
     // A certificate the owner trusted earlier for this server: the check takes it as
     // the system's trust store would, without a refused handshake first. Any other goes
     // through the ordinary check.
@@ -57,11 +73,15 @@ public:
 private:
     static CURLcode OnSslContext(CURL* easy, void* sslContext, void* self);
     static int OnVerify(struct x509_store_ctx_st* store, void* self);
+    static void OnInfo(const struct ssl_st* ssl, int where, int value);
 
     QString host_;
     int port_ = 0;
     QByteArray trusted_;
     QByteArray expected_;
     bool seen_ = false;
+    int closeNotices_ = 0;
+    std::function<bool()> isControl_;
+    int controlVersion_ = 0;
     ServerCertificate certificate_;
 };

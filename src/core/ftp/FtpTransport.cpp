@@ -47,11 +47,67 @@ bool IsReplyLine(const QByteArray& line) {
            std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
 }
 
+bool NoProxyCovers(const QString& list, const QString& host) {
+    const QString name = host.toLower();
+    for (QString entry : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        entry = entry.trimmed().toLower();
+        if (entry == QLatin1String("*")) {
+            return true;
+        }
+        while (entry.startsWith(QLatin1Char('.'))) {
+            entry.remove(0, 1);
+        }
+        if (entry.startsWith(QLatin1Char('['))) {
+            entry = entry.mid(1).section(QLatin1Char(']'), 0, 0);
+        }
+        if (entry.isEmpty()) {
+            continue;
+        }
+        if (name == entry ||
+            (name.endsWith(entry) && name[name.size() - entry.size() - 1] == QLatin1Char('.'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+// The variables libcurl reads, in its order: no_proxy, then <scheme>_proxy (lower case,
+// then upper case), then all_proxy and ALL_PROXY.
+EnvironmentProxy ProxyFromEnvironment(const QByteArray& scheme, const QString& host) {
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        if (qEnvironmentVariableIsSet(name)) {
+            if (NoProxyCovers(qEnvironmentVariable(name), host)) {
+                return EnvironmentProxy{};
+            }
+            break;
+        }
+    }
+    const QByteArray own = scheme.toLower() + "_proxy";
+    for (const QByteArray& name :
+         {own, own.toUpper(), QByteArray("all_proxy"), QByteArray("ALL_PROXY")}) {
+        if (qEnvironmentVariableIsSet(name.constData())) {
+            const QString address = qEnvironmentVariable(name.constData()).trimmed();
+            if (address.isEmpty()) {
+                return EnvironmentProxy{};
+            }
+            return EnvironmentProxy{QString::fromLatin1(name), address};
+        }
+    }
+    return EnvironmentProxy{};
+}
 
 FtpTransport::FtpTransport(Settings settings)
     : settings_(std::move(settings)), password_(QString::fromUtf8(settings_.password)) {
     InitCurlOnce();
+    // A request's control connection shakes hands before any reply (ftps://) or right
+    // after "234" to AUTH TLS; a data connection only after the control connection has
+    // answered more.
+    tls_.SetControlHandshakeTest([this] {
+        return (replies_.empty() && partialReply_.code == 0) ||
+               (!replies_.empty() && replies_.back().code == 234);
+    });
     easy_ = curl_easy_init();
     ConfigureHandle();
 }
@@ -109,6 +165,13 @@ void FtpTransport::ConfigureHandle() {
     curl_easy_setopt(easy_, CURLOPT_DEBUGFUNCTION, &FtpTransport::OnDebug);
     curl_easy_setopt(easy_, CURLOPT_DEBUGDATA, this);
     tls_.Apply(easy_, settings_.host, settings_.port, settings_.security);
+}
+
+void FtpTransport::SetSecurity(FtpSecurity security) {
+    settings_.security = security;
+    if (easy_ != nullptr) {
+        tls_.Apply(easy_, settings_.host, settings_.port, security);
+    }
 }
 
 void FtpTransport::EnsureMulti() {
@@ -384,6 +447,31 @@ qint64 FtpTransport::AnnouncedSize() const {
     return fromSize;
 }
 
+// libcurl logs in over TLS in a fixed order: AUTH TLS (234), USER and PASS up to the
+// first positive reply, then PBSZ 0 and PROT P. So the second reply after the login's is
+// PROT's.
+bool FtpTransport::ProtectionRefused() const {
+    const auto auth = std::find_if(replies_.begin(), replies_.end(),
+                                   [](const Reply& reply) { return reply.code == 234; });
+    if (auth == replies_.end()) {
+        return false;
+    }
+    const auto login = std::find_if(auth + 1, replies_.end(),
+                                    [](const Reply& reply) { return reply.code / 100 == 2; });
+    if (replies_.end() - login < 3) {
+        return false;
+    }
+    return (login + 2)->code / 100 != 2;
+}
+
+HostError DataProtectionRefusedError() {
+    return HostError{CURLE_USE_SSL_FAILED,
+                     QStringLiteral("The server accepted TLS for the login, which went out "
+                                    "protected, but refused it for file data (PROT P); "
+                                    "nothing was transferred."),
+                     HostErrorKind::Transport};
+}
+
 void FtpTransport::SetLocalError(int errnoValue, const QString& text) {
     localErrno_ = errnoValue;
     localErrorText_ = text;
@@ -424,13 +512,14 @@ HostError FtpTransport::ErrorFor(CURLcode code) const {
         return error;
     }
     if (code == CURLE_USE_SSL_FAILED) {
-        // The server's refusal of AUTH would read like a failed command; say what it means.
-        error.kind = HostErrorKind::Transport;
-        error.code = code;
-        error.text = QStringLiteral(
-            "The server does not offer TLS, which the server name "
-            "(ftpes://) asks for; the login was not sent.");
-        return error;
+        // The server's refusal of AUTH or PROT would read like a failed command; say what
+        // it means. PROT comes after the login, which went out over TLS.
+        return ProtectionRefused()
+                   ? DataProtectionRefusedError()
+                   : HostError{code,
+                               QStringLiteral("The server does not offer TLS, which the server "
+                                              "name (ftpes://) asks for; the login was not sent."),
+                               HostErrorKind::Transport};
     }
     const Reply last = LastReply();
     if (last.code >= 400) {
@@ -445,6 +534,16 @@ HostError FtpTransport::ErrorFor(CURLcode code) const {
     error.text = QString::fromUtf8(curl_easy_strerror(code));
     if (errorBuffer_[0] != '\0') {
         error.text += QStringLiteral(" (%1)").arg(QString::fromUtf8(errorBuffer_).trimmed());
+    }
+    // libcurl takes a proxy from the environment without a word; a stale variable would
+    // otherwise make every login fail in words that name only the proxy's address.
+    const EnvironmentProxy proxy = ProxyFromEnvironment(
+        settings_.security == FtpSecurity::Implicit ? "ftps" : "ftp", settings_.host);
+    if (!proxy.variable.isEmpty()) {
+        error.text += QStringLiteral(
+                          " The connection goes through the proxy %1, which the "
+                          "environment variable %2 names.")
+                          .arg(proxy.address.left(200), proxy.variable);
     }
     error.text = Scrub(error.text);
     return error;

@@ -26,6 +26,17 @@
 //
 // Threading: one thread at a time calls everything except Cancel(), which any thread
 // may call while a request runs.
+// The proxy libcurl takes from the environment for a connection to host, and the
+// variable that names it; both empty when it connects directly.
+struct EnvironmentProxy {
+    QString variable;
+    QString address;
+};
+EnvironmentProxy ProxyFromEnvironment(const QByteArray& scheme, const QString& host);
+
+// The failure of a login whose server accepted TLS and refused it for file data.
+HostError DataProtectionRefusedError();
+
 class FtpTransport {
 public:
     struct Settings {
@@ -80,6 +91,9 @@ public:
     FtpTransport(const FtpTransport&) = delete;
     FtpTransport& operator=(const FtpTransport&) = delete;
 
+    // Takes effect with the next control connection.
+    void SetSecurity(FtpSecurity security);
+    FtpSecurity Security() const { return settings_.security; }
     void SetPassive(bool passive) { passive_ = passive; }
     // Who hears the conversation and the progress of file transfers (nullptr: nobody).
     // With a monitor libcurl runs verbose and its debug output becomes log lines.
@@ -118,6 +132,13 @@ public:
     // transport (the user chose to trust it).
     void TrustCertificate(const QByteArray& sha256) { tls_.Trust(easy_, sha256); }
     void ExpectCertificate(const QByteArray& sha256) { tls_.Expect(sha256); }
+    // Whether the control connection of the last login speaks TLS 1.3.
+    bool ControlUsesTls13() const { return tls_.ControlUsesTls13(); }
+    // Offers TLS 1.2 at most from the next connection on.
+    void LimitToTls12() { FtpTlsCheck::LimitToTls12(easy_); }
+    // Whether the server closed a TLS stream with TLS's closing notice during the last
+    // request (a protected data connection that ended properly).
+    bool SawTlsCloseNotice() const { return tls_.CloseNotices() > 0; }
 
     const std::vector<Reply>& Replies() const { return replies_; }
     Reply LastReply() const { return replies_.empty() ? Reply{} : replies_.back(); }
@@ -134,6 +155,10 @@ public:
     qint64 AnnouncedSize() const;
     // Only the byte count of the 150/125 reply; -1 when that reply named none.
     qint64 SizeInTransferReply() const;
+
+    // Whether the last request logged in over AUTH TLS and the server refused PROT P,
+    // which leaves file data in clear.
+    bool ProtectionRefused() const;
 
     void SetLocalError(int errnoValue, const QString& text);
     // The request is being stopped by the caller (its sink refused the data) for a

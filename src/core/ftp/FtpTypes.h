@@ -12,6 +12,9 @@ enum class FtpSecurity {
     Required,
     // "ftps://host": TLS from the first byte (port 990 by default).
     Implicit,
+    // No TLS at all: never parsed, only set for a server that spoke TLS before and does
+    // not now, once the user chose to connect to it without TLS.
+    Off,
 };
 
 // Where to connect: parsed from what the user typed as the server ("host",

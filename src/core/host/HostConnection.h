@@ -47,6 +47,9 @@ public:
 
     // The server's current directory for the login, e.g. "/" or "/home/u".
     virtual QString CurrentDirectory() const = 0;
+    // Whether the login and what follows it are encrypted (FTP over TLS, SSH), as the
+    // last login settled; the windows show it.
+    virtual bool IsProtected() const = 0;
 
     // Whole-file binary transfers. A download lands in a temporary file beside
     // localPath and replaces it only when complete: on failure or cancel an existing

@@ -1,29 +1,44 @@
 #include "core/settings/Messenger.h"
 
-TrustAnswer Messenger::AskTrust(const QString& question) {
+int Messenger::AskShared(const QString& key, const std::function<int()>& ask,
+                         const std::function<bool(int)>& keep) {
     std::unique_lock lock(trustMutex_);
-    if (const auto given = trustGiven_.constFind(question); given != trustGiven_.constEnd()) {
-        return *given;
+    if (const auto kept = answersKept_.constFind(key); kept != answersKept_.constEnd()) {
+        return *kept;
     }
-    if (const auto open = openQuestions_.constFind(question); open != openQuestions_.constEnd()) {
+    if (const auto open = openQuestions_.constFind(key); open != openQuestions_.constEnd()) {
         const std::shared_ptr<OpenQuestion> waited = *open;
         trustAnswered_.wait(lock, [&] { return waited->answered; });
         return waited->answer;
     }
     auto asked = std::make_shared<OpenQuestion>();
-    openQuestions_.insert(question, asked);
+    openQuestions_.insert(key, asked);
     lock.unlock();
-    const TrustAnswer answer = ShowTrustQuestion(question);
+    const int answer = ask();
     lock.lock();
     asked->answered = true;
     asked->answer = answer;
-    openQuestions_.remove(question);
-    if (answer != TrustAnswer::No) {
-        trustGiven_.insert(question, answer);
+    openQuestions_.remove(key);
+    if (keep(answer)) {
+        answersKept_.insert(key, answer);
     }
     lock.unlock();
     trustAnswered_.notify_all();
     return answer;
+}
+
+TrustAnswer Messenger::AskTrust(const QString& question) {
+    return static_cast<TrustAnswer>(AskShared(
+        QStringLiteral("trust:") + question,
+        [&] { return static_cast<int>(ShowTrustQuestion(question)); },
+        [](int answer) { return static_cast<TrustAnswer>(answer) != TrustAnswer::No; }));
+}
+
+bool Messenger::AskConnectWithoutTls(const QString& question) {
+    return AskShared(
+               QStringLiteral("tls:") + question,
+               [&] { return ShowConnectWithoutTlsQuestion(question) ? 1 : 0; },
+               [](int) { return false; }) != 0;
 }
 
 TrustAnswer Messenger::ShowTrustQuestion(const QString& question) {
@@ -58,5 +73,10 @@ bool Messenger::AskSecret(const QString& prompt, QString* secret) {
 bool Messenger::ShowSecretQuestion(const QString& prompt, QString* secret) {
     (void)prompt;
     secret->clear();
+    return false;
+}
+
+bool Messenger::ShowConnectWithoutTlsQuestion(const QString& question) {
+    (void)question;
     return false;
 }

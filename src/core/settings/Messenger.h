@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -49,22 +50,35 @@ public:
     // threads.
     bool AskSecret(const QString& prompt, QString* secret);
 
+    // Asks whether to log in without TLS to a server that spoke TLS before and does not
+    // now; question describes it. True means "Connect Without TLS". Workers asking the
+    // same question together wait for one and take its answer; nothing is kept after.
+    // Called from worker threads.
+    bool AskConnectWithoutTls(const QString& question);
+
 protected:
     // Puts the question to the user. The default asks nobody and refuses: a messenger
     // that cannot ask must not let an unknown certificate through.
     virtual TrustAnswer ShowTrustQuestion(const QString& question);
     // Puts the secret question to the user. The default asks nobody and gives nothing.
     virtual bool ShowSecretQuestion(const QString& prompt, QString* secret);
+    // Puts the question of AskConnectWithoutTls to the user; the default refuses.
+    virtual bool ShowConnectWithoutTlsQuestion(const QString& question);
 
 private:
     struct OpenQuestion {
         bool answered = false;
-        TrustAnswer answer = TrustAnswer::No;
+        int answer = 0;
     };
+    // Shows a question once for all who ask it while it is open (ask gives the answer);
+    // keep tells which answers later callers get without a question.
+    int AskShared(const QString& key, const std::function<int()>& ask,
+                  const std::function<bool(int)>& keep);
+
     std::mutex trustMutex_;
     std::condition_variable trustAnswered_;
     QHash<QString, std::shared_ptr<OpenQuestion>> openQuestions_;
-    QHash<QString, TrustAnswer> trustGiven_;
+    QHash<QString, int> answersKept_;
 
     struct OpenSecret {
         bool answered = false;

@@ -56,4 +56,12 @@ inline constexpr int kHistorySlots = 100;
 // Server certificates the user chose to trust always: value name "host:port"
 // (CertificateTrust::Key), value the certificate's SHA-256 digest in hexadecimal.
 inline constexpr const char* kTrustedCertificatesSection = "TrustedCertificates";
+
+// Servers that must speak TLS because they did before: value name "host:port"
+// (CertificateTrust::Key), value "ON" once a login completed AUTH TLS, "OFF" once the
+// user chose to connect without it (which also outweighs a trusted certificate).
+inline constexpr const char* kTlsServersSection = "TlsServers";
+// Servers that refuse resumed TLS 1.3 data connections, offered TLS 1.2 at most: value
+// name "host:port", value "ON".
+inline constexpr const char* kTls12ServersSection = "Tls12Servers";
 }  // namespace Settings

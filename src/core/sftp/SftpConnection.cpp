@@ -334,6 +334,10 @@ bool SftpConnection::IsLoggedIn() const {
     return impl_->loggedIn;
 }
 
+bool SftpConnection::IsProtected() const {
+    return true;
+}
+
 QString SftpConnection::CurrentDirectory() const {
     return impl_->loginFolder;
 }

@@ -52,6 +52,8 @@ public:
     bool Login(HostError* error) override;
     bool IsLoggedIn() const override;
     QString CurrentDirectory() const override;
+    // SSH encrypts the login and everything after it.
+    bool IsProtected() const override;
     bool GetFile(const QString& remotePath, const QString& localPath, HostError* error) override;
     bool PutFile(const QString& localPath, const QString& remotePath, HostError* error) override;
     std::unique_ptr<HostTextReader> OpenTextFile(const QString& remotePath,

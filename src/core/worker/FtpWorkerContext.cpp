@@ -47,6 +47,7 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
                                                          : LoginGate::Outcome::Failed);
     }
     if (loggedIn) {
+        context.protectedByTls = connection->IsProtected();
         context.connection = std::move(connection);
         context.connected = true;
     } else if (context.quietLogin) {
@@ -71,4 +72,5 @@ void CloseAll(FtpWorkerContext& context) {
     }
     context.connection.reset();
     context.connected = false;
+    context.protectedByTls = false;
 }

@@ -67,6 +67,9 @@ struct FtpWorkerContext {
     qint64 receiveLimit = 0;
     qint64 sendLimit = 0;
     std::atomic<bool> connected{false};
+    // Whether the login is protected by TLS (meaningful while connected); the windows
+    // show it.
+    std::atomic<bool> protectedByTls{false};
     std::atomic<bool> inServerCall{false};
 };
 

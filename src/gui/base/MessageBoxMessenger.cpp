@@ -8,6 +8,7 @@
 
 #include "gui/base/CertificateQuestion.h"
 #include "gui/base/MessageText.h"
+#include "gui/base/TlsQuestion.h"
 
 int MessageBoxMessenger::Show(const QString& text, MessageButtons buttons, MessageIcon icon) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -20,32 +21,39 @@ int MessageBoxMessenger::Show(const QString& text, MessageButtons buttons, Messa
     return result;
 }
 
-TrustAnswer MessageBoxMessenger::ShowTrustQuestion(const QString& question) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == app->thread()) {
-        return AskCertificateTrust(QApplication::activeWindow(), question);
-    }
-    TrustAnswer answer = TrustAnswer::No;
-    QMetaObject::invokeMethod(
-        app, [&] { answer = AskCertificateTrust(QApplication::activeWindow(), question); },
-        Qt::BlockingQueuedConnection);
-    return answer;
-}
-
-bool MessageBoxMessenger::ShowSecretQuestion(const QString& prompt, QString* secret) {
-    const auto ask = [&] {
-        bool given = false;
-        *secret = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Ostrel"),
-                                        ShownText(prompt), QLineEdit::Password, QString(), &given);
-        return given;
-    };
+template <typename Answer>
+Answer MessageBoxMessenger::OnUiThread(const std::function<Answer()>& ask, Answer unanswered) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || QThread::currentThread() == app->thread()) {
         return ask();
     }
-    bool given = false;
-    QMetaObject::invokeMethod(app, [&] { given = ask(); }, Qt::BlockingQueuedConnection);
-    return given;
+    Answer answer = unanswered;
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+TrustAnswer MessageBoxMessenger::ShowTrustQuestion(const QString& question) {
+    return OnUiThread<TrustAnswer>(
+        [&] { return AskCertificateTrust(QApplication::activeWindow(), question); },
+        TrustAnswer::No);
+}
+
+bool MessageBoxMessenger::ShowConnectWithoutTlsQuestion(const QString& question) {
+    return OnUiThread<bool>(
+        [&] { return ::AskConnectWithoutTls(QApplication::activeWindow(), question); }, false);
+}
+
+bool MessageBoxMessenger::ShowSecretQuestion(const QString& prompt, QString* secret) {
+    return OnUiThread<bool>(
+        [&] {
+            bool given = false;
+            *secret =
+                QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Ostrel"),
+                                      ShownText(prompt), QLineEdit::Password, QString(), &given);
+            return given;
+        },
+        false);
 }
 
 int MessageBoxMessenger::ShowOnUiThread(const QString& text, MessageButtons buttons,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/settings/Messenger.h"
 #include "gui/base/MessageText.h"
 
@@ -22,9 +24,13 @@ public:
 
 protected:
     TrustAnswer ShowTrustQuestion(const QString& question) override;
+    bool ShowConnectWithoutTlsQuestion(const QString& question) override;
     // A line that shows dots for what is typed; Cancel or Escape gives nothing.
     bool ShowSecretQuestion(const QString& prompt, QString* secret) override;
 
 private:
     static int ShowOnUiThread(const QString& text, MessageButtons buttons, MessageIcon icon);
+    // Runs a question's box on the user-interface thread, from whichever thread asks.
+    template <typename Answer>
+    static Answer OnUiThread(const std::function<Answer()>& ask, Answer unanswered);
 };

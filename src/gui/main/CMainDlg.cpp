@@ -14,12 +14,14 @@
 
 #include <algorithm>
 
+#include "core/connect/HostConnectionFactory.h"
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/worker/FtpWorkerContext.h"
 #include "gui/base/AccessibleNames.h"
 #include "gui/base/HistoryComboBox.h"
 #include "gui/base/IconLibrary.h"
@@ -342,6 +344,7 @@ void CMainDlg::OnLoginAccepted() {
     if (IsConnectPressed()) {
         setWindowTitle(QStringLiteral("Ostrel - [Connected] - ") +
                        store_.Read(Settings::LastServer));
+        ShowProtection();
     }
 }
 
@@ -350,6 +353,30 @@ void CMainDlg::OnLoginAccepted() {
 void CMainDlg::OnLoginRefused() {
     if (IsConnectPressed()) {
         ShowDisconnected();
+    }
+}
+
+// Only once a worker holds a login: before that the title says "[Connecting]".
+void CMainDlg::ShowProtection() {
+    if (!IsConnectPressed()) {
+        return;
+    }
+    // Plain as soon as any worker is: that one sends in clear.
+    QString protection;
+    for (int i = 0; i < workers_.Count(); ++i) {
+        const FtpWorkerContext& context = workers_.Worker(i)->Context();
+        if (context.connected && (protection.isEmpty() || !context.protectedByTls)) {
+            protection = ProtectionName(context.server, context.protectedByTls);
+        }
+    }
+    if (protection.isEmpty()) {
+        return;
+    }
+    const QString state = QStringLiteral("Connected, ") + protection;
+    const QString title =
+        QStringLiteral("Ostrel - [%1] - ").arg(state) + store_.Read(Settings::LastServer);
+    if (windowTitle() != title) {
+        setWindowTitle(title);
     }
 }
 
@@ -432,6 +459,7 @@ void CMainDlg::WorkerVisibility() {
 
 void CMainDlg::OnUpdateTimer() {
     WorkerVisibility();
+    ShowProtection();
     if (workers_.UpdatePictures()) {
         controls_.progressBar->setValue(0);
     }

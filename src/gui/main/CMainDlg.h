@@ -74,6 +74,9 @@ public:
     void ShowConnected();
     // The disconnected display; closes no connection (the workers own them).
     void ShowDisconnected();
+    // The title's "[Connected, TLS]", "[Connected, SSH]" or "[Connected, plain FTP]" once a
+    // worker has logged in: protected only when every logged-in worker is.
+    void ShowProtection();
     // Command 1230: the disconnected display, then the session editor without workers;
     // OK builds the workers from the new settings and connects.
     void EditSession();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/connect/HostConnectionFactory.h"
 #include "core/editor/EditorText.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
@@ -367,9 +368,25 @@ void CFtpWorkerDlg::FinishOperation() {
     elapsedLine_->setText(QStringLiteral("..."));
     SetStatusText(QString());
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
+    ShowProtection();  // as it stays until the window is shown again
     ResetContext();
     if (wasBusy) {
         emit OperationEnded(workerIndex_);
+    }
+}
+
+// Whether what this worker sends is protected, where its window names itself.
+void CFtpWorkerDlg::ShowProtection() {
+    const FtpWorkerContext& context = Context();
+    QString title = QStringLiteral("Ostrel");
+    if (context.connected) {
+        title += QStringLiteral(" - ") + ProtectionName(context.server, context.protectedByTls);
+        if (!context.protectedByTls) {
+            title += QStringLiteral(", not protected");
+        }
+    }
+    if (windowTitle() != title) {
+        setWindowTitle(title);
     }
 }
 
@@ -435,6 +452,7 @@ void CFtpWorkerDlg::OnIconTimer() {
 
 void CFtpWorkerDlg::OnUpdateTimer() {
     ++elapsedSeconds_;
+    ShowProtection();
     elapsedLine_->setText(QStringLiteral("%1:%2 - Timeout at %3:00 (m)")
                               .arg(elapsedSeconds_ / 60)
                               .arg(elapsedSeconds_ % 60)

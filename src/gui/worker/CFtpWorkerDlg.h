@@ -127,6 +127,7 @@ private:
     void RequestCancel();
     void OnIconTimer();
     void OnUpdateTimer();
+    void ShowProtection();
     QTreeWidgetItem* HostTargetItem(quint64 target);
 
     // WorkerSink: called on the worker thread, carried over as queued calls.

@@ -22,6 +22,7 @@
 #include "core/ftp/FtpConnection.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -230,7 +231,8 @@ TEST_P(FtpServerTest, OperationsSucceedOrCarryTheServersRefusal) {
     }
 }
 
-// A queue of removals of names the server does not have must not log in anew for each.
+// A queue of removals or renames of names the server does not have must not log in anew
+// for each.
 TEST_F(FtpConnectionTest, ARefusedCommandKeepsTheConnection) {
     START_SERVER(FtpTestServer::Config{});
     ASSERT_TRUE(server_->MakeDirectory("existing"));
@@ -241,6 +243,9 @@ TEST_F(FtpConnectionTest, ARefusedCommandKeepsTheConnection) {
         EXPECT_EQ(error.code, 550);
     }
     EXPECT_FALSE(connection->CreateDirectory("existing", &error));
+    // A refused RNFR, and RNTO is not sent after it.
+    EXPECT_FALSE(connection->Rename("missing3.txt", "new", &error));
+    EXPECT_EQ(error.code, 550);
     EXPECT_TRUE(connection->CreateDirectory("new", &error)) << error.text.toStdString();
     EXPECT_EQ(server_->TakeEvents("login"), 1);
 }
@@ -444,6 +449,43 @@ TEST_F(FtpConnectionTest, APassiveReplyNamingAnotherHostIsNotFollowed) {
     ASSERT_TRUE(connection->GetFile("a.txt", Local("a.txt"), &error)) << error.text.toStdString();
     EXPECT_EQ(ReadLocal(Local("a.txt")), QByteArray("here"));
     EXPECT_TRUE(server_->WaitForEvent("pasv-elsewhere"));
+}
+
+// '257 /home/ostrel is the current directory.': the first word, as there are no quotes.
+TEST_F(FtpConnectionTest, ALoginFolderWithoutQuotesIsRead) {
+    FtpTestServer::Config config;
+    config.fault = Fault::UnquotedPwd;
+    START_SERVER(config);
+    EXPECT_EQ(LoggedIn()->CurrentDirectory(), "/home/ostrel");
+}
+
+// libcurl takes a proxy from the environment, as Linux programs do; when the proxy cannot
+// be reached, the failure names it and the variable it came from. no_proxy is honoured.
+TEST_F(FtpConnectionTest, AFailureThroughAProxyFromTheEnvironmentNamesIt) {
+    START_SERVER(FtpTestServer::Config{});
+    const ScopedEnvironment noNoProxy("no_proxy", {}, true);
+    const ScopedEnvironment noNoProxyUpper("NO_PROXY", {}, true);
+    const ScopedEnvironment noFtpProxy("ftp_proxy", {}, true);
+    const ScopedEnvironment noFtpProxyUpper("FTP_PROXY", {}, true);
+    const ScopedEnvironment noAllProxy("all_proxy", {}, true);
+    const ScopedEnvironment noAllProxyUpper("ALL_PROXY", {}, true);
+    const QByteArray stale = "http://127.0.0.1:9";  // the discard port: nobody listens
+    for (const char* variable : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        SCOPED_TRACE(variable);
+        const ScopedEnvironment proxy(variable, stale);
+        FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
+        HostError error;
+        EXPECT_FALSE(connection.Login(&error));
+        EXPECT_EQ(error.kind, HostErrorKind::Transport);
+        EXPECT_TRUE(error.text.endsWith(
+            QStringLiteral(
+                " The connection goes through the proxy http://127.0.0.1:9, which the environment "
+                "variable %1 names.")
+                .arg(variable)))
+            << error.text.toStdString();
+        const ScopedEnvironment bypass("no_proxy", "localhost, 127.0.0.1");
+        EXPECT_TRUE(connection.Login(&error)) << error.text.toStdString();
+    }
 }
 
 TEST_F(FtpConnectionTest, ALoginFolderWithControlCharactersIsRefused) {

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <unistd.h>
 
 #include "core/ftp/CertificateTrust.h"
 #include "core/ftp/FtpConnection.h"
 #include "core/ftp/FtpTls.h"
+#include "core/ftp/TlsServers.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/worker/FtpWorkerContext.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
 
@@ -40,6 +44,18 @@ protected:
         if (!server_ && kind == Kind::Vsftpd && ::geteuid() != 0) {
             return false;
         }
+        if (!server_ && kind == Kind::Proftpd &&
+            (::geteuid() != 0 || whyNot.contains(QLatin1String("not unpacked")))) {
+            std::cerr << "proftpd skipped: " << whyNot.toStdString() << "\n";
+            return false;
+        }
+        EXPECT_TRUE(server_) << whyNot.toStdString();
+        return server_ != nullptr;
+    }
+    // Starts a pyftpdlib server with config.
+    bool StartWith(const FtpTestServer::Config& config) {
+        QString whyNot;
+        server_ = FtpTestServer::Start(config, &whyNot);
         EXPECT_TRUE(server_) << whyNot.toStdString();
         return server_ != nullptr;
     }
@@ -52,6 +68,7 @@ protected:
                                             const QByteArray& known = {}) {
         FtpConnection::Options options;
         options.knownCertificate = [known](const QString&, int) { return known; };
+        options.tls12Learned = [this] { ++tls12Learned_; };
         options.trustCertificate = [this, answer](const ServerCertificate& certificate) {
             shown_.push_back(certificate);
             return answer;
@@ -73,6 +90,7 @@ protected:
 
     std::unique_ptr<FtpTestServer> server_;
     std::vector<ServerCertificate> shown_;
+    int tls12Learned_ = 0;
     QTemporaryDir local_;
 };
 
@@ -83,13 +101,14 @@ struct Case {
 };
 
 // Every server here refuses a login and data connections in clear, so a working session
-// is one over TLS; vsftpd also refuses data connections that do not resume the control
-// connection's TLS session.
+// is one over TLS; vsftpd and proftpd also refuse data connections that do not resume the
+// control connection's TLS session.
 TEST_F(FtpTlsTest, LogsInListsAndMovesFilesOverTls) {
     const Case cases[] = {
         {Kind::Pyftpdlib, Tls::Required, ""},        {Kind::Pyftpdlib, Tls::Required, "ftpes://"},
         {Kind::Pyftpdlib, Tls::Implicit, "ftps://"}, {Kind::Vsftpd, Tls::Offered, ""},
-        {Kind::Vsftpd, Tls::Implicit, "ftps://"},
+        {Kind::Vsftpd, Tls::Implicit, "ftps://"},    {Kind::Proftpd, Tls::Required, ""},
+        {Kind::Proftpd, Tls::Implicit, "ftps://"},
     };
     const QByteArray data = RandomBytes(3 * 1024 * 1024 + 17);
     for (const Case& c : cases) {
@@ -98,6 +117,7 @@ TEST_F(FtpTlsTest, LogsInListsAndMovesFilesOverTls) {
             continue;  // vsftpd without root
         }
         shown_.clear();
+        tls12Learned_ = 0;
         ASSERT_TRUE(server_->WriteFile("down.bin", data));
         for (const int round : {1, 2}) {
             auto connection = Trusting(Text(c.scheme));
@@ -107,7 +127,7 @@ TEST_F(FtpTlsTest, LogsInListsAndMovesFilesOverTls) {
             EXPECT_TRUE(connection->IsPassive());
             HostListing entries;
             ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
-            ASSERT_EQ(entries.size(), static_cast<size_t>(round));
+            ASSERT_EQ(entries.size(), round == 1 ? 1u : 3u);
             ASSERT_TRUE(connection->GetFile("down.bin", local_.filePath("down.bin"), &error))
                 << error.code << " " << error.text.toStdString();
             EXPECT_EQ(ReadLocal(local_.filePath("down.bin")), data);
@@ -115,7 +135,19 @@ TEST_F(FtpTlsTest, LogsInListsAndMovesFilesOverTls) {
             ASSERT_TRUE(connection->PutFile(local_.filePath("up.bin"), "up.bin", &error))
                 << error.code << " " << error.text.toStdString();
             EXPECT_EQ(server_->ReadFile("up.bin"), data);
+            // Data connections after an upload: proftpd checks that each resumes the control
+            // connection's TLS session, which TLS 1.3 makes easy to get wrong.
+            ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+            EXPECT_EQ(entries.size(), round == 1 ? 2u : 3u);
+            ASSERT_TRUE(connection->PutFile(local_.filePath("up.bin"), "up2.bin", &error))
+                << error.code << " " << error.text.toStdString();
+            ASSERT_TRUE(connection->GetFile("up2.bin", local_.filePath("back.bin"), &error))
+                << error.code << " " << error.text.toStdString();
+            EXPECT_EQ(ReadLocal(local_.filePath("back.bin")), data);
         }
+        // proftpd, and only proftpd, refuses the resumed TLS 1.3 data connections: it is
+        // given TLS 1.2 instead.
+        EXPECT_EQ(tls12Learned_ > 0, c.kind == Kind::Proftpd);
         // One question per connection, about the server's own certificate.
         ASSERT_EQ(shown_.size(), 2u);
         const ServerCertificate& seen = shown_.front();
@@ -179,6 +211,56 @@ TEST_F(FtpTlsTest, NoLoginGoesOutInClearWhenTlsIsRefusedOrFails) {
     EXPECT_FALSE(server_->HasPrinted("clear-login"));
 }
 
+// A server that takes AUTH TLS but refuses PROT P would get file data in clear: the login
+// fails instead, in words that say the login itself went out over TLS.
+TEST_F(FtpTlsTest, AServerThatRefusesToProtectDataFailsTheLogin) {
+    FtpTestServer::Config config;
+    config.tls = Tls::Offered;
+    config.fault = FtpTestServer::Fault::RefuseProt;
+    ASSERT_TRUE(StartWith(config));
+    ASSERT_TRUE(server_->WriteFile("a.txt", "data"));
+    for (const char* scheme : {"", "ftpes://"}) {
+        SCOPED_TRACE(scheme);
+        auto connection = Trusting(Text(scheme));
+        HostError error;
+        EXPECT_FALSE(connection->Login(&error));
+        EXPECT_EQ(error.code, CURLE_USE_SSL_FAILED);
+        EXPECT_EQ(error.text,
+                  "The server accepted TLS for the login, which went out protected, but "
+                  "refused it for file data (PROT P); nothing was transferred.");
+        EXPECT_FALSE(connection->GetFile("a.txt", local_.filePath("a.txt"), &error));
+        EXPECT_FALSE(QFile::exists(local_.filePath("a.txt")));
+    }
+    EXPECT_TRUE(server_->HasPrinted("prot-refused"));
+    EXPECT_FALSE(server_->HasPrinted("clear-login"));
+}
+
+// Without a size announced, only TLS's closing notice tells a whole download from one cut
+// short between the server and us: a stream that ends without it is a failed download, and
+// the file that was there stays as it was.
+TEST_F(FtpTlsTest, ADownloadWhoseTlsStreamEndsWithoutItsClosingNoticeIsNotKept) {
+    FtpTestServer::Config config;
+    config.tls = Tls::Required;
+    config.fault = FtpTestServer::Fault::TruncateTls;
+    config.afterBytes = 1'000'000;
+    ASSERT_TRUE(StartWith(config));
+    const QByteArray whole = RandomBytes(500'000);
+    ASSERT_TRUE(server_->WriteFile("whole.bin", whole));
+    ASSERT_TRUE(server_->WriteFile("cut.bin", RandomBytes(2'000'000)));
+    auto connection = Trusting(server_->ServerText());
+    HostError error;
+    ASSERT_TRUE(connection->GetFile("whole.bin", local_.filePath("whole.bin"), &error))
+        << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(local_.filePath("whole.bin")), whole);
+
+    ASSERT_TRUE(WriteLocal(local_.filePath("cut.bin"), "the old file"));
+    EXPECT_FALSE(connection->GetFile("cut.bin", local_.filePath("cut.bin"), &error));
+    EXPECT_TRUE(server_->HasPrinted("truncated"));
+    EXPECT_EQ(error.code, CURLE_PARTIAL_FILE);
+    EXPECT_TRUE(error.text.contains("without TLS's closing notice")) << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(local_.filePath("cut.bin")), "the old file");
+}
+
 // Trusting a certificate issued for another name trusts that certificate, not any other:
 // the connection keeps to it through later logins and asks nothing more.
 TEST_F(FtpTlsTest, ATrustedCertificateForAnotherNameHoldsForTheConnection) {
@@ -218,16 +300,7 @@ TEST_F(FtpTlsTest, ACertificateKnownBeforehandPassesWithoutAQuestion) {
 TEST_F(FtpTlsTest, TheSystemsAuthoritiesVouchWithoutAQuestion) {
     ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Required));
     const QString bundle = local_.filePath("authorities.pem");
-    // The process's own setting comes back afterwards, whatever happens here.
-    struct Bundle {
-        explicit Bundle(const QString& path)
-            : wasSet(qEnvironmentVariableIsSet("SSL_CERT_FILE")), was(qgetenv("SSL_CERT_FILE")) {
-            qputenv("SSL_CERT_FILE", QFile::encodeName(path));
-        }
-        ~Bundle() { wasSet ? qputenv("SSL_CERT_FILE", was) : qunsetenv("SSL_CERT_FILE"); }
-        const bool wasSet;
-        const QByteArray was;
-    } inUse(bundle);
+    const ScopedEnvironment inUse("SSL_CERT_FILE", QFile::encodeName(bundle));
     const QByteArray certificate = ReadLocal(server_->CertificatePath());
     ASSERT_NE(certificate, "<missing>");
     const struct {
@@ -237,6 +310,32 @@ TEST_F(FtpTlsTest, TheSystemsAuthoritiesVouchWithoutAQuestion) {
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteLocal(bundle, c.contents));
         EXPECT_EQ(QuestionsToLogInAndList(), c.questions);
+    }
+}
+
+// A certificate signed by an authority the system trusts passes without a question; one
+// from the same authority for another name than the server's is put to the user.
+TEST_F(FtpTlsTest, ACertificateFromATrustedAuthorityPassesOnlyForItsName) {
+    const struct {
+        const char* name;
+        size_t questions;
+    } cases[] = {{"127.0.0.1", 0}, {"ftp.other.example", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Config config;
+        config.tls = Tls::Required;
+        config.certificateName = QString::fromLatin1(c.name);
+        config.signedByTestAuthority = true;
+        ASSERT_TRUE(StartWith(config));
+        const ScopedEnvironment authorities("SSL_CERT_FILE",
+                                            QFile::encodeName(server_->AuthorityPath()));
+        ASSERT_EQ(QuestionsToLogInAndList(), c.questions);
+        if (c.questions > 0) {
+            EXPECT_EQ(shown_[0].problems,
+                      QStringList{"It was issued for another name than 127.0.0.1."});
+            EXPECT_TRUE(shown_[0].issuer.contains("CN=Ostrel test authority"))
+                << shown_[0].issuer.toStdString();
+        }
     }
 }
 
@@ -324,6 +423,78 @@ TEST_F(WorkerTlsTest, AChangedCertificateIsShownAsAChange) {
     messenger.ScriptTrust({TrustAnswer::Always});
     EXPECT_TRUE(Connect(context_, store(), messenger));
     EXPECT_EQ(StoredFingerprint(), server_->CertificateDigest().toHex());
+}
+
+}  // namespace
+
+namespace {
+
+// A server that completed AUTH TLS once must speak TLS from then on: the settings keep it
+// at once, and a later login to it that finds no TLS sends nothing before the user chose.
+TEST_F(WorkerTlsTest, AServerThatSpokeTlsIsRememberedAtOnce) {
+    ASSERT_TRUE(Start(Kind::Pyftpdlib, Tls::Offered));
+    StoreSession();
+    EXPECT_FALSE(TlsServers::IsRemembered(store(), server_->Host(), server_->Port()));
+    ScriptedMessenger messenger;
+    messenger.ScriptTrust({TrustAnswer::Once});
+    ASSERT_TRUE(Connect(context_, store(), messenger));
+    EXPECT_EQ(store().ReadString(Settings::kTlsServersSection,
+                                 CertificateTrust::Key(server_->Host(), server_->Port()), ""),
+              "ON");
+    EXPECT_TRUE(context_.connection->IsProtected());
+}
+
+TEST_F(WorkerTlsTest, AServerThatNoLongerOffersTlsGetsNothingUnlessTheUserChooses) {
+    const struct {
+        const char* what;
+        Tls tls;
+        bool byCertificate;  // remembered through a certificate trusted always
+    } cases[] = {
+        {"AUTH TLS refused", Tls::None, false},
+        {"AUTH TLS refused, certificate trusted always", Tls::None, true},
+        {"234, then plain text", Tls::PlainAfterAuth, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Start(Kind::Pyftpdlib, c.tls));
+        StoreSession();
+        if (c.byCertificate) {
+            store().WriteString(Settings::kTrustedCertificatesSection,
+                                CertificateTrust::Key(server_->Host(), server_->Port()),
+                                QString(64, QLatin1Char('5')));
+        } else {
+            TlsServers::Remember(store(), server_->Host(), server_->Port());
+        }
+        const QString question = TlsServers::QuestionText(server_->Host(), server_->Port());
+        {
+            // "Don't Connect", the default and Escape's answer, and all a messenger that
+            // cannot ask gives.
+            ScriptedMessenger messenger;
+            EXPECT_FALSE(Connect(context_, store(), messenger));
+            EXPECT_EQ(messenger.WithoutTlsQuestions(), QStringList{question});
+            ASSERT_EQ(messenger.Texts().size(), 1);
+            EXPECT_TRUE(messenger.Texts()[0].contains("offered TLS before and does not now"))
+                << messenger.Texts()[0].toStdString();
+            EXPECT_FALSE(server_->HasPrinted("user"));
+            EXPECT_TRUE(TlsServers::IsRemembered(store(), server_->Host(), server_->Port()));
+        }
+        {
+            ScriptedMessenger messenger;
+            messenger.ScriptWithoutTls({true});
+            EXPECT_TRUE(Connect(context_, store(), messenger));
+            EXPECT_EQ(messenger.WithoutTlsQuestions().size(), 1);
+            EXPECT_TRUE(server_->HasPrinted("user"));
+            EXPECT_FALSE(context_.connection->IsProtected());
+            EXPECT_FALSE(TlsServers::IsRemembered(store(), server_->Host(), server_->Port()));
+        }
+    }
+    // A connection whose owner cannot ask fails the login.
+    FtpConnection::Options options;
+    options.tlsRemembered = [] { return true; };
+    FtpConnection alone(server_->ServerText(), server_->User(), server_->Password(), options);
+    HostError error;
+    EXPECT_FALSE(alone.Login(&error));
+    EXPECT_EQ(error.code, CURLE_USE_SSL_FAILED);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "gui/base/CertificateQuestion.h"
 #include "gui/base/MessageBoxMessenger.h"
+#include "gui/base/TlsQuestion.h"
 #include "support/EventWait.h"
 #include "support/ModalDriver.h"
 
@@ -52,6 +53,34 @@ TEST(CertificateQuestionTest, EachButtonGivesItsAnswerAndEscapeRefuses) {
         });
         EXPECT_EQ(AskCertificateTrust(nullptr, "Subject:  CN=<b>x</b>\r\nLine two"), c.answer);
         EXPECT_EQ(shownText, "Subject:  CN=<b>x</b>\nLine two");
+    }
+}
+
+// The question about a server that spoke TLS before and does not now: only its own button
+// connects; Escape and the default do not.
+TEST(CertificateQuestionTest, OnlyConnectWithoutTlsConnectsToAServerThatDroppedTls) {
+    const struct {
+        const char* button;  // nullptr: Escape; "": Enter on the default button
+        bool connect;
+    } cases[] = {
+        {kConnectWithoutTlsButton, true},
+        {kDontConnectButton, false},
+        {nullptr, false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button != nullptr ? c.button : "Escape");
+        OnNextModal([&](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).textFormat(), Qt::PlainText);
+            if (c.button == nullptr) {
+                QTest::keyClick(&box, Qt::Key_Escape);
+            } else if (c.button[0] == '\0') {
+                QTest::keyClick(&box, Qt::Key_Return);
+            } else if (QAbstractButton* button = ButtonNamed(box, c.button)) {
+                button->click();
+            }
+        });
+        EXPECT_EQ(AskConnectWithoutTls(nullptr, "host:21 offered TLS before"), c.connect);
     }
 }
 

@@ -364,7 +364,7 @@ TEST_P(QueueRunPyTest, WrongPasswordIsSaidOnceAndNeverShowsConnected) {
     Login(server_->Password());
     dlg_->OnCommand(Ids::kSessionConnect);
     EXPECT_TRUE(WaitUntil([this] {
-        return dlg_->windowTitle() == "Ostrel - [Connected] - " + server_->ServerText();
+        return dlg_->windowTitle() == "Ostrel - [Connected, plain FTP] - " + server_->ServerText();
     })) << dlg_->windowTitle().toStdString();
     EXPECT_EQ(messenger_.Texts().size(), 1);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/ftp/CertificateTrust.h"
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
@@ -235,4 +236,39 @@ TEST_F(WorkerPoolTest, EditClosesFiftyConnectionsSideBySideWhileTheWindowRespond
     std::printf("Edit with %d connected workers: %lld ms, %d heartbeats, longest gap %lld ms\n",
                 kWorkers, static_cast<long long>(releaseMs), beats,
                 static_cast<long long>(longestGapMs));
+}
+
+// Whether the connection is protected shows in the title and in the worker's window, and
+// plain FTP says so.
+TEST_F(WorkerPoolTest, TheTitleAndTheWorkerWindowShowWhetherTheConnectionIsProtected) {
+    const struct {
+        FtpTestServer::Tls tls;
+        const char* title;
+        const char* worker;
+    } cases[] = {
+        {FtpTestServer::Tls::None, "Ostrel - [Connected, plain FTP] - %1",
+         "Ostrel - plain FTP, not protected"},
+        {FtpTestServer::Tls::Required, "Ostrel - [Connected, TLS] - %1", "Ostrel - TLS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        FtpTestServer::Config config;
+        config.tls = c.tls;
+        ASSERT_NO_FATAL_FAILURE(StartServer(config));
+        if (c.tls != FtpTestServer::Tls::None) {
+            settings_.Store().WriteString(
+                Settings::kTrustedCertificatesSection,
+                CertificateTrust::Key(server_->Host(), server_->Port()),
+                QString::fromLatin1(server_->CertificateDigest().toHex()));
+        }
+        ScriptedMessenger messenger;
+        auto dlg = OpenWindow(messenger, 2);
+        dlg->ShowConnected();
+        const QString title = QString::fromLatin1(c.title).arg(server_->ServerText());
+        ASSERT_TRUE(WaitUntil([&] { return dlg->windowTitle() == title; }))
+            << dlg->windowTitle().toStdString() << " | "
+            << messenger.Texts().join("|").toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->Workers().Worker(0)->IsBusy(); }));
+        EXPECT_EQ(dlg->Workers().Worker(0)->windowTitle(), c.worker);
+    }
 }

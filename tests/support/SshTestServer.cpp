@@ -32,7 +32,9 @@ constexpr int kPortAttempts = 5;
 QString Run(const QString& program, const QStringList& arguments, int* exitCode) {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(60000);
+    // Generous: userdel removes a home that a benchmark filled with a gigabyte and
+    // 20,000 files, on a machine that may be busy.
+    process.waitForFinished(600000);
     *exitCode = process.exitStatus() == QProcess::NormalExit && process.error() != QProcess::FailedToStart
                     ? process.exitCode()
                     : -1;

@@ -124,9 +124,12 @@ double ListWithSftp(const SshTestServer& server, const QString& folder, int* lin
     QElapsedTimer clock;
     clock.start();
     sftp.start(QStringLiteral("sshpass"),
+               // -b turns BatchMode on, and ssh keeps the first value it is given: the
+               // options go first, so that the password may be asked.
                {QStringLiteral("-e"), QStringLiteral("sftp"), QStringLiteral("-q"),
-                QStringLiteral("-b"), batch, QStringLiteral("-o"), QStringLiteral("BatchMode=no"),
+                QStringLiteral("-o"), QStringLiteral("BatchMode=no"),
                 QStringLiteral("-o"), QStringLiteral("PubkeyAuthentication=no"),
+                QStringLiteral("-b"), batch,
                 QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + knownHosts,
                 QStringLiteral("-P"), QString::number(server.Port()),
                 server.User() + QStringLiteral("@127.0.0.1")});

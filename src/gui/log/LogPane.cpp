@@ -6,13 +6,17 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QTextCursor>
+#include <QScrollBar>
+#include <QStringList>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/editor/TextFiles.h"
 #include "core/settings/Messenger.h"
+#include "gui/log/LogLinesModel.h"
 
 namespace {
 
@@ -43,14 +47,17 @@ LogPane::LogPane(Messenger& messenger, QWidget* parent)
     bar->addWidget(saveButton_);
     layout->addLayout(bar);
 
-    text_ = new QPlainTextEdit(this);
-    text_->setObjectName(QStringLiteral("LogText"));
-    text_->setAccessibleName(QStringLiteral("Log"));
-    text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text_->setMaximumBlockCount(ring_.Capacity());
-    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    layout->addWidget(text_, 1);
+    model_ = new LogLinesModel(ring_, this);
+    view_ = new QListView(this);
+    view_->setObjectName(QStringLiteral("LogText"));
+    view_->setAccessibleName(QStringLiteral("Log"));
+    view_->setModel(model_);
+    view_->setUniformItemSizes(true);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    layout->addWidget(view_, 1);
 
     refresh_.setSingleShot(true);
     refresh_.setInterval(kRefreshMs);
@@ -75,32 +82,45 @@ void LogPane::showEvent(QShowEvent* event) {
 }
 
 void LogPane::Refresh() {
-    const qint64 fresh = ring_.TotalAppended() - shown_;
-    if (fresh <= 0) {
+    // The view follows the newest line unless the user has scrolled back to read.
+    const QScrollBar* bar = view_->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    const int reading = view_->indexAt(QPoint(0, 0)).row();
+    int removed = 0;
+    if (!model_->CatchUp(&removed)) {
         return;
     }
-    if (fresh >= ring_.Count()) {
-        text_->setPlainText(ring_.Text().chopped(ring_.Count() > 0 ? 1 : 0));
-        text_->moveCursor(QTextCursor::End);
-        text_->ensureCursorVisible();
+    if (following) {
+        view_->scrollToBottom();
     } else {
-        // The view drops its oldest lines itself, as the ring did, and follows the newest
-        // unless the user has scrolled back to read.
-        text_->appendPlainText(ring_.LastLinesText(static_cast<int>(fresh)).chopped(1));
+        // The lines read stay in place as the oldest above them leave.
+        if (reading - removed >= 0) {
+            view_->doItemsLayout();  // the rows moved: lay them out before scrolling
+            view_->scrollTo(model_->index(reading - removed), QAbstractItemView::PositionAtTop);
+        }
     }
-    shown_ = ring_.TotalAppended();
 }
 
 QString LogPane::ShownText() const {
-    return text_->toPlainText();
+    QStringList lines;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        lines << model_->LineText(row);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void LogPane::Copy() {
-    const QString selected = text_->textCursor().selectedText();
-    QString text = selected.isEmpty() ? ring_.Text() : selected;
-    // A selection across lines comes with paragraph separators.
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    QApplication::clipboard()->setText(text);
+    QModelIndexList selected = view_->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        QApplication::clipboard()->setText(ring_.Text());
+        return;
+    }
+    std::sort(selected.begin(), selected.end());
+    QStringList lines;
+    for (const QModelIndex& index : selected) {
+        lines << model_->LineText(index.row());
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 void LogPane::Save() {

@@ -7,14 +7,18 @@
 
 #include "core/log/LogRing.h"
 
+class LogLinesModel;
 class Messenger;
-class QPlainTextEdit;
+class QListView;
 class QPushButton;
 
 // The Log pane: what every worker said to its server and heard back, with the time and
 // the worker's number, newest at the bottom. The lines live in a LogRing of the last
 // 10,000; the pane keeps them while hidden and draws only while shown, at most four
-// times a second, so a long run costs the screen nothing until the user looks.
+// times a second, so a long run costs the screen nothing until the user looks. The view
+// is a list over the ring: a line is formatted only when it is drawn, and a refresh
+// moves rows, never the text of thousands of lines, so the window stays quick however
+// fast the lines come.
 // User-interface thread only.
 class LogPane : public QWidget {
     Q_OBJECT
@@ -27,7 +31,7 @@ public:
     void Append(const LogLines& lines);
     const LogRing& Ring() const { return ring_; }
 
-    // The selected text, or the whole log when nothing is selected, to the clipboard.
+    // The selected lines, or the whole log when nothing is selected, to the clipboard.
     void Copy();
     // Asks for a file and writes the whole log there; a failure shows "Save file
     // operation failed." with the system's code and reason.
@@ -46,10 +50,10 @@ private:
 
     Messenger& messenger_;
     LogRing ring_;
-    QPlainTextEdit* text_ = nullptr;
+    LogLinesModel* model_ = nullptr;
+    QListView* view_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QTimer refresh_;
-    qint64 shown_ = 0;  // the ring's TotalAppended() as the view last showed it
     FileDialog fileDialog_;
 };

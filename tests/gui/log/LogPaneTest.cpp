@@ -1,7 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QPlainTextEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -47,9 +48,39 @@ TEST_F(LogPaneTest, ShowsWhatArrivedWhileHiddenAndFollowsNewBatches) {
     pane.Append(Lines(5, 12'000));
     ASSERT_TRUE(
         WaitUntil([&] { return pane.ShownText().endsWith(QStringLiteral("line 12004")); }));
-    auto* text = pane.findChild<QPlainTextEdit*>(QStringLiteral("LogText"));
-    EXPECT_EQ(text->blockCount(), 10'000);
+    auto* view = pane.findChild<QListView*>(QStringLiteral("LogText"));
+    EXPECT_EQ(view->model()->rowCount(), 10'000);
     EXPECT_TRUE(pane.ShownText().startsWith(pane.Ring().Text().left(30)));
+}
+
+// Lines that arrive while a few rows are selected keep the selection on the same lines
+// as the oldest give way; a user who scrolled back stays where he reads, one at the
+// bottom follows the newest.
+TEST_F(LogPaneTest, SelectionAndReadingPlaceSurviveNewLines) {
+    pane.resize(600, 300);
+    pane.show();
+    pane.Append(Lines(0, 9'990));
+    ASSERT_TRUE(WaitUntil([&] { return pane.ShownText().endsWith(QStringLiteral("line 9989")); }));
+    auto* view = pane.findChild<QListView*>(QStringLiteral("LogText"));
+    QScrollBar* bar = view->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    view->selectionModel()->select(view->model()->index(100, 0), QItemSelectionModel::Select);
+
+    pane.Append(Lines(9'990, 30));  // 20 of the oldest give way
+    ASSERT_TRUE(WaitUntil([&] { return pane.ShownText().endsWith(QStringLiteral("line 10019")); }));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    pane.Copy();
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("line 100")))
+        << QApplication::clipboard()->text().toStdString();
+
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const QString reading = view->indexAt(QPoint(2, 2)).data().toString();
+    pane.Append(Lines(10'020, 5));
+    ASSERT_TRUE(WaitUntil([&] { return pane.ShownText().endsWith(QStringLiteral("line 10024")); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->indexAt(QPoint(2, 2)).data().toString(), reading);
+    EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST_F(LogPaneTest, CopiesTheSelectionOrTheWholeLog) {
@@ -57,12 +88,10 @@ TEST_F(LogPaneTest, CopiesTheSelectionOrTheWholeLog) {
     pane.show();
     pane.findChild<QPushButton*>(QStringLiteral("LogCopy"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), pane.Ring().Text());
-    auto* text = pane.findChild<QPlainTextEdit*>(QStringLiteral("LogText"));
-    QTextCursor cursor = text->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
-    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
-    text->setTextCursor(cursor);
+    auto* view = pane.findChild<QListView*>(QStringLiteral("LogText"));
+    view->selectionModel()->select(
+        QItemSelection(view->model()->index(0, 0), view->model()->index(1, 0)),
+        QItemSelectionModel::Select);
     pane.Copy();
     const QString copied = QApplication::clipboard()->text();
     EXPECT_EQ(copied.count(QLatin1Char('\n')), 1) << copied.toStdString();

@@ -882,6 +882,7 @@ bool FtpConnection::List(const QString& remotePath, HostListing* entries, HostEr
     FtpTransport::Request request;
     request.path = EncodeHostName(folder);
     request.directory = true;
+    request.raw = true;  // a CR inside a name stays in it, and the parser drops the name
     request.sink = [&](const char* data, size_t size) -> size_t {
         // Every entry takes a line, so counting line ends bounds the entries before any
         // is parsed.

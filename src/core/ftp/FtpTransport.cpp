@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -211,6 +212,8 @@ void FtpTransport::Start(const Request& request) {
     stalled_ = false;
     cancelled_ = false;
     sink_ = request.sink;
+    raw_ = request.raw;
+    rawPending_.clear();
     source_ = request.source;
     fileTransfer_ = request.fileTransfer;
     fileSize_ = request.upload ? request.uploadSize : -1;
@@ -255,8 +258,9 @@ void FtpTransport::Start(const Request& request) {
                                       : kReceiveBufferBytes);
     curl_easy_setopt(easy_, CURLOPT_MAX_SEND_SPEED_LARGE,
                      static_cast<curl_off_t>(request.fileTransfer ? sendLimit_ : 0));
-    // The conversation is read from libcurl's debug output, which it gives only verbose.
-    curl_easy_setopt(easy_, CURLOPT_VERBOSE, monitor_ != nullptr ? 1L : 0L);
+    // The conversation, and a raw request's data, are read from libcurl's debug output,
+    // which it gives only verbose.
+    curl_easy_setopt(easy_, CURLOPT_VERBOSE, monitor_ != nullptr || raw_ ? 1L : 0L);
     // "-": listen on the address of the control connection's own end.
     curl_easy_setopt(easy_, CURLOPT_FTPPORT, passive_ ? nullptr : "-");
 
@@ -331,6 +335,10 @@ CURLcode FtpTransport::Finish() {
     }
     // A request removed before it ended leaves its connection closed.
     controlSocket_ = (endedEarly || stalled_ || cancelled_) ? CURL_SOCKET_BAD : socket;
+    // A line end that libcurl's conversion swallowed whole never reached OnWrite.
+    if (result_ == CURLE_OK && raw_ && !PassRaw()) {
+        result_ = CURLE_WRITE_ERROR;
+    }
     inRequest_ = false;
     sink_ = nullptr;
     source_ = nullptr;
@@ -587,11 +595,29 @@ size_t FtpTransport::OnWrite(char* data, size_t size, size_t count, void* self) 
     if (!transport->sink_) {
         return length;
     }
+    if (transport->raw_) {
+        // The same bytes as the debug output showed them, before the conversion.
+        return transport->PassRaw() ? length : 0;
+    }
     const size_t taken = transport->sink_(data, length);
     if (taken == length) {
         transport->dataBytes_ += static_cast<qint64>(length);
     }
     return taken;
+}
+
+// Hands the raw bytes read so far to the sink; false when it refused them.
+bool FtpTransport::PassRaw() {
+    if (rawPending_.isEmpty() || !sink_) {
+        return true;
+    }
+    const QByteArray data = std::exchange(rawPending_, QByteArray());
+    const auto length = static_cast<size_t>(data.size());
+    if (sink_(data.constData(), length) != length) {
+        return false;
+    }
+    dataBytes_ += data.size();
+    return true;
 }
 
 size_t FtpTransport::OnRead(char* buffer, size_t size, size_t count, void* self) {
@@ -621,6 +647,10 @@ int FtpTransport::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, cur
 
 int FtpTransport::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
     auto* transport = static_cast<FtpTransport*>(self);
+    if (type == CURLINFO_DATA_IN && transport->raw_) {
+        transport->rawPending_.append(data, static_cast<qsizetype>(size));
+        return 0;
+    }
     // File data and TLS records are most of the calls, one or two for every TLS record
     // of a transfer ("TLSv1.3 (IN), TLS header, ..."): drop them before any work.
     if (transport->monitor_ == nullptr ||

@@ -76,6 +76,10 @@ public:
         bool fileTime = false;
         // An upload that adds to the end of the host file (APPE) instead of replacing it.
         bool append = false;
+        // The data as the server sent it. libcurl reads every listing in ASCII mode and then
+        // turns each CR into a line end, also a lone one inside a name; with this the sink
+        // gets the bytes of libcurl's debug output instead, taken before that conversion.
+        bool raw = false;
         Sink sink;
         Source source;
     };
@@ -171,6 +175,7 @@ public:
 private:
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnWrite(char* data, size_t size, size_t count, void* self);
+    bool PassRaw();
     static size_t OnRead(char* buffer, size_t size, size_t count, void* self);
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static int OnDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* self);
@@ -203,6 +208,9 @@ private:
     curl_slist* quote_ = nullptr;
     curl_slist* prequote_ = nullptr;
     Sink sink_;
+    // A raw request's bytes that libcurl has read and not yet handed on.
+    bool raw_ = false;
+    QByteArray rawPending_;
     Source source_;
     qint64 dataBytes_ = 0;
     // The request moves a file: its size as far as known (-1: not known), for progress.

@@ -516,6 +516,27 @@ TEST_F(FtpConnectionTest, AListingNameThatCouldLeaveItsFolderIsDropped) {
     EXPECT_EQ(entries[0].name, QStringLiteral("ok.txt"));
 }
 
+// A lone CR inside a name must not end its line: "victim\rx" would list as a second
+// "victim", and removing that entry would remove the real one. Such a name is dropped
+// whole, whichever data block its CR and its LF arrive in.
+TEST_F(FtpConnectionTest, ACarriageReturnInsideANameDoesNotSplitItsLine) {
+    FtpTestServer::Config config;
+    config.fault = Fault::FixedListing;
+    config.listing = "type=file;size=6; victim\r\ntype=file;size=8; victim\rx\r\n"
+                     "type=file;size=9; victim\r" +
+                     QByteArray(70000, 'y') + "\r\ntype=file;size=4; last\r\n";
+    START_SERVER(config);
+    auto connection = LoggedIn();
+    HostListing entries;
+    HostError error;
+    ASSERT_TRUE(connection->List("", &entries, &error)) << error.text.toStdString();
+    QStringList names;
+    for (const HostEntry& entry : entries) {
+        names << entry.name;
+    }
+    EXPECT_EQ(names, (QStringList{"victim", "last"}));
+}
+
 // A file that grew while the server sent it: more bytes arrive than SIZE and the 150
 // reply announced. Nothing is cut short and called complete; the old file stays.
 TEST_F(FtpConnectionTest, ADownloadThatDoesNotMatchItsAnnouncedSizeIsNotKept) {

@@ -96,6 +96,11 @@ void SearchHost(FtpWorkerContext& context, WorkerServices& services) {
                     ListingWalk walk(context, services);
                     walk.Pass(entries, true);
                     walk.Pass(entries, false);
+                } else if (!context.cancelRequested) {
+                    // Otherwise the folder would only look empty.
+                    sink.ShowStatus(context.targetId,
+                                    QStringLiteral("The folder %1 could not be listed: %2")
+                                        .arg(context.hostItemPath.left(200), error.text));
                 }
             }
         }

@@ -39,6 +39,12 @@ public:
     virtual void ClearHostItem(quint64 target) = 0;
     virtual void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) = 0;
     virtual void ExpandHostItem(quint64 target) = 0;
+    // The worker's status line says text, and keeps it after the operation: why an
+    // operation that shows nothing else of its failure (a listing) came to nothing.
+    virtual void ShowStatus(quint64 target, const QString& text) {
+        (void)target;
+        (void)text;
+    }
 
     // Column 0 of the queue row becomes "Success" or "Failed"; reason says why a row
     // failed (the server's reply to a refused command, with its code), empty otherwise,

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/connect/HostConnectionFactory.h"
 #include "core/editor/EditorText.h"
@@ -366,7 +367,7 @@ void CFtpWorkerDlg::FinishOperation() {
         progressBar_->setValue(0);
     }
     elapsedLine_->setText(QStringLiteral("..."));
-    SetStatusText(QString());
+    SetStatusText(std::exchange(statusKept_, QString()));
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
     ShowProtection();  // as it stays until the window is shown again
     ResetContext();
@@ -626,6 +627,15 @@ void CFtpWorkerDlg::ExpandHostItem(quint64 target) {
     Post([this, target] {
         if (QTreeWidgetItem* item = HostTargetItem(target)) {
             item->setExpanded(true);
+        }
+    });
+}
+
+void CFtpWorkerDlg::ShowStatus(quint64 target, const QString& text) {
+    Post([this, target, text] {
+        if (target == currentTarget_) {
+            statusKept_ = text;
+            SetStatusText(text);
         }
     });
 }

@@ -139,6 +139,7 @@ private:
     void ClearHostItem(quint64 target) override;
     void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) override;
     void ExpandHostItem(quint64 target) override;
+    void ShowStatus(quint64 target, const QString& text) override;
     void MarkQueueRow(quint64 target, int queueRow, bool success, const QString& reason) override;
     void SetTargetText(quint64 target, const QString& text) override;
     void SetTargetFile(quint64 target, const QByteArray& bytes) override;
@@ -162,6 +163,8 @@ private:
     LogSink logSink_;
     int logNumber_ = 0;
     bool placed_ = false;
+    // What the operation's end leaves in the status line (why it failed), until the next.
+    QString statusKept_;
 
     std::vector<QIcon> frames_;
     std::vector<QIcon> images_;

@@ -522,9 +522,10 @@ TEST_F(FtpConnectionTest, AListingNameThatCouldLeaveItsFolderIsDropped) {
 TEST_F(FtpConnectionTest, ACarriageReturnInsideANameDoesNotSplitItsLine) {
     FtpTestServer::Config config;
     config.fault = Fault::FixedListing;
-    config.listing = "type=file;size=6; victim\r\ntype=file;size=8; victim\rx\r\n"
-                     "type=file;size=9; victim\r" +
-                     QByteArray(70000, 'y') + "\r\ntype=file;size=4; last\r\n";
+    config.listing =
+        "type=file;size=6; victim\r\ntype=file;size=8; victim\rx\r\n"
+        "type=file;size=9; victim\r" +
+        QByteArray(70000, 'y') + "\r\ntype=file;size=4; last\r\n";
     START_SERVER(config);
     auto connection = LoggedIn();
     HostListing entries;

@@ -12,11 +12,11 @@
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/sftp/SshKnownHosts.h"
 #include "core/worker/FtpWorker.h"
 #include "core/worker/WorkerHandlers.h"
 #include "core/worker/WorkerSink.h"
 #include "support/FtpTestServer.h"
-#include "core/sftp/SshKnownHosts.h"
 #include "support/LocalFiles.h"
 #include "support/ScriptedMessenger.h"
 #include "support/SshTestServer.h"
@@ -43,6 +43,7 @@ public:
         items_.append(entries);
     }
     void ExpandHostItem(quint64) override { Note("expand"); }
+    void ShowStatus(quint64, const QString& text) override { Note("status " + text); }
     void MarkQueueRow(quint64, int row, bool success, const QString&) override {
         Note(QStringLiteral("mark %1 %2").arg(row).arg(success ? "Success" : "Failed"));
     }
@@ -150,14 +151,14 @@ protected:
         return entries;
     }
 
-    // Searches big/ as the window would start it.
-    void SearchBig() {
+    // Searches a folder (big/ unless told) as the window would start it.
+    void SearchBig(const QString& folder = QStringLiteral("big/")) {
         FtpWorker worker(settings_.Store(), messenger_, sink_);
         FtpWorkerContext& context = worker.Context();
         context.hostTree = true;
         context.hostItem = true;
         context.hostItemIsFolder = true;
-        context.hostItemPath = BuildHostPath({"big/"});
+        context.hostItemPath = BuildHostPath({folder});
         context.targetId = 7;
         context.operation = Ids::kOpTreeHost;
         worker.Start();
@@ -239,6 +240,20 @@ TEST_F(FtpWorkerTest, SearchAnsweredNoEndsEachPass) {
         texts << item.text;
     }
     EXPECT_EQ(texts, expected);
+}
+
+// A folder the server will not list shows no entries, and the worker's status says why
+// rather than leaving an empty folder unexplained.
+TEST_F(FtpWorkerTest, AListingTheServerRefusesSaysSoInTheStatus) {
+    SearchBig(QStringLiteral("no such folder/"));
+    EXPECT_TRUE(sink_.Items().isEmpty());
+    const QStringList notes = sink_.Notes();
+    ASSERT_EQ(notes.size(), 3) << notes.join("|").toStdString();
+    EXPECT_EQ(notes[0], "clear");
+    const QString said = "status The folder /no such folder/ could not be listed: ";
+    EXPECT_TRUE(notes[1].startsWith(said) && notes[1].size() > said.size())
+        << notes[1].toStdString();
+    EXPECT_EQ(notes[2], "expand");
 }
 
 // A file's progress reaches the sink at most four times a second and whole at the end,
@@ -348,14 +363,16 @@ TEST_F(SftpWorkerTest, EveryRowKindAndTheEditor) {
     EXPECT_EQ(ReadLocal(fetched), "sent by a worker\n");
 
     Run(Ids::kOpOpenFile, [&](FtpWorkerContext& c) { c.sourceName = QStringLiteral("sent.txt"); });
-    EXPECT_TRUE(notes_.contains(QStringLiteral("text sent by a worker\n"))) << notes_.join('|').toStdString();
+    EXPECT_TRUE(notes_.contains(QStringLiteral("text sent by a worker\n")))
+        << notes_.join('|').toStdString();
 
     Run(Ids::kOpRenameHostFile, [&](FtpWorkerContext& c) {
         c.sourceName = QStringLiteral("sent.txt");
         c.hostName = QStringLiteral("renamed.txt");
     });
     EXPECT_TRUE(server_->Exists(QStringLiteral("renamed.txt")));
-    Run(Ids::kOpNewHostDirectory, [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("made"); });
+    Run(Ids::kOpNewHostDirectory,
+        [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("made"); });
     EXPECT_TRUE(QFileInfo(server_->LocalPath(QStringLiteral("made"))).isDir());
 
     Run(Ids::kOpTreeHost, [&](FtpWorkerContext& c) {
@@ -369,9 +386,11 @@ TEST_F(SftpWorkerTest, EveryRowKindAndTheEditor) {
     }
     EXPECT_EQ(names, QStringList({QStringLiteral("made/"), QStringLiteral("renamed.txt")}));
 
-    Run(Ids::kOpRemoveHostFile, [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("renamed.txt"); });
+    Run(Ids::kOpRemoveHostFile,
+        [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("renamed.txt"); });
     EXPECT_FALSE(server_->Exists(QStringLiteral("renamed.txt")));
-    Run(Ids::kOpRemoveHostDirectory, [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("made"); });
+    Run(Ids::kOpRemoveHostDirectory,
+        [&](FtpWorkerContext& c) { c.hostName = QStringLiteral("made"); });
     EXPECT_FALSE(server_->Exists(QStringLiteral("made")));
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join('|').toStdString();
     EXPECT_TRUE(messenger_.TrustQuestions().isEmpty());
@@ -406,7 +425,8 @@ TEST_F(SftpWorkerTest, KeyPassphraseIsAskedThroughTheMessenger) {
     const QString keyFile = home.filePath(QStringLiteral(".ssh/id_ecdsa"));
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".ssh"))));
     ASSERT_TRUE(QFile::copy(server_->LockedKey(), keyFile));
-    ASSERT_TRUE(QFile::copy(server_->LockedKey() + QStringLiteral(".pub"), keyFile + QStringLiteral(".pub")));
+    ASSERT_TRUE(QFile::copy(server_->LockedKey() + QStringLiteral(".pub"),
+                            keyFile + QStringLiteral(".pub")));
     ASSERT_TRUE(server_->WriteFile(QStringLiteral("k.txt"), "by key\n"));
 
     const QString fetched = local_.filePath(QStringLiteral("k.txt"));
@@ -419,7 +439,8 @@ TEST_F(SftpWorkerTest, KeyPassphraseIsAskedThroughTheMessenger) {
     };
     messenger_.ScriptSecret({QStringLiteral("not it"), SshTestServer::LockedKeyPassphrase()});
     get();
-    EXPECT_EQ(notes_, QStringList{QStringLiteral("mark 0 Success")}) << messenger_.Texts().join('|').toStdString();
+    EXPECT_EQ(notes_, QStringList{QStringLiteral("mark 0 Success")})
+        << messenger_.Texts().join('|').toStdString();
     EXPECT_EQ(ReadLocal(fetched), "by key\n");
     const QString question = QStringLiteral("Enter the passphrase for the key %1:").arg(keyFile);
     EXPECT_EQ(messenger_.SecretPrompts(), QStringList({question, question}));

@@ -246,6 +246,26 @@ TEST_P(WorkerWindowTest, ListsASubfolderByItsItem) {
     ASSERT_TRUE(WaitIdle(*worker));
     EXPECT_EQ(file->childCount(), 0);
     EXPECT_TRUE(messenger_.Texts().isEmpty());
+
+    // A folder the server will not list stays empty, and the window's status says why
+    // until its next operation; no message box. (vsftpd lists a missing folder as an
+    // empty one: nothing failed.)
+    auto* gone = new QTreeWidgetItem(QStringList{"gone " + folder_ + "/"});
+    root->addChild(gone);
+    worker->StartHostSearch(&tree, gone);
+    ASSERT_TRUE(WaitIdle(*worker));
+    EXPECT_EQ(gone->childCount(), 0);
+    worker->show();
+    const QString status =
+        worker->findChild<QPlainTextEdit*>(QString::number(Ids::kWorkerStatus))->toPlainText();
+    if (GetParam() == Kind::Pyftpdlib) {
+        EXPECT_TRUE(status.startsWith("The folder /gone " + folder_ + "/ could not be listed: "))
+            << status.toStdString();
+    } else {
+        EXPECT_EQ(status, QString());
+    }
+    EXPECT_TRUE(messenger_.Texts().isEmpty());
+    worker->hide();
 }
 
 // A get and a put mark their rows "Success"; a download replaces the local file; a

@@ -151,6 +151,15 @@ QueueItem QueueModel::Item(int row) const {
     return row >= 0 && row < ItemCount() ? rows_[static_cast<size_t>(row)].item : QueueItem{};
 }
 
+std::vector<QueueItem> QueueModel::Items() const {
+    std::vector<QueueItem> items;
+    items.reserve(rows_.size());
+    for (const auto& row : rows_) {
+        items.push_back(row.item);
+    }
+    return items;
+}
+
 QString QueueModel::ToolTip(int row) const {
     return row >= 0 && row < ItemCount() ? rows_[static_cast<size_t>(row)].toolTip : QString();
 }

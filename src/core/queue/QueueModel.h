@@ -58,6 +58,8 @@ public:
     int ItemCount() const { return static_cast<int>(rows_.size()); }
     QString ItemText(int row, int column) const;
     QueueItem Item(int row) const;
+    // Every row, top to bottom.
+    std::vector<QueueItem> Items() const;
     QString ToolTip(int row) const;
 
     // Row handles. IdOfRow gives kNoRow outside the rows; RowOf gives -1 for a removed row.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "core/session/RecoveryFile.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
@@ -59,6 +60,7 @@ bool CTransferApp::InitInstance() {
             CSessionEditorDlg editor(store_, messenger_, &mainDlg);
             return editor.exec();
         });
+        mainDlg.KeepQueueSafe(RecoveryFile::DefaultPath());
         mainDlg.exec();
     }
     // 7.

@@ -29,11 +29,12 @@
 #include "gui/base/TreeItems.h"
 #include "gui/base/WaitCursor.h"
 #include "gui/editor/CFileEditorDlg.h"
-#include "gui/main/HelpCommands.h"
 #include "gui/log/LogPane.h"
+#include "gui/main/HelpCommands.h"
 #include "gui/main/MainLayout.h"
 #include "gui/main/MainMenus.h"
 #include "gui/queue/QueueCommands.h"
+#include "gui/session/QueueRecovery.h"
 #include "gui/session/SessionCommands.h"
 #include "gui/trees/TreeCommands.h"
 #include "gui/worker/CFtpWorkerDlg.h"
@@ -298,6 +299,13 @@ bool CMainDlg::IsConnectPressed() const {
 
 bool CMainDlg::IsGetDirection() const {
     return controls_.getButton->isChecked();
+}
+
+void CMainDlg::KeepQueueSafe(const QString& path) {
+    recovery_ = std::make_unique<QueueRecovery>(store_, *queue_, path);
+    recovery_->OfferRestore(messenger_, *sessions_);
+    connect(sessions_.get(), &SessionCommands::SessionSaved, recovery_.get(),
+            &QueueRecovery::SessionSaved);
 }
 
 QIcon CMainDlg::Image(int index) const {

@@ -30,6 +30,7 @@ class QTreeView;
 class QTreeWidget;
 class QueueCommands;
 class QueueModel;
+class QueueRecovery;
 class SessionCommands;
 class SettingsStore;
 class TreeCommands;
@@ -119,6 +120,10 @@ public:
     // one that records instead of starting anything.
     FileOpener& Opener() { return *opener_; }
     void SetFileOpener(std::unique_ptr<FileOpener> opener);
+    // Keeps the queue in the recovery file at path from now on, after offering back the
+    // queue a crash left there. Start-up calls it; a window without it keeps nothing.
+    void KeepQueueSafe(const QString& path);
+    QueueRecovery* Recovery() const { return recovery_.get(); }
     // Runs the queue on the workers (Transfer, Cancel Transfer, timer 2360).
     QueueRunner& Runner() { return *runner_; }
     // Delete, Open, Rename and New Directory on the local disk.
@@ -178,6 +183,7 @@ private:
     MainControls controls_;
     std::unique_ptr<QueueCommands> queueCommands_;
     std::unique_ptr<SessionCommands> sessions_;
+    std::unique_ptr<QueueRecovery> recovery_;
     QMenuBar* menuBar_ = nullptr;
     QMenu* clientMenu_ = nullptr;
     QMenu* hostMenu_ = nullptr;

@@ -227,12 +227,7 @@ SessionCommands::SaveResult SessionCommands::SaveSessionFile() {
         header.lastPass = store_.Read(Settings::LastPass);
         header.members = store_.Read(Settings::Members);
         header.timeout = store_.Read(Settings::TimeoutInWorker);
-        std::vector<QueueItem> rows;
-        rows.reserve(static_cast<size_t>(queue_.ItemCount()));
-        for (int row = 0; row < queue_.ItemCount(); ++row) {
-            rows.push_back(queue_.Item(row));
-        }
-        const SessionFile::Written written = SessionFile::Write(header, rows);
+        const SessionFile::Written written = SessionFile::Write(header, queue_.Items());
         SessionFileIo::FileError error;
         if (!SessionFileIo::SaveFileAtomically(name, written.bytes, &error)) {
             failure = CodeText(QStringLiteral("Save"), error);
@@ -248,6 +243,7 @@ SessionCommands::SaveResult SessionCommands::SaveSessionFile() {
         return SaveResult::Failed;
     }
     window_.setModified(false);
+    emit SessionSaved();
     return SaveResult::Saved;
 }
 
@@ -295,6 +291,38 @@ void SessionCommands::OpenSessionFile(const QString& path) {
         EndFileOperation();
     }
     window_.setModified(false);
+    if (failure) {
+        messenger_.Warn(*failure);
+    }
+}
+
+void SessionCommands::RestoreQueue(const QString& path) {
+    std::optional<QString> failure;
+    {
+        WaitCursor wait;
+        window_.statusLine->setText(QStringLiteral("Opening Session File..."));
+        window_.progressBar->setValue(0);
+        QByteArray bytes;
+        SessionFileIo::FileError error;
+        switch (SessionFileIo::ReadWholeFile(path, SessionFile::kMaxFileBytes, &bytes, &error)) {
+            case SessionFileIo::ReadResult::CannotOpen:
+            case SessionFileIo::ReadResult::Failed:
+                failure = CodeText(QStringLiteral("Open"), error);
+                break;
+            case SessionFileIo::ReadResult::Ok:
+                if (const QString refusal = SessionFile::Reader::Refusal(bytes);
+                    !refusal.isEmpty()) {
+                    failure = PlainText(QStringLiteral("Open"), refusal);
+                } else if (const QString problem = ReadSessionText(std::move(bytes));
+                           !problem.isEmpty()) {
+                    failure = PlainText(QStringLiteral("Open"), problem);
+                }
+                break;
+        }
+        EndFileOperation();
+    }
+    // The rows are in no session file: Close asks whether to save them.
+    window_.setModified(!failure.has_value());
     if (failure) {
         messenger_.Warn(*failure);
     }

@@ -73,9 +73,16 @@ public:
     // selector names, or one the open-file dialog asks for.
     SaveResult SaveSessionFile();
     void OpenSessionFile(const QString& path);
+    // Reads the queue and the connection settings of the file a crash left behind
+    // (QueueRecovery); the selector keeps its name and the session counts as changed.
+    void RestoreQueue(const QString& path);
 
     // "New Ostrel Session.xfr", and any name without a folder, lives in the home folder.
     static QString AbsoluteSessionName(const QString& name);
+
+signals:
+    // A save has written the whole session.
+    void SessionSaved();
 
 private:
     QString SelectorName() const;

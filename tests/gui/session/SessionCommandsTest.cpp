@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/queue/QueueModel.h"
+#include "core/session/RecoveryFile.h"
 #include "core/settings/Ids.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
@@ -106,6 +107,69 @@ protected:
     std::deque<QString> answers_;
     std::vector<Kind> asked_;
 };
+
+// The queue kept safe from a crash: written (for its owner only) soon after it changes
+// while rows have work ahead, removed when none has or when the session is saved, and
+// offered back at the next start, where No throws it away and Yes brings the rows back
+// "Pending", with the connection the file names.
+TEST_F(SessionCommandsTest, TheQueueIsKeptSafeFromACrashAndOfferedBack) {
+    const QString path = Path("state/ostrel/recovery.xfr");
+    dlg_->KeepQueueSafe(path);
+    EXPECT_TRUE(messenger_.Texts().isEmpty()) << "no file, no question";
+
+    AddRows({"a.txt", "b.txt"});
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(path); }));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    SessionFile::Content content;
+    SessionFileIo::FileError error;
+    ASSERT_EQ(RecoveryFile::Load(path, {}, &content, &error), SessionFileIo::ReadResult::Ok);
+    ASSERT_EQ(content.rows.size(), 2u);
+    EXPECT_EQ(content.rows[1].hostName, "b.txt");
+
+    Queue().SetItemStatus(0, "Success");
+    Queue().SetItemStatus(1, "Skipped");
+    ASSERT_TRUE(WaitUntil([&] { return !QFile::exists(path); })) << "nothing left to do";
+
+    AddRows({"c.txt"});
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(path); }));
+    answers_ = {Path("saved.xfr")};
+    Run(Ids::kSaveSession);
+    EXPECT_FALSE(QFile::exists(path)) << "saved by the user";
+
+    // What a crash leaves behind, and the next start.
+    SessionFile::Header header;
+    header.lastServer = "crashed.example";
+    header.members = "1";
+    ASSERT_TRUE(RecoveryFile::Update(path, header,
+                                     {{"Failed", "Get", "/l/x.txt", "x.txt"},
+                                      {"Transfer of Files...", "Get", "/l/y.txt", "y.txt"}},
+                                     &error));
+    for (const int answer : {kResultNo, kResultYes}) {
+        SCOPED_TRACE(answer == kResultYes ? "Yes" : "No");
+        dlg_ = std::make_unique<CMainDlg>(settings_.Store(), messenger_);
+        messenger_.Clear();
+        messenger_.Script({answer});
+        dlg_->KeepQueueSafe(path);
+        ASSERT_EQ(messenger_.Texts().size(), 1u);
+        EXPECT_TRUE(messenger_.Texts()[0].contains(path)) << messenger_.Texts()[0].toStdString();
+        EXPECT_TRUE(messenger_.Texts()[0].endsWith("Bring the queue back?"));
+        if (answer == kResultNo) {
+            EXPECT_FALSE(QFile::exists(path));
+            EXPECT_EQ(Queue().ItemCount(), 0);
+            ASSERT_TRUE(RecoveryFile::Update(
+                path, header,
+                {{"Pending", "Get", "/l/x.txt", "x.txt"}, {"Pending", "Get", "/l/y.txt", "y.txt"}},
+                &error));
+        }
+    }
+    EXPECT_EQ(HostNames(), (QStringList{"x.txt", "y.txt"}));
+    EXPECT_EQ(Queue().ItemText(1, QueueModel::StatusColumn), "Pending");
+    EXPECT_EQ(settings_.Store().Read(Settings::LastServer), "crashed.example");
+    dlg_.reset();
+    EXPECT_TRUE(QFile::exists(path)) << "still work to do: kept until it is done or saved";
+}
 
 TEST_F(SessionCommandsTest, CloseAsksBeforeAChangedQueueIsThrownAway) {
     dlg_->ShowConnected();

@@ -34,6 +34,34 @@ public:
         return buttons == MessageButtons::YesNo ? kResultYes : kResultOk;
     }
 
+    // Questions with buttons of their own words: recorded as messages too (buttons Ok),
+    // answered from their own script, and with it empty by the first button.
+    struct Choice {
+        QString text;
+        QStringList buttons;
+        QString checkBox;
+    };
+    ChoiceAnswer AskChoice(const QString& text, const QStringList& buttons,
+                           const QString& checkBox) override {
+        std::lock_guard lock(mutex_);
+        shown_.push_back({text, MessageButtons::Ok, MessageIcon::Question});
+        choices_.push_back({text, buttons, checkBox});
+        if (choiceAnswers_.empty()) {
+            return ChoiceAnswer{0, false};
+        }
+        const ChoiceAnswer answer = choiceAnswers_.front();
+        choiceAnswers_.pop_front();
+        return answer;
+    }
+    void ScriptChoices(std::initializer_list<ChoiceAnswer> answers) {
+        std::lock_guard lock(mutex_);
+        choiceAnswers_.insert(choiceAnswers_.end(), answers);
+    }
+    std::vector<Choice> Choices() const {
+        std::lock_guard lock(mutex_);
+        return choices_;
+    }
+
     // Certificate questions are kept apart from the other messages: their answers come
     // from their own script, and with it empty the answer is No.
     void ScriptTrust(std::initializer_list<TrustAnswer> answers) {
@@ -135,5 +163,7 @@ private:
     std::deque<TrustAnswer> trustAnswers_;
     std::vector<Shown> shown_;
     std::deque<int> answers_;
+    std::vector<Choice> choices_;
+    std::deque<ChoiceAnswer> choiceAnswers_;
     int defaultAnswer_ = 0;
 };

@@ -104,3 +104,58 @@ QString FreeName(const QString& path, const std::function<bool(const QString&)>&
     }
     return QString();
 }
+
+namespace ExistingTargetQuestion {
+
+namespace {
+
+QString Described(const FileFacts& facts) {
+    const QString size = facts.size >= 0 ? QStringLiteral("%1 bytes").arg(facts.size)
+                                         : QStringLiteral("size not known");
+    const QString time =
+        facts.modified.isValid()
+            ? facts.modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+            : QStringLiteral("time not known");
+    return size + QStringLiteral(", ") + time;
+}
+
+}  // namespace
+
+QString ButtonText(ExistingTargetChoice choice) {
+    switch (choice) {
+        case ExistingTargetChoice::Overwrite:
+            return QStringLiteral("Overwrite");
+        case ExistingTargetChoice::OverwriteIfDifferent:
+            return QStringLiteral("Overwrite If Different");
+        case ExistingTargetChoice::Resume:
+            return QStringLiteral("Resume");
+        case ExistingTargetChoice::Rename:
+            return QStringLiteral("Rename");
+        case ExistingTargetChoice::Skip:
+        case ExistingTargetChoice::Ask:
+            break;
+    }
+    return QStringLiteral("Skip");
+}
+
+std::vector<ExistingTargetChoice> Choices(const FileFacts& source, const FileFacts& target) {
+    std::vector<ExistingTargetChoice> choices{ExistingTargetChoice::Overwrite,
+                                              ExistingTargetChoice::OverwriteIfDifferent};
+    if (CanResume(source, target)) {
+        choices.push_back(ExistingTargetChoice::Resume);
+    }
+    choices.push_back(ExistingTargetChoice::Rename);
+    choices.push_back(ExistingTargetChoice::Skip);
+    return choices;
+}
+
+QString Text(bool download, const QString& targetPath, const FileFacts& source,
+             const FileFacts& target) {
+    return QStringLiteral(
+               "The %1 file\r\n\r\n%2\r\n\r\nalready exists.\r\n\r\n"
+               "There: %3\r\nNew: %4\r\n\r\nWhat should be done with it?")
+        .arg(download ? QStringLiteral("local") : QStringLiteral("host"), targetPath,
+             Described(target), Described(source));
+}
+
+}  // namespace ExistingTargetQuestion

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What a transfer does with a target file that is already there (a Get over a local file,
 // a Send over a host file). Pure rules: the run asks the user or reads the setting, the
@@ -67,3 +68,23 @@ TargetPlan PlanForExistingTarget(ExistingTargetChoice choice, const FileFacts& s
 // free name turns up within maxTries.
 QString FreeName(const QString& path, const std::function<bool(const QString&)>& taken,
                  int maxTries = 10000);
+
+// The question put to the user about one target, and its parts.
+namespace ExistingTargetQuestion {
+
+inline const QString kApplyToAll = QStringLiteral("Apply to every file in this run");
+
+// The button's words for a choice: "Overwrite", "Overwrite If Different", "Resume",
+// "Rename", "Skip".
+QString ButtonText(ExistingTargetChoice choice);
+
+// The buttons the question offers, in order; "Resume" only where the target can be
+// continued.
+std::vector<ExistingTargetChoice> Choices(const FileFacts& source, const FileFacts& target);
+
+// "The local file ... already exists." with both files' sizes and times; download tells
+// which side the target is on.
+QString Text(bool download, const QString& targetPath, const FileFacts& source,
+             const FileFacts& target);
+
+}  // namespace ExistingTargetQuestion

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <functional>
@@ -16,6 +17,13 @@ enum class MessageIcon { Exclamation, Question, Information, Stop };
 
 // Dialog results, numbered as classic message boxes number them.
 enum MessageResult : int { kResultOk = 1, kResultCancel = 2, kResultYes = 6, kResultNo = 7 };
+
+// The answer to a question with buttons of its own words: the index of the button chosen
+// (-1 when the box was closed without one) and whether its check box was ticked.
+struct ChoiceAnswer {
+    int button = -1;
+    bool checked = false;
+};
 
 // The answers to the question whether to trust a server's certificate.
 enum class TrustAnswer { No, Once, Always };
@@ -32,6 +40,17 @@ public:
     }
     bool AskYesNo(const QString& text, MessageIcon icon = MessageIcon::Question) {
         return Show(text, MessageButtons::YesNo, icon) == kResultYes;
+    }
+
+    // Asks text with one button per word of buttons and, when checkBox is not empty, a
+    // check box with that text, unticked at first; caption "Ostrel", question icon. The
+    // default asks nobody: no button chosen.
+    virtual ChoiceAnswer AskChoice(const QString& text, const QStringList& buttons,
+                                   const QString& checkBox) {
+        (void)text;
+        (void)buttons;
+        (void)checkBox;
+        return {};
     }
 
     // Asks whether to trust a server's certificate that the system does not vouch for;

@@ -31,6 +31,10 @@ inline constexpr SettingDef BrakkenCDir{"Settings", "BrakkenCDir", ""};
 // them.
 inline constexpr SettingDef DownloadLimit{"Settings", "DownloadLimit", "0"};
 inline constexpr SettingDef UploadLimit{"Settings", "UploadLimit", "0"};
+// What a queued transfer does with a target that is already there: "Ask" (the user
+// chooses, file by file), "Overwrite", "OverwriteIfDifferent", "Resume", "Rename" or
+// "Skip". The user's, like the limits: never in a session file.
+inline constexpr SettingDef ExistingTarget{"Settings", "ExistingTarget", "Ask"};
 // "ON" makes every connection passive from the start; otherwise active first.
 inline constexpr SettingDef PassiveMode{"Settings", "PassiveMode", "OFF"};
 // Servers learned to need passive mode: value name "host:port" (PassiveServers::Key),

@@ -1,10 +1,12 @@
 #include "core/sftp/SftpConnection.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimeZone>
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -521,6 +523,41 @@ std::unique_ptr<HostTextReader> SftpConnection::OpenTextFile(const QString& remo
     }
     impl_->openReader = reader.get();
     return reader;
+}
+
+bool SftpConnection::FileInfo(const QString& remotePath, HostFileInfo* info, HostError* error) {
+    if (!impl_->CheckName(remotePath, error)) {
+        return false;
+    }
+    *info = HostFileInfo{};
+    SftpSession& session = impl_->session;
+    const QByteArray path = WirePath(remotePath);
+    return impl_->Run(
+        QStringLiteral("STAT %1").arg(remotePath),
+        [&](HostError* failure) {
+            AttributesHolder attributes;
+            attributes.attributes = sftp_stat(session.Sftp(), path.constData());
+            if (attributes.attributes == nullptr ||
+                attributes.attributes->type == SSH_FILEXFER_TYPE_DIRECTORY) {
+                *failure =
+                    attributes.attributes == nullptr
+                        ? session.Failure(
+                              QStringLiteral("Cannot read %1").arg(remotePath.left(200)))
+                        : HostError{SSH_FX_FAILURE,
+                                    QStringLiteral("%1 is a folder.").arg(remotePath.left(200)),
+                                    HostErrorKind::ServerReply};
+                return false;
+            }
+            const sftp_attributes facts = attributes.attributes;
+            if ((facts->flags & SSH_FILEXFER_ATTR_SIZE) != 0) {
+                info->size = static_cast<qint64>(facts->size);
+            }
+            if ((facts->flags & SSH_FILEXFER_ATTR_ACMODTIME) != 0) {
+                info->modified = QDateTime::fromSecsSinceEpoch(facts->mtime, QTimeZone::utc());
+            }
+            return info->size >= 0 || info->modified.isValid();
+        },
+        error);
 }
 
 bool SftpConnection::Remove(const QString& remotePath, HostError* error) {

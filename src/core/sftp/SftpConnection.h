@@ -56,6 +56,8 @@ public:
     bool IsProtected() const override;
     bool GetFile(const QString& remotePath, const QString& localPath, HostError* error) override;
     bool PutFile(const QString& localPath, const QString& remotePath, HostError* error) override;
+    // STAT: the size and modification time (to the second).
+    bool FileInfo(const QString& remotePath, HostFileInfo* info, HostError* error) override;
     std::unique_ptr<HostTextReader> OpenTextFile(const QString& remotePath,
                                                  HostError* error) override;
     bool Remove(const QString& remotePath, HostError* error) override;

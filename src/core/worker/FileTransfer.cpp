@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -6,8 +7,12 @@
 #include <climits>
 
 #include "core/editor/EditorText.h"
+#include "core/queue/ExistingTarget.h"
+#include "core/queue/QueueItem.h"
 #include "core/settings/MessageTexts.h"
 #include "core/settings/Messenger.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/SettingsStore.h"
 #include "core/worker/FtpWorkerContext.h"
 #include "core/worker/WorkerHandlers.h"
 #include "core/worker/WorkerSink.h"
@@ -51,6 +56,125 @@ bool EnsureConnected(FtpWorkerContext& context, WorkerServices& services) {
 
 }  // namespace
 
+namespace {
+
+// What a queued transfer does about its target, decided before anything moves.
+struct TransferPlan {
+    TargetAction action = TargetAction::Write;
+    QString status;  // the row's word when nothing is to move ("Skipped", "Success")
+    QString tip;
+};
+
+FileFacts LocalFacts(const QString& path, bool* exists) {
+    const QFileInfo info(path);
+    *exists = info.exists();
+    FileFacts facts;
+    if (*exists) {
+        facts.size = info.size();
+        facts.modified = info.lastModified().toUTC();
+    }
+    return facts;
+}
+
+FileFacts HostFacts(HostConnection& connection, const QString& path, bool* exists) {
+    HostFileInfo info;
+    HostError ignored;
+    *exists = connection.FileInfo(path, &info, &ignored);
+    FileFacts facts;
+    facts.size = info.size;
+    facts.modified = info.modified;
+    return facts;
+}
+
+// The choice for a target that exists: the setting's (in choice), or the run's answer when
+// it says "Ask". False when the wait for the answer was cancelled.
+bool ChooseForTarget(FtpWorkerContext& context, WorkerServices& services,
+                     const ExistingTargetFound& found, ExistingTargetChoice* choice) {
+    if (*choice != ExistingTargetChoice::Ask) {
+        return true;
+    }
+    context.targetAnswer.Reset();
+    if (!services.sink.AskExistingTarget(context.targetId, found)) {
+        *choice = ExistingTargetChoice::Overwrite;
+        return true;
+    }
+    return context.targetAnswer.Wait(context.cancelRequested, choice);
+}
+
+// Looks at the target of a queued transfer; a target that exists gets the setting's or
+// the user's choice. The transfer's paths change when the file is to take a free name.
+bool PlanTransfer(FtpWorkerContext& context, WorkerServices& services, bool download,
+                  TransferPlan* plan) {
+    ExistingTargetChoice choice = ChoiceFromWord(services.store.Read(Settings::ExistingTarget));
+    if (choice == ExistingTargetChoice::Overwrite) {
+        return true;  // nothing to look at: the target is replaced either way
+    }
+    HostConnection& connection = *context.connection;
+    ExistingTargetFound found;
+    found.download = download;
+    bool exists = false;
+    if (download) {
+        found.targetPath = context.localPath;
+        found.target = LocalFacts(context.localPath, &exists);
+        if (!exists) {
+            return true;
+        }
+        bool sourceThere = false;
+        found.source = HostFacts(connection, context.hostName, &sourceThere);
+    } else {
+        found.targetPath = context.hostName;
+        found.target = HostFacts(connection, context.hostName, &exists);
+        if (!exists) {
+            return true;
+        }
+        bool sourceThere = false;
+        found.source = LocalFacts(context.localPath, &sourceThere);
+    }
+    if (!ChooseForTarget(context, services, found, &choice)) {
+        return false;
+    }
+    const TargetPlan targetPlan = PlanForExistingTarget(choice, found.source, found.target);
+    plan->action = targetPlan.action;
+    switch (targetPlan.action) {
+        case TargetAction::Skip:
+            plan->status = QueueWords::kSkipped;
+            break;
+        case TargetAction::Complete:
+            plan->status = QueueWords::kSuccess;
+            plan->tip = QStringLiteral("The target already was the whole file; nothing was moved.");
+            break;
+        case TargetAction::WriteFree: {
+            const auto taken = [&](const QString& path) {
+                bool there = false;
+                if (download) {
+                    LocalFacts(path, &there);
+                    // A dangling link counts as taken too: writing through it is refused.
+                    there = there || QFileInfo(path).isSymLink();
+                } else {
+                    HostFacts(connection, path, &there);
+                }
+                return there;
+            };
+            const QString freeName = FreeName(found.targetPath, taken);
+            if (freeName.isEmpty()) {
+                plan->action = TargetAction::Skip;
+                plan->status = QueueWords::kFailed;
+                plan->tip = QStringLiteral("No free name beside %1.").arg(found.targetPath);
+                break;
+            }
+            (download ? context.localPath : context.hostName) = freeName;
+            plan->tip = QStringLiteral("Written as %1.").arg(freeName);
+            break;
+        }
+        case TargetAction::Write:
+        case TargetAction::Resume:
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
 int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
     if (context.server.isEmpty() || context.localPath.isEmpty() || context.hostName.isEmpty() ||
         context.action.isEmpty()) {
@@ -62,23 +186,50 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
     // The host name is relative to the login folder; no further normalisation, so a
     // login folder "/" gives "//name", which servers read as "/name".
     context.hostName = context.connection->CurrentDirectory() + QLatin1Char('/') + context.hostName;
+    const bool download = context.action == QLatin1String("Get");
     bool copied = false;
     HostError error;
+    TransferPlan plan;
     if (!context.cancelRequested) {
         ServerCallScope serverCall(context);
+        // Only a queued row asks about its target: the editor's upload writes back the
+        // file it opened.
+        if (context.queueRow >= 0 && !PlanTransfer(context, services, download, &plan)) {
+            MarkQueueRowAs(context, services.sink, QueueWords::kCanceled, QString());
+            return 1;
+        }
+        if (!plan.status.isEmpty()) {
+            MarkQueueRowAs(context, services.sink, plan.status, plan.tip);
+            return 1;
+        }
         context.connection->SetSpeedLimits(context.receiveLimit, context.sendLimit);
-        if (context.action == QLatin1String("Get")) {
+        QString note;
+        if (plan.action == TargetAction::Resume && download) {
+            HostResume resume;
+            resume.fromTarget = true;
+            copied = context.connection->ResumeGetFile(context.hostName, context.localPath, &resume,
+                                                       &error);
+            note = resume.note;
+        } else if (plan.action == TargetAction::Resume) {
+            copied = context.connection->ResumePutFile(context.localPath, context.hostName, &note,
+                                                       &error);
+        } else if (download) {
             copied = context.connection->GetFile(context.hostName, context.localPath, &error);
         } else {
             copied = context.connection->PutFile(context.localPath, context.hostName, &error);
         }
+        if (copied && !note.isEmpty()) {
+            plan.tip = plan.tip.isEmpty() ? note : plan.tip + QLatin1Char(' ') + note;
+        }
     }
     if (!copied) {
         ReportFailure(context, services, error);
+        // A transfer that ended in an error is marked too: its row must not stay in its
+        // running state for ever.
+        MarkQueueRow(context, services.sink, false, FailureReason(error));
+    } else {
+        MarkQueueRowAs(context, services.sink, QueueWords::kSuccess, plan.tip);
     }
-    // A transfer that ended in an error is marked too: its row must not stay in its
-    // running state for ever.
-    MarkQueueRow(context, services.sink, copied, FailureReason(error));
     return 1;
 }
 

@@ -3,15 +3,58 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "core/host/HostConnection.h"
+#include "core/queue/ExistingTarget.h"
 
 class LoginGate;
 class Messenger;
 class SettingsStore;
 class SyncEvent;
+
+// Where the answer to the question about a target that exists reaches the worker thread,
+// which waits for it. Any thread may give it; a cancel of the operation ends the wait.
+class TargetAnswer {
+public:
+    void Reset() {
+        std::lock_guard lock(mutex_);
+        given_ = false;
+    }
+    // canceled: the run was cancelled while the question was open (Cancel Transfer).
+    void Give(ExistingTargetChoice choice, bool canceled) {
+        {
+            std::lock_guard lock(mutex_);
+            given_ = true;
+            choice_ = choice;
+            canceled_ = canceled;
+        }
+        answered_.notify_all();
+    }
+    // False when no answer came before cancelled was set or the run was cancelled.
+    bool Wait(const std::atomic<bool>& cancelled, ExistingTargetChoice* choice) {
+        std::unique_lock lock(mutex_);
+        while (!given_ && !cancelled) {
+            // A cancel of the operation sets the flag without telling this slot.
+            answered_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        if (!given_ || canceled_) {
+            return false;
+        }
+        *choice = choice_;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    bool given_ = false;
+    bool canceled_ = false;
+    ExistingTargetChoice choice_ = ExistingTargetChoice::Skip;
+};
 
 // The record a worker window shares with its thread. Ownership passes by protocol: the
 // user-interface thread fills it and sets the start event; the worker thread uses it
@@ -34,6 +77,9 @@ struct FtpWorkerContext {
     QString action;      // transfer: "Get" downloads, anything else uploads
     std::atomic<int> operation{0};
     int queueRow = -1;
+    // A queue transfer whose target exists and whose setting is "Ask" waits here for the
+    // run's answer.
+    TargetAnswer targetAnswer;
 
     // Targets. The worker window keeps the widgets (host tree item, queue row, text
     // window) under targetId; the handlers name results by it and the window drops any

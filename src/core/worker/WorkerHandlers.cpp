@@ -55,6 +55,13 @@ void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
     }
 }
 
+void MarkQueueRowAs(FtpWorkerContext& context, WorkerSink& sink, const QString& status,
+                    const QString& tip) {
+    if (context.queueRow >= 0) {
+        sink.MarkQueueRowAs(context.targetId, context.queueRow, status, tip);
+    }
+}
+
 QString FailureReason(const HostError& error) {
     if (error.kind == HostErrorKind::ServerReply) {
         return QStringLiteral("%1 %2").arg(error.code).arg(error.text);

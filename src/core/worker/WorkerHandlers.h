@@ -90,4 +90,7 @@ void MarkQueueRow(FtpWorkerContext& context, WorkerSink& sink, bool success,
 
 // Why a server call failed, as a queue row shows it: a server's refusal as its code and
 // reply ("550 No such file or directory."), anything else as the error's text.
+// The same with the status word and tooltip given (WorkerSink::MarkQueueRowAs).
+void MarkQueueRowAs(FtpWorkerContext& context, WorkerSink& sink, const QString& status,
+                    const QString& tip);
 QString FailureReason(const HostError& error);

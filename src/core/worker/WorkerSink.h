@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "core/log/LogLine.h"
+#include "core/queue/ExistingTarget.h"
+#include "core/queue/QueueItem.h"
 
 // One item for the host tree: its text (a folder's ends in "/") and its image index.
 struct HostTreeEntry {
@@ -19,6 +21,14 @@ struct FileProgress {
     qint64 total = -1;
     qint64 bytesPerSecond = 0;
     qint64 secondsLeft = -1;
+};
+
+// A queued transfer's target that is already there, as the question shows it.
+struct ExistingTargetFound {
+    bool download = false;
+    QString targetPath;  // the local path of a Get, the host path of a Send
+    FileFacts source;
+    FileFacts target;
 };
 
 // Where a worker's results go. The handlers call it on the worker thread; an
@@ -51,6 +61,23 @@ public:
     // and becomes the row's tooltip.
     virtual void MarkQueueRow(quint64 target, int queueRow, bool success,
                               const QString& reason) = 0;
+
+    // The same with the status word given ("Success", "Failed", "Skipped", "Canceled")
+    // and a tooltip that a success may carry too (a note on how the file was moved).
+    virtual void MarkQueueRowAs(quint64 target, int queueRow, const QString& status,
+                                const QString& tip) {
+        MarkQueueRow(target, queueRow, status == QueueWords::kSuccess, tip);
+    }
+
+    // The target of the queued transfer started under target exists and the setting
+    // says "Ask": the question goes to whoever runs the queue, and the answer comes back
+    // through the context's targetAnswer. False when nobody here can ask; the transfer
+    // then writes over the target, as a transfer outside a run does.
+    virtual bool AskExistingTarget(quint64 target, const ExistingTargetFound& found) {
+        (void)target;
+        (void)found;
+        return false;
+    }
 
     // The text window of an open-host-file operation gets a preview of the text.
     virtual void SetTargetText(quint64 target, const QString& text) = 0;

@@ -1,9 +1,11 @@
 #include "gui/base/MessageBoxMessenger.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 #include "gui/base/CertificateQuestion.h"
@@ -30,6 +32,39 @@ Answer MessageBoxMessenger::OnUiThread(const std::function<Answer()>& ask, Answe
     Answer answer = unanswered;
     QMetaObject::invokeMethod(
         app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+ChoiceAnswer MessageBoxMessenger::AskChoice(const QString& text, const QStringList& buttons,
+                                            const QString& checkBox) {
+    return OnUiThread<ChoiceAnswer>([&] { return AskChoiceOnUiThread(text, buttons, checkBox); },
+                                    ChoiceAnswer{});
+}
+
+ChoiceAnswer MessageBoxMessenger::AskChoiceOnUiThread(const QString& text,
+                                                      const QStringList& buttons,
+                                                      const QString& checkBox) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QStringLiteral("Ostrel"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(MessageText::Shown(text));
+    box.setIcon(QMessageBox::Question);
+    QList<QPushButton*> pushButtons;
+    for (const QString& word : buttons) {
+        pushButtons << box.addButton(word, QMessageBox::ActionRole);
+        pushButtons.back()->setObjectName(word);
+    }
+    if (!pushButtons.isEmpty()) {
+        box.setDefaultButton(pushButtons.front());
+    }
+    if (!checkBox.isEmpty()) {
+        box.setCheckBox(new QCheckBox(checkBox, &box));
+    }
+    box.exec();
+    ChoiceAnswer answer;
+    answer.button =
+        static_cast<int>(pushButtons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    answer.checked = box.checkBox() != nullptr && box.checkBox()->isChecked();
     return answer;
 }
 

@@ -18,6 +18,8 @@ public:
     static constexpr int kMaxLines = MessageText::kMaxLines;
 
     int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override;
+    ChoiceAnswer AskChoice(const QString& text, const QStringList& buttons,
+                           const QString& checkBox) override;
 
     // The text as the box shows it: LF line ends, lines and line count within the limits.
     static QString ShownText(const QString& text) { return MessageText::Shown(text); }
@@ -29,6 +31,8 @@ protected:
     bool ShowSecretQuestion(const QString& prompt, QString* secret) override;
 
 private:
+    static ChoiceAnswer AskChoiceOnUiThread(const QString& text, const QStringList& buttons,
+                                            const QString& checkBox);
     static int ShowOnUiThread(const QString& text, MessageButtons buttons, MessageIcon icon);
     // Runs a question's box on the user-interface thread, from whichever thread asks.
     template <typename Answer>

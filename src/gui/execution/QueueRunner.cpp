@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/host/HostNames.h"
 #include "core/settings/Ids.h"
@@ -70,6 +71,9 @@ QString QueueRunner::OpenFolder() {
 // --------------------------------------------------------------------------- run control
 
 void QueueRunner::Start() {
+    if (!IsRunning() && running_.isEmpty()) {
+        runAnswer_.reset();  // a new run asks afresh
+    }
     cancelled_ = false;
     if (!meter_.Running()) {
         meter_.Begin(RunMeter::Clock::now());
@@ -152,6 +156,7 @@ void QueueRunner::CancelTransfer() {
     cancelled_ = true;
     timer_.stop();
     deferredOpens_.clear();
+    CancelWaitingQuestions();
     EndTotals();
     QueueModel& queue = *parts_.queue;
     const int count = queue.ItemCount();
@@ -383,6 +388,8 @@ bool QueueRunner::Begin(int row, CFtpWorkerDlg* worker, int workerIndex, const Q
             Qt::UniqueConnection);
     connect(worker, &CFtpWorkerDlg::FileProgressed, this, &QueueRunner::OnFileProgressed,
             Qt::UniqueConnection);
+    connect(worker, &CFtpWorkerDlg::TargetExists, this, &QueueRunner::OnTargetExists,
+            Qt::UniqueConnection);
     meter_.RowStarted(workerIndex);
     return true;
 }
@@ -431,6 +438,79 @@ void QueueRunner::OnWorkerEnded(int workerIndex) {
     if (IsRunning()) {
         // Several workers ending together give one dispatch.
         QueueDispatch();
+    }
+}
+
+// ------------------------------------------------------------------ targets that exist
+
+void QueueRunner::OnTargetExists(int workerIndex, const ExistingTargetFound& found) {
+    CFtpWorkerDlg* worker =
+        parts_.workers != nullptr ? parts_.workers->Worker(workerIndex) : nullptr;
+    if (worker == nullptr) {
+        return;
+    }
+    if (cancelled_) {
+        worker->AnswerExistingTarget(ExistingTargetChoice::Skip, true);
+        return;
+    }
+    waitingQuestions_.append({worker, found});
+    AskWaitingQuestions();
+}
+
+void QueueRunner::AskWaitingQuestions() {
+    if (asking_) {
+        return;  // the open question's turn comes back here
+    }
+    asking_ = true;
+    while (!waitingQuestions_.isEmpty()) {
+        const WaitingQuestion waiting = waitingQuestions_.takeFirst();
+        if (waiting.worker.isNull() || !waiting.worker->AwaitsAnswer()) {
+            continue;
+        }
+        if (runAnswer_.has_value()) {
+            waiting.worker->AnswerExistingTarget(*runAnswer_);
+            continue;
+        }
+        const ExistingTargetFound& found = waiting.found;
+        const std::vector<ExistingTargetChoice> choices =
+            ExistingTargetQuestion::Choices(found.source, found.target);
+        QStringList buttons;
+        for (const ExistingTargetChoice choice : choices) {
+            buttons << ExistingTargetQuestion::ButtonText(choice);
+        }
+        const ChoiceAnswer answer = parts_.messenger->AskChoice(
+            ExistingTargetQuestion::Text(found.download, found.targetPath, found.source,
+                                         found.target),
+            buttons, ExistingTargetQuestion::kApplyToAll);
+        // Closing the box without a choice leaves the target alone.
+        const bool chosen = answer.button >= 0 && answer.button < int(choices.size());
+        const ExistingTargetChoice choice =
+            chosen ? choices[size_t(answer.button)] : ExistingTargetChoice::Skip;
+        if (chosen && answer.checked && !cancelled_) {
+            runAnswer_ = choice;
+        }
+        // The question had an event loop of its own: a Cancel Transfer meanwhile has
+        // answered this worker already, and the worker may have gone.
+        if (!waiting.worker.isNull()) {
+            waiting.worker->AnswerExistingTarget(choice);
+        }
+    }
+    asking_ = false;
+}
+
+void QueueRunner::CancelWaitingQuestions() {
+    runAnswer_.reset();
+    const QList<WaitingQuestion> waiting = std::exchange(waitingQuestions_, {});
+    for (const WaitingQuestion& question : waiting) {
+        if (!question.worker.isNull()) {
+            question.worker->AnswerExistingTarget(ExistingTargetChoice::Skip, true);
+        }
+    }
+    // The one whose question is open now.
+    for (const Running& running : running_) {
+        if (!running.worker.isNull()) {
+            running.worker->AnswerExistingTarget(ExistingTargetChoice::Skip, true);
+        }
     }
 }
 

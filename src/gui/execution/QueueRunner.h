@@ -10,9 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/progress/RunMeter.h"
+#include "core/queue/ExistingTarget.h"
 #include "core/queue/QueueModel.h"
+#include "core/worker/WorkerSink.h"
 
 class CFtpWorkerDlg;
 class EditorPool;
@@ -41,6 +44,11 @@ class WorkerPool;
 // is "Failed" at once. A failed login stops the run, so the user sees one failure and
 // not one per row. User-interface thread only; a dispatch never runs inside another
 // (the "Open" question has an event loop of its own).
+//
+// A transfer whose target exists, with the setting at "Ask", waits while the run asks the
+// user, one question at a time, through the messenger; an answer given with "Apply to
+// every file in this run" answers the rest of the run's questions without asking. Cancel
+// Transfer ends every wait, and those rows end "Canceled".
 //
 // While a run goes on the status line shows its totals (files done of queued, bytes,
 // speed, time left), redrawn at most four times a second. The run's speed limits are
@@ -110,6 +118,10 @@ private:
     int NextIdleWorker(int from) const;
     void OnWorkerEnded(int workerIndex);
     void OnFileProgressed(int workerIndex, const FileProgress& progress);
+    void OnTargetExists(int workerIndex, const ExistingTargetFound& found);
+    // Puts the waiting questions to the user, one after the other.
+    void AskWaitingQuestions();
+    void CancelWaitingQuestions();
     // The run's totals into the status line, when a redraw is due (or at once).
     void ShowTotals(bool now);
     // The run is over: the status line shows "..." again.
@@ -133,6 +145,14 @@ private:
     bool dispatchAgain_ = false;
     bool dispatchQueued_ = false;
     bool cancelled_ = false;
+    struct WaitingQuestion {
+        QPointer<CFtpWorkerDlg> worker;
+        ExistingTargetFound found;
+    };
+    QList<WaitingQuestion> waitingQuestions_;
+    bool asking_ = false;
+    // The answer given for every file of this run.
+    std::optional<ExistingTargetChoice> runAnswer_;
     RunMeter meter_;
     int downloadLimit_ = 0;  // kB/s, 0: none
     int uploadLimit_ = 0;

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -360,6 +361,7 @@ void CFtpWorkerDlg::FinishOperation() {
     timeoutMinutes_ = 0;
     busy_ = false;
     shareGiven_ = false;
+    awaitsAnswer_ = false;
     if (showsBytes_) {
         showsBytes_ = false;
         progressBar_->setTextVisible(false);
@@ -452,6 +454,11 @@ void CFtpWorkerDlg::OnIconTimer() {
 }
 
 void CFtpWorkerDlg::OnUpdateTimer() {
+    if (awaitsAnswer_) {
+        // The user's time with the question is not the transfer's.
+        elapsedSeconds_ = 0;
+        return;
+    }
     ++elapsedSeconds_;
     ShowProtection();
     elapsedLine_->setText(QStringLiteral("%1:%2 - Timeout at %3:00 (m)")
@@ -642,24 +649,53 @@ void CFtpWorkerDlg::ShowStatus(quint64 target, const QString& text) {
 
 void CFtpWorkerDlg::MarkQueueRow(quint64 target, int queueRow, bool success,
                                  const QString& reason) {
+    MarkQueueRowAs(target, queueRow, success ? QStringLiteral("Success") : QStringLiteral("Failed"),
+                   reason);
+}
+
+void CFtpWorkerDlg::MarkQueueRowAs(quint64 target, int queueRow, const QString& givenStatus,
+                                   const QString& tip) {
     // An operation that the window's end cut short is "Canceled", not "Failed".
-    const QString status = success    ? QStringLiteral("Success")
-                           : closing_ ? QStringLiteral("Canceled")
-                                      : QStringLiteral("Failed");
+    const QString status = givenStatus == QLatin1String("Failed") && closing_
+                               ? QStringLiteral("Canceled")
+                               : givenStatus;
     {
         std::lock_guard lock(lastMarkMutex_);
         lastMarkTarget_ = target;
         lastMark_ = status;
-        lastMarkReason_ = reason;
+        lastMarkReason_ = tip;
     }
-    Post([this, target, queueRow, status, reason] {
+    Post([this, target, queueRow, status, tip] {
         // The row is the one handed over; its persistent index follows it when rows
         // above it come or go, and a deleted row is not marked.
         if (target != currentTarget_ || !queueRowIndex_.isValid() || queueRow < 0) {
             return;
         }
-        SetQueueRowStatus(status, reason);
+        SetQueueRowStatus(status, tip);
     });
+}
+
+bool CFtpWorkerDlg::AskExistingTarget(quint64 target, const ExistingTargetFound& found) {
+    Post([this, target, found] {
+        if (target != currentTarget_ || !busy_) {
+            return;
+        }
+        awaitsAnswer_ = true;
+        if (!isSignalConnected(QMetaMethod::fromSignal(&CFtpWorkerDlg::TargetExists))) {
+            AnswerExistingTarget(ExistingTargetChoice::Overwrite);
+            return;
+        }
+        emit TargetExists(workerIndex_, found);
+    });
+    return true;
+}
+
+void CFtpWorkerDlg::AnswerExistingTarget(ExistingTargetChoice choice, bool canceled) {
+    if (!awaitsAnswer_) {
+        return;
+    }
+    awaitsAnswer_ = false;
+    worker_->Context().targetAnswer.Give(choice, canceled);
 }
 
 void CFtpWorkerDlg::SetTargetText(quint64 target, const QString& text) {

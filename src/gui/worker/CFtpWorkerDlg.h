@@ -103,6 +103,10 @@ public:
     bool WaitStopped(std::chrono::milliseconds timeout);
 
     const FtpWorkerContext& Context() const;
+    // The answer to the question TargetExists raised; canceled ends the wait without
+    // one (the row ends "Canceled"). Ignored when no question is open.
+    void AnswerExistingTarget(ExistingTargetChoice choice, bool canceled = false);
+    bool AwaitsAnswer() const { return awaitsAnswer_; }
     // What the status box says, or will say once the window is shown.
     const QString& StatusText() const { return statusText_; }
 
@@ -112,6 +116,10 @@ signals:
     void OperationEnded(int workerIndex);
     // The file of the running transfer has come this far (at most four times a second).
     void FileProgressed(int workerIndex, const FileProgress& progress);
+    // The target of the running queue transfer exists and the setting says "Ask": the
+    // receiver asks and calls AnswerExistingTarget. Without a receiver the file is
+    // written over, as outside a run.
+    void TargetExists(int workerIndex, const ExistingTargetFound& found);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -141,6 +149,9 @@ private:
     void ExpandHostItem(quint64 target) override;
     void ShowStatus(quint64 target, const QString& text) override;
     void MarkQueueRow(quint64 target, int queueRow, bool success, const QString& reason) override;
+    void MarkQueueRowAs(quint64 target, int queueRow, const QString& status,
+                        const QString& tip) override;
+    bool AskExistingTarget(quint64 target, const ExistingTargetFound& found) override;
     void SetTargetText(quint64 target, const QString& text) override;
     void SetTargetFile(quint64 target, const QByteArray& bytes) override;
     void OperationFinished(quint64 target) override;
@@ -158,6 +169,7 @@ private:
     // Once a transfer reports its bytes, the bar shows them instead of the seconds.
     bool showsBytes_ = false;
     bool shareGiven_ = false;
+    bool awaitsAnswer_ = false;
     qint64 receiveShare_ = 0;
     qint64 sendShare_ = 0;
     LogSink logSink_;

@@ -91,4 +91,33 @@ TEST(ExistingTarget, FreeNameKeepsTheExtensionAndCountsOn) {
               QString());
 }
 
+// The question offers Resume only for a target known to be smaller, and says what it does
+// not know.
+TEST(ExistingTarget, TheQuestionOffersWhatFitsAndSaysWhatIsUnknown) {
+    using C = ExistingTargetChoice;
+    const FileFacts big{1000, At(2000), 1};
+    const FileFacts small{10, At(1000), 1};
+    const FileFacts unknown{};
+    const std::vector<C> withResume{C::Overwrite, C::OverwriteIfDifferent, C::Resume, C::Rename,
+                                    C::Skip};
+    const std::vector<C> withoutResume{C::Overwrite, C::OverwriteIfDifferent, C::Rename, C::Skip};
+    EXPECT_EQ(ExistingTargetQuestion::Choices(big, small), withResume);
+    EXPECT_EQ(ExistingTargetQuestion::Choices(small, big), withoutResume);
+    EXPECT_EQ(ExistingTargetQuestion::Choices(big, big), withoutResume);
+    EXPECT_EQ(ExistingTargetQuestion::Choices(unknown, small), withoutResume);
+    QStringList words;
+    for (const C choice : withResume) {
+        words << ExistingTargetQuestion::ButtonText(choice);
+    }
+    EXPECT_EQ(words,
+              (QStringList{"Overwrite", "Overwrite If Different", "Resume", "Rename", "Skip"}));
+
+    const QString text = ExistingTargetQuestion::Text(false, "/pub/a.txt", small, unknown);
+    EXPECT_TRUE(text.startsWith("The host file\r\n\r\n/pub/a.txt\r\n\r\nalready exists."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("There: size not known, time not known\r\nNew: 10 bytes, "))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("What should be done with it?"));
+}
+
 }  // namespace

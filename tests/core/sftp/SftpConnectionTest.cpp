@@ -289,6 +289,16 @@ TEST_F(SftpTest, EveryOperationOnARealServer) {
     EXPECT_TRUE(connection->Remove(QStringLiteral("moved.bin"), &error)) << error.text.toStdString();
     EXPECT_FALSE(server_->Exists(QStringLiteral("moved.bin")));
 
+    // What a file that exists looks like, for the question about it.
+    HostFileInfo info;
+    ASSERT_TRUE(connection->FileInfo(QStringLiteral("up.bin"), &info, &error))
+        << error.text.toStdString();
+    EXPECT_EQ(info.size, 3 * 1024 * 1024 + 7);
+    EXPECT_EQ(
+        info.modified.toSecsSinceEpoch(),
+        QFileInfo(server_->Home() + QStringLiteral("/up.bin")).lastModified().toSecsSinceEpoch());
+    EXPECT_FALSE(connection->FileInfo(QStringLiteral("missing"), &info, &error));
+
     // Refusals are the server's: the status, and nothing changes locally.
     ASSERT_TRUE(WriteLocal(Local(QStringLiteral("keep.txt")), "old"));
     EXPECT_FALSE(connection->GetFile(QStringLiteral("missing"), Local(QStringLiteral("keep.txt")), &error));

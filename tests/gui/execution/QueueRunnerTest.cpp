@@ -1,10 +1,11 @@
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
-#include <QTreeView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,8 @@ public:
 };
 
 // A messenger that can run something while a question is open, as a timer tick would.
+// Questions with buttons of their own are answered by a button's words ("Skip", or
+// "Skip+" to tick "Apply to every file in this run" too).
 class HookMessenger : public ScriptedMessenger {
 public:
     int Show(const QString& text, MessageButtons buttons, MessageIcon icon) override {
@@ -68,7 +71,19 @@ public:
         }
         return ScriptedMessenger::Show(text, buttons, icon);
     }
+    ChoiceAnswer AskChoice(const QString& text, const QStringList& buttons,
+                           const QString& checkBox) override {
+        ScriptedMessenger::AskChoice(text, buttons, checkBox);
+        if (onShow) {
+            onShow(text);
+        }
+        QString word = choiceWords.isEmpty() ? QString() : choiceWords.takeFirst();
+        const bool everyFile = word.endsWith('+');
+        word.remove('+');
+        return ChoiceAnswer{static_cast<int>(buttons.indexOf(word)), everyFile};
+    }
     std::function<void(const QString&)> onShow;
+    QStringList choiceWords;
 };
 
 class QueueRunTest : public ::testing::TestWithParam<Kind> {
@@ -217,6 +232,60 @@ TEST_P(QueueRunTest, EachActionRunsItsOperation) {
     EXPECT_EQ(ReadLocal(Local("get.txt")), QByteArray("got"));
     dlg_->OnCommand(Ids::kQueueCancelTransfer);
     EXPECT_FALSE(dlg_->Runner().IsRunning());
+}
+
+// A target that exists, with the setting at "Ask": one question per file, each answer
+// does what it says, a target that is not there asks nothing, and only a target that is
+// smaller than its source offers "Resume".
+TEST_P(QueueRunTest, ATargetThatExistsIsAskedAboutAndEachAnswerKept) {
+    const QByteArray whole = QByteArray("the whole new content, ") + QByteArray(70000, 'n');
+    for (const char* name : {"skip.txt", "free.txt", "cut.bin", "new.txt"}) {
+        ASSERT_TRUE(server_->WriteFile(Host(name), whole));
+    }
+    ASSERT_TRUE(WriteLocal(Local("skip.txt"), "mine"));
+    ASSERT_TRUE(WriteLocal(Local("free.txt"), "mine too"));
+    ASSERT_TRUE(WriteLocal(Local("cut.bin"), whole.left(30000)));
+    ASSERT_TRUE(WriteLocal(Local("up.txt"), "sent again"));
+    ASSERT_TRUE(WriteLocal(Local("longer.txt"), "a longer local file"));
+    ASSERT_TRUE(server_->WriteFile(Host("up.txt"), "on the host, and longer than the new one"));
+    ASSERT_TRUE(server_->WriteFile(Host("longer.txt"), "a longer"));
+    Open(1);  // one worker: the questions come in the rows' order
+    Queue().Add("Get", Local("skip.txt"), Host("skip.txt"));
+    Queue().Add("Get", Local("free.txt"), Host("free.txt"));
+    Queue().Add("Get", Local("cut.bin"), Host("cut.bin"));
+    Queue().Add("Get", Local("new.txt"), Host("new.txt"));
+    Queue().Add("Send", Local("up.txt"), Host("up.txt"));
+    Queue().Add("Send", Local("longer.txt"), Host("longer.txt"));
+    messenger_.choiceWords = {"Skip", "Rename", "Resume", "Overwrite", "Resume"};
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded()) << Statuses().join("|").toStdString();
+
+    EXPECT_EQ(Statuses(),
+              (QStringList{"Skipped", "Success", "Success", "Success", "Success", "Success"}));
+    EXPECT_EQ(ReadLocal(Local("skip.txt")), "mine");
+    EXPECT_EQ(ReadLocal(Local("free.txt")), "mine too");
+    EXPECT_TRUE(ReadLocal(Local("free (2).txt")) == whole);
+    EXPECT_TRUE(Queue().ToolTip(1).contains("free (2).txt")) << Queue().ToolTip(1).toStdString();
+    EXPECT_TRUE(ReadLocal(Local("cut.bin")) == whole);
+    EXPECT_TRUE(ReadLocal(Local("new.txt")) == whole);
+    EXPECT_EQ(server_->ReadFile(Host("up.txt")), "sent again");
+    EXPECT_EQ(server_->ReadFile(Host("longer.txt")), "a longer local file");
+
+    const auto choices = messenger_.Choices();
+    ASSERT_EQ(choices.size(), 5u) << "no question for a target that is not there";
+    EXPECT_TRUE(choices[0].text.startsWith("The local file\r\n\r\n" + Local("skip.txt") +
+                                           "\r\n\r\nalready exists."))
+        << choices[0].text.toStdString();
+    EXPECT_TRUE(choices[0].text.contains("There: 4 bytes")) << choices[0].text.toStdString();
+    EXPECT_TRUE(choices[0].text.contains(QStringLiteral("New: %1 bytes").arg(whole.size())))
+        << choices[0].text.toStdString();
+    EXPECT_EQ(choices[0].checkBox, "Apply to every file in this run");
+    EXPECT_EQ(choices[0].buttons,
+              (QStringList{"Overwrite", "Overwrite If Different", "Resume", "Rename", "Skip"}));
+    EXPECT_TRUE(choices[3].text.startsWith("The host file")) << choices[3].text.toStdString();
+    EXPECT_EQ(choices[3].buttons,
+              (QStringList{"Overwrite", "Overwrite If Different", "Rename", "Skip"}))
+        << "a host file larger than the source cannot be resumed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, QueueRunTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),
@@ -484,6 +553,81 @@ TEST_P(QueueRunPyTest, ConnectWithAWrongPasswordWarnsOnce) {
     for (int i = 0; i < dlg_->Workers().Count(); ++i) {
         EXPECT_FALSE(dlg_->Workers().Worker(i)->Context().connected);
     }
+}
+
+// "Apply to every file in this run": one question answers the rest of the run; the next
+// run asks again. The setting answers ahead of time, and asks nothing.
+TEST_P(QueueRunPyTest, OneAnswerForTheWholeRunOrTheSettingsAnswer) {
+    Open(2);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        ASSERT_TRUE(server_->WriteFile(Host(name), "from the host"));
+        ASSERT_TRUE(WriteLocal(Local(name), "mine"));
+        Queue().Add("Get", Local(name), Host(name));
+    }
+    messenger_.choiceWords = {"Skip+"};
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded()) << Statuses().join("|").toStdString();
+    EXPECT_EQ(Statuses(), QStringList(3, "Skipped"));
+    EXPECT_EQ(messenger_.Choices().size(), 1u);
+
+    Queue().SetItemStatus(0, "Pending");
+    messenger_.choiceWords = {"Overwrite"};
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded());
+    EXPECT_EQ(messenger_.Choices().size(), 2u) << "a new run asks again";
+    EXPECT_EQ(ReadLocal(Local("a.txt")), "from the host");
+
+    // The setting: "Rename" asks nothing and keeps both files; "Overwrite If Different"
+    // leaves a file of the same size and time alone.
+    settings_.Store().Write(Settings::ExistingTarget, "Rename");
+    Queue().SetItemStatus(1, "Pending");
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded());
+    EXPECT_EQ(Status(1), "Success");
+    EXPECT_EQ(ReadLocal(Local("b.txt")), "mine");
+    EXPECT_EQ(ReadLocal(Local("b (2).txt")), "from the host");
+
+    settings_.Store().Write(Settings::ExistingTarget, "OverwriteIfDifferent");
+    ASSERT_TRUE(WriteLocal(Local("c.txt"), "from the HOST"));  // same size
+    const QDateTime hostTime = QFileInfo(server_->LocalPath(Host("c.txt"))).lastModified();
+    QFile local(Local("c.txt"));
+    ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(local.setFileTime(hostTime, QFileDevice::FileModificationTime));
+    local.close();
+    Queue().SetItemStatus(2, "Pending");
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded());
+    EXPECT_EQ(Status(2), "Skipped");
+    EXPECT_EQ(ReadLocal(Local("c.txt")), "from the HOST");
+    EXPECT_EQ(messenger_.Choices().size(), 2u);
+}
+
+// Cancel Transfer while questions are open or waiting ends every wait: those rows end
+// "Canceled" and their targets stay as they were.
+TEST_P(QueueRunPyTest, CancelTransferEndsTheWaitForAnAnswer) {
+    Open(2);
+    for (const char* name : {"a.txt", "b.txt"}) {
+        ASSERT_TRUE(server_->WriteFile(Host(name), "from the host"));
+        ASSERT_TRUE(WriteLocal(Local(name), "mine"));
+        Queue().Add("Get", Local(name), Host(name));
+    }
+    messenger_.onShow = [&](const QString&) {
+        // Both workers wait: one for this question, the other for its turn.
+        ASSERT_TRUE(WaitUntil([&] {
+            return dlg_->Workers().Worker(0)->AwaitsAnswer() &&
+                   dlg_->Workers().Worker(1)->AwaitsAnswer();
+        }));
+        dlg_->OnCommand(Ids::kQueueCancelTransfer);
+    };
+    messenger_.choiceWords = {"Overwrite", "Overwrite"};
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return WorkersIdle() && messenger_.Choices().size() == 1; }))
+        << Statuses().join("|").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Statuses(), QStringList(2, "Canceled"));
+    EXPECT_EQ(ReadLocal(Local("a.txt")), "mine");
+    EXPECT_EQ(ReadLocal(Local("b.txt")), "mine");
+    EXPECT_EQ(messenger_.Choices().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pyftpdlib, QueueRunPyTest, ::testing::Values(Kind::Pyftpdlib),

@@ -628,6 +628,8 @@ protected:
         UseServer(*server_, server_->Password());
         ASSERT_TRUE(server_->WriteFile("big.bin", QByteArray(4 * 1024 * 1024, 'n')));
         ASSERT_TRUE(WriteLocal(Local("big.bin"), "the old local file"));
+        // Answered ahead: the wait below runs no event loop that could carry a question.
+        settings_.Store().Write(Settings::ExistingTarget, "Overwrite");
         worker_ = NewWorker();
         row_ = AddRow("Transfer of Files...", "Get", Local("big.bin"), "big.bin");
         worker_->StartQueueTransfer("Get", Local("big.bin"), "big.bin", row_, &queue_);

@@ -36,6 +36,12 @@ struct HostEntry {
     // The length in bytes of a plain file, where the listing gives it; -1 otherwise
     // (folders, links, devices, and dialects that show no size).
     qint64 size = -1;
+    // When the entry was last modified (UTC), where the listing says; invalid otherwise.
+    QDateTime modified;
+    // What names this very file or folder on the server, whatever path leads to it (the
+    // "unique" fact of a machine listing); empty where the server tells nothing. Two
+    // entries with the same text are one folder, reached once through a link.
+    QString unique;
 };
 using HostListing = std::vector<HostEntry>;
 

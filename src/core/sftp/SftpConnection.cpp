@@ -638,6 +638,10 @@ bool SftpConnection::List(const QString& remotePath, HostListing* entries, HostE
                 if (!IsUsableEntryName(item.name)) {
                     continue;
                 }
+                if ((entry.attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME) != 0) {
+                    item.modified = QDateTime::fromSecsSinceEpoch(
+                        static_cast<qint64>(entry.attributes->mtime), Qt::UTC);
+                }
                 switch (entry.attributes->type) {
                     case SSH_FILEXFER_TYPE_DIRECTORY:
                         item.isDirectory = true;

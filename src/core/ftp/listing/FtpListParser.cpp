@@ -685,6 +685,31 @@ bool IsFactList(QStringView facts) {
     return true;
 }
 
+// A machine listing's time, "YYYYMMDDHHMMSS" in UTC with optional fractions of a
+// second; invalid when it is not one.
+QDateTime FactTime(QStringView value) {
+    const QStringView whole = value.left(value.indexOf(QLatin1Char('.')) < 0
+                                             ? value.size()
+                                             : value.indexOf(QLatin1Char('.')));
+    if (whole.size() != 14) {
+        return {};
+    }
+    for (const QChar c : whole) {
+        if (!IsDigit(c)) {
+            return {};
+        }
+    }
+    const auto part = [whole](qsizetype from, qsizetype length) {
+        return whole.mid(from, length).toInt();
+    };
+    const QDate date(part(0, 4), part(4, 2), part(6, 2));
+    const QTime time(part(8, 2), part(10, 2), part(12, 2));
+    if (!date.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
 // The facts end at the first blank (RFC 3659); some servers put a tab there instead.
 std::optional<HostEntry> ParseFactLine(QStringView line) {
     qsizetype end = 0;
@@ -698,6 +723,8 @@ std::optional<HostEntry> ParseFactLine(QStringView line) {
     bool isDirectory = false;
     bool isLink = false;
     std::optional<qint64> size;
+    QDateTime modified;
+    QString unique;
     for (const QStringView fact : line.left(end).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype equals = fact.indexOf(QLatin1Char('='));
         if (equals < 0) {
@@ -707,6 +734,14 @@ std::optional<HostEntry> ParseFactLine(QStringView line) {
         const QStringView value = fact.mid(equals + 1);
         if (key.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0) {
             size = Number(value);
+            continue;
+        }
+        if (key.compare(QLatin1String("modify"), Qt::CaseInsensitive) == 0) {
+            modified = FactTime(value);
+            continue;
+        }
+        if (key.compare(QLatin1String("unique"), Qt::CaseInsensitive) == 0) {
+            unique = value.toString();
             continue;
         }
         if (key.compare(QLatin1String("type"), Qt::CaseInsensitive) != 0) {
@@ -725,7 +760,12 @@ std::optional<HostEntry> ParseFactLine(QStringView line) {
             isDirectory = value.endsWith(QLatin1Char('/'));
         }
     }
-    return NamedEntry(name, isDirectory, isLink, size);
+    std::optional<HostEntry> entry = NamedEntry(name, isDirectory, isLink, size);
+    if (entry) {
+        entry->modified = modified;
+        entry->unique = unique;
+    }
+    return entry;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,4 +126,23 @@ LocalFolderListing ListLocalFolder(const QString& folderPath) {
     listing.folders = Sorted(folders);
     listing.files = Sorted(files);
     return listing;
+}
+
+std::vector<LocalFileDetails> ReadFileDetails(const QString& folderPath, const QStringList& files) {
+    std::vector<LocalFileDetails> details(static_cast<size_t>(files.size()));
+    const int folder = ::open(QFile::encodeName(folderPath).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return details;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        struct stat info {};
+        if (::fstatat(folder, QFile::encodeName(files[i]).constData(), &info, 0) == 0) {
+            LocalFileDetails& detail = details[static_cast<size_t>(i)];
+            detail.size = static_cast<qint64>(info.st_size);
+            detail.modified = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC);
+        }
+    }
+    ::close(folder);
+    return details;
 }

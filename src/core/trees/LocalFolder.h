@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // One level of a local folder as the client tree shows it.
 struct LocalFolderListing {
@@ -20,3 +23,12 @@ struct LocalFolderListing {
 // entries are sorted out by the type the directory reports; only links and entries of
 // unknown type cost a stat.
 LocalFolderListing ListLocalFolder(const QString& folderPath);
+
+// What the client tree shows beside a file's name: its size and modification time, as
+// the file a link leads to has them; -1 and an invalid time for a file that is gone.
+struct LocalFileDetails {
+    qint64 size = -1;
+    QDateTime modified;
+};
+// The details of the named files of folderPath, in the same order (a stat each).
+std::vector<LocalFileDetails> ReadFileDetails(const QString& folderPath, const QStringList& files);

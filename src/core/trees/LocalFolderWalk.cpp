@@ -61,9 +61,7 @@ std::vector<LocalFolderWalk::Entry> LocalFolderWalk::Take() {
 
 // Counts one entry against the limit; false once the limit is reached, which ends the walk.
 bool LocalFolderWalk::Count() {
-    if (counts_.folders + counts_.files + counts_.linksSkipped + counts_.namesDropped +
-            counts_.otherSkipped >=
-        entryLimit_) {
+    if (counts_.Entries() >= entryLimit_) {
         counts_.stoppedAtLimit = true;
         folders_.clear();
         done_ = true;

@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include "core/trees/FolderWalkCounts.h"
+
 // Everything below a local folder, for queueing a whole folder: its sub-folders and files
 // at every depth, level by level (all of a folder's entries before those of the folders
 // below it), each folder's folders and then its files, each group in the client tree's
@@ -20,22 +22,14 @@
 //  - after entryLimit entries the walk stops and says so in stoppedAtLimit.
 class LocalFolderWalk {
 public:
-    static constexpr qint64 kDefaultEntryLimit = 1'000'000;
+    static constexpr qint64 kDefaultEntryLimit = kFolderWalkEntryLimit;
 
     struct Entry {
         QString relativePath;  // below the walked folder, "/"-separated, no trailing "/"
         bool isFolder = false;
     };
 
-    struct Counts {
-        qint64 folders = 0;
-        qint64 files = 0;
-        qint64 linksSkipped = 0;
-        qint64 namesDropped = 0;
-        qint64 otherSkipped = 0;
-        qint64 unreadableFolders = 0;  // a folder below the start that could not be opened
-        bool stoppedAtLimit = false;
-    };
+    using Counts = FolderWalkCounts;
 
     // folderPath: an absolute local folder, with or without a trailing "/".
     explicit LocalFolderWalk(QString folderPath, qint64 entryLimit = kDefaultEntryLimit);

@@ -70,3 +70,33 @@ bool RenameNoReplace(const QString& from, const QString& to, int* error) {
 bool CreateLocalDirectory(const QString& path) {
     return !path.isEmpty() && ::mkdir(Native(path).constData(), 0777) == 0;
 }
+
+bool MakeLocalFolders(const QString& path, int* error) {
+    const auto fail = [error](int code) {
+        if (error != nullptr) {
+            *error = code;
+        }
+        return false;
+    };
+    if (!path.startsWith(QLatin1Char('/'))) {
+        return fail(EINVAL);
+    }
+    const QString folder = WithoutTrailingSlash(path);
+    qsizetype slash = 0;
+    while (slash >= 0) {
+        slash = folder.indexOf(QLatin1Char('/'), slash + 1);
+        const QByteArray part = Native(slash < 0 ? folder : folder.left(slash));
+        struct stat info {};
+        if (::stat(part.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                return fail(ENOTDIR);
+            }
+            continue;
+        }
+        // Another worker may make the same folder at the same moment.
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) {
+            return fail(errno);
+        }
+    }
+    return true;
+}

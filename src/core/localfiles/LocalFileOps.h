@@ -21,3 +21,8 @@ bool RenameNoReplace(const QString& from, const QString& to, int* error = nullpt
 
 // Creates a folder with the ordinary permissions.
 bool CreateLocalDirectory(const QString& path);
+
+// Creates the absolute folder path and every missing folder above it, with the ordinary
+// permissions; true when it is a folder afterwards (made now or there before). Sets
+// *error to errno on failure when given.
+bool MakeLocalFolders(const QString& path, int* error = nullptr);

@@ -164,6 +164,7 @@ inline constexpr int kOpRemoveHostDirectory = 4025;
 inline constexpr int kOpRenameHostFile = 4026;
 inline constexpr int kOpNewHostDirectory = 7008;
 inline constexpr int kOpConnectOnly = 7010;
+inline constexpr int kOpListHostFolder = 7011;
 
 // Tree walk operation codes
 inline constexpr int kWalkDelete = 1000;

@@ -5,8 +5,10 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "core/editor/EditorText.h"
+#include "core/localfiles/LocalFileOps.h"
 #include "core/queue/ExistingTarget.h"
 #include "core/queue/QueueItem.h"
 #include "core/settings/MessageTexts.h"
@@ -45,6 +47,22 @@ void ReportFailure(FtpWorkerContext& context, WorkerServices& services, const Ho
             services.messenger.Warn(StatusUpdateText(error));
             break;
     }
+}
+
+// A Get from a whole host folder makes the local folders its file lies in. A folder that
+// cannot be made fails the row only: a message for each of a folder's files would be
+// too many.
+bool MakeFolderOf(const QString& localPath, HostError* error) {
+    const QString folder = localPath.left(localPath.lastIndexOf(QLatin1Char('/')) + 1);
+    int code = 0;
+    if (folder.isEmpty() || MakeLocalFolders(folder, &code)) {
+        return true;
+    }
+    *error = HostError{code,
+                       QStringLiteral("Cannot create the local folder %1: %2")
+                           .arg(folder, QString::fromLocal8Bit(std::strerror(code))),
+                       HostErrorKind::Refused};
+    return false;
 }
 
 bool EnsureConnected(FtpWorkerContext& context, WorkerServices& services) {
@@ -204,7 +222,9 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
         }
         context.connection->SetSpeedLimits(context.receiveLimit, context.sendLimit);
         QString note;
-        if (plan.action == TargetAction::Resume && download) {
+        if (download && !MakeFolderOf(context.localPath, &error)) {
+            copied = false;
+        } else if (plan.action == TargetAction::Resume && download) {
             HostResume resume;
             resume.fromTarget = true;
             copied = context.connection->ResumeGetFile(context.hostName, context.localPath, &resume,

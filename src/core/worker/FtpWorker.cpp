@@ -9,7 +9,8 @@ namespace {
 // Operations that report into a queue row.
 bool MarksQueueRow(int operation) {
     return operation == Ids::kOpFileTransfer || operation == Ids::kOpRemoveHostFile ||
-           operation == Ids::kOpRemoveHostDirectory || operation == Ids::kOpRenameHostFile;
+           operation == Ids::kOpRemoveHostDirectory || operation == Ids::kOpRenameHostFile ||
+           operation == Ids::kOpNewHostDirectory;
 }
 
 }  // namespace
@@ -39,6 +40,9 @@ void RunHandler(FtpWorkerContext& context, WorkerServices& services) {
             break;
         case Ids::kOpConnectOnly:
             services.connect();
+            break;
+        case Ids::kOpListHostFolder:
+            ListHostFolder(context, services);
             break;
         default:
             break;

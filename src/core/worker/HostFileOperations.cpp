@@ -40,15 +40,25 @@ void RenameHostFile(FtpWorkerContext& context, WorkerServices& services) {
     MarkQueueRow(context, services.sink, renamed, FailureReason(error));
 }
 
-void CreateHostDirectory(FtpWorkerContext& context, WorkerServices&) {
+void CreateHostDirectory(FtpWorkerContext& context, WorkerServices& services) {
     if (context.connection == nullptr || context.hostName.isEmpty()) {
         return;
     }
     const QString directory = context.connection->CurrentDirectory();
     context.hostName = NameAfterDirectory(directory, context.hostName);
-    // An existing name is refused by the server; that shows in the next listing only.
     HostError error;
+    bool made = false;
     if (!context.cancelRequested) {
-        context.connection->CreateDirectory(directory + context.hostName, &error);
+        const QString path = directory + context.hostName;
+        made = context.connection->CreateDirectory(path, &error);
+        // Sending a folder again finds its folders there: the server refuses to make
+        // them, yet what the row asked for is done. A folder that lists is one.
+        HostListing entries;
+        HostError listError;
+        if (!made && !context.cancelRequested && error.kind == HostErrorKind::ServerReply &&
+            context.connection->List(path, &entries, &listError)) {
+            made = true;
+        }
     }
+    MarkQueueRow(context, services.sink, made, made ? QString() : FailureReason(error));
 }

@@ -27,8 +27,10 @@ public:
             const bool readsAsFolder = !entry.isDirectory && entry.name.endsWith(QLatin1Char('\\'));
             if (entry.isDirectory == folders && !readsAsFolder &&
                 entry.name != QLatin1String(".") && entry.name != QLatin1String("..")) {
-                batch_.append(folders ? HostTreeEntry{entry.name + QLatin1Char('/'), kFolderImage}
-                                      : HostTreeEntry{entry.name, ImageForFileName(entry.name)});
+                batch_.append(folders ? HostTreeEntry{entry.name + QLatin1Char('/'), kFolderImage,
+                                                      entry.size, entry.modified, entry.unique}
+                                      : HostTreeEntry{entry.name, ImageForFileName(entry.name),
+                                                      entry.size, entry.modified, entry.unique});
                 if (batch_.size() >= kBatchSize) {
                     Flush();
                 }
@@ -108,4 +110,20 @@ void SearchHost(FtpWorkerContext& context, WorkerServices& services) {
     }
     sink.SetProgressRange(0, 100);
     sink.SetProgressPosition(0);
+}
+
+void ListHostFolder(FtpWorkerContext& context, WorkerServices& services) {
+    HostListing entries;
+    HostError error;
+    bool listed = false;
+    if (context.connection != nullptr && !context.cancelRequested && !context.hostName.isEmpty()) {
+        ServerCallScope serverCall(context);
+        const QString directory = context.connection->CurrentDirectory();
+        const QString path = directory.endsWith(QLatin1Char('/'))
+                                 ? directory + context.hostName
+                                 : directory + QLatin1Char('/') + context.hostName;
+        listed = context.connection->List(path, &entries, &error);
+    }
+    services.sink.HostFolderListed(context.targetId, entries, listed,
+                                   listed ? QString() : FailureReason(error));
 }

@@ -15,6 +15,7 @@ bool IsOperationCode(int operation) {
         case Ids::kOpRenameHostFile:
         case Ids::kOpNewHostDirectory:
         case Ids::kOpConnectOnly:
+        case Ids::kOpListHostFolder:
             return true;
         default:
             return false;

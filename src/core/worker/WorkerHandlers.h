@@ -34,7 +34,7 @@ inline constexpr int kSearchCycleLimit = 1000;
 // Preview lengths of a host file being read, in characters; each preview ends in "...".
 inline constexpr int kReadPreviewLengths[] = {2000, 4000, 10000, 20000};
 
-// True for the codes a worker runs (4008, 4009, 4013, 4024, 4025, 4026, 7008, 7010).
+// True for the codes a worker runs (4008, 4009, 4013, 4024, 4025, 4026, 7008, 7010, 7011).
 bool IsOperationCode(int operation);
 
 // The host path of an item given the texts of the item and its ancestors below the
@@ -70,6 +70,10 @@ private:
 // to the host tree item, in batches.
 void SearchHost(FtpWorkerContext& context, WorkerServices& services);
 
+// Operation 7011: lists the folder context.hostName (relative to the login folder) and
+// hands the whole listing to the sink, without touching the tree.
+void ListHostFolder(FtpWorkerContext& context, WorkerServices& services);
+
 // Operation 4008: copies one whole file ("Get" downloads, anything else uploads) and
 // marks the queue row. Returns 1.
 int TransferFile(FtpWorkerContext& context, WorkerServices& services);
@@ -78,7 +82,7 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services);
 // Returns 1.
 int ReadHostFile(FtpWorkerContext& context, WorkerServices& services);
 
-// Operations 4024, 4025, 4026 and 7008.
+// Operations 4024, 4025, 4026 and 7008. A folder that is already there counts as made.
 void RemoveHostFile(FtpWorkerContext& context, WorkerServices& services);
 void RemoveHostDirectory(FtpWorkerContext& context, WorkerServices& services);
 void RenameHostFile(FtpWorkerContext& context, WorkerServices& services);

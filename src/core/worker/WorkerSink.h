@@ -1,17 +1,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include "core/host/HostTypes.h"
 #include "core/log/LogLine.h"
 #include "core/queue/ExistingTarget.h"
 #include "core/queue/QueueItem.h"
 
-// One item for the host tree: its text (a folder's ends in "/") and its image index.
+// One item for the host tree: its text (a folder's ends in "/") and its image index, and
+// what the listing told of it (HostEntry's size, modified and unique).
 struct HostTreeEntry {
     QString text;
     int image = 0;
+    qint64 size = -1;
+    QDateTime modified;
+    QString unique;
 };
 
 // How far the file of a transfer has come: done bytes of total (-1: size not known), the
@@ -54,6 +60,16 @@ public:
     virtual void ShowStatus(quint64 target, const QString& text) {
         (void)target;
         (void)text;
+    }
+
+    // The listing of a folder asked for by itself (a walk below a folder), whole, or why
+    // it could not be made.
+    virtual void HostFolderListed(quint64 target, const HostListing& entries, bool ok,
+                                  const QString& reason) {
+        (void)target;
+        (void)entries;
+        (void)ok;
+        (void)reason;
     }
 
     // Column 0 of the queue row becomes "Success" or "Failed"; reason says why a row

@@ -191,6 +191,24 @@ bool QueueRunner::TargetBusy(const QString& target) const {
     return !target.isEmpty() && runningTargets_.contains(target);
 }
 
+QString QueueRunner::FolderTarget(const QString& hostFolder) {
+    return QStringLiteral("D:") + hostFolder +
+           (hostFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"));
+}
+
+// A whole folder's rows come in walk order, each folder's "NewHostDir" before what goes
+// into it, but several workers run side by side: what goes into a folder waits until the
+// row making it (or a folder above it) has ended.
+bool QueueRunner::FolderBeingMade(const QString& hostName) const {
+    for (qsizetype slash = hostName.indexOf(QLatin1Char('/')); slash >= 0 && slash + 1 < hostName.size();
+         slash = hostName.indexOf(QLatin1Char('/'), slash + 1)) {
+        if (runningTargets_.contains(QStringLiteral("D:") + hostName.left(slash + 1))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void QueueRunner::Dispatch(bool fromTimer) {
     if (dispatching_) {
         dispatchAgain_ = true;
@@ -271,7 +289,8 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
         }
         running.target = action == QLatin1String("Send") ? QStringLiteral("H:") + item.hostName
                                                          : QStringLiteral("L:") + item.clientName;
-        if (TargetBusy(running.target)) {
+        if (TargetBusy(running.target) ||
+            (action == QLatin1String("Send") && FolderBeingMade(item.hostName))) {
             return false;
         }
         GiveSpeedShare(worker);
@@ -303,7 +322,11 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
             Fail(row, QStringLiteral("The host folder name is empty"));
             return false;
         }
-        worker->StartNewHostDirectory(item.hostName);
+        running.target = FolderTarget(item.hostName);
+        if (TargetBusy(running.target) || FolderBeingMade(item.hostName)) {
+            return false;
+        }
+        worker->StartQueueNewHostDirectory(item.hostName, row, parts_.queueList);
         return Begin(row, worker, workerIndex, QStringLiteral("New Directory..."), running);
     }
     if (action == QLatin1String("Open")) {

@@ -40,7 +40,8 @@ class WorkerPool;
 // free text editor. The workers mark their rows "Success" or "Failed".
 //
 // A row waits while an earlier run of it is still going, and a "Send" or "Get" waits
-// while another running row writes the same file. A row whose start the worker refuses
+// while another running row writes the same file; a "Send" or "NewHostDir" waits while
+// a running "NewHostDir" makes the host folder it lies in. A row whose start the worker refuses
 // is "Failed" at once. A failed login stops the run, so the user sees one failure and
 // not one per row. User-interface thread only; a dispatch never runs inside another
 // (the "Open" question has an event loop of its own).
@@ -115,6 +116,8 @@ private:
     bool Begin(int row, CFtpWorkerDlg* worker, int workerIndex, const QString& status,
                Running running);
     bool TargetBusy(const QString& target) const;
+    static QString FolderTarget(const QString& hostFolder);
+    bool FolderBeingMade(const QString& hostName) const;
     int NextIdleWorker(int from) const;
     void OnWorkerEnded(int workerIndex);
     void OnFileProgressed(int workerIndex, const FileProgress& progress);

@@ -307,6 +307,31 @@ void CFtpWorkerDlg::StartNewHostDirectory(const QString& name) {
     StartOperation();
 }
 
+void CFtpWorkerDlg::StartQueueNewHostDirectory(const QString& name, int queueRow,
+                                               QAbstractItemView* queueList) {
+    if (busy_ || name.isEmpty() || queueRow < 0 || queueList == nullptr) {
+        return;
+    }
+    StartNewHostDirectory(name);
+    worker_->Context().queueRow = queueRow;
+    queueList_ = queueList;
+    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
+}
+
+void CFtpWorkerDlg::StartListHostFolder(const QString& path, FolderListed done) {
+    if (busy_ || path.isEmpty() || !done) {
+        return;
+    }
+    ResetContext();
+    FtpWorkerContext& context = worker_->Context();
+    context.operation = Ids::kOpListHostFolder;
+    context.hostName = path;
+    context.queueRow = -1;
+    folderListed_ = std::move(done);
+    SetStatusText(QStringLiteral("Searching for host files in ") + path + QStringLiteral("..."));
+    StartOperation();
+}
+
 // ------------------------------------------------------------------- operation frame
 
 void CFtpWorkerDlg::StartOperation() {
@@ -408,6 +433,7 @@ void CFtpWorkerDlg::ResetContext() {
     queueList_ = nullptr;
     queueRowIndex_ = QPersistentModelIndex();
     textTarget_ = nullptr;
+    folderListed_ = nullptr;
     // While the window is being destroyed the leaving thread closes the connection
     // itself; this thread must not reach for it at the same time.
     if (!context.connected && !closing_) {
@@ -623,7 +649,12 @@ void CFtpWorkerDlg::AppendHostItems(quint64 target, const QList<HostTreeEntry>& 
             QList<QTreeWidgetItem*> children;
             children.reserve(entries.size());
             for (const HostTreeEntry& entry : entries) {
-                children.append(TreeItems::NewItem(entry.text, entry.image, images_));
+                QTreeWidgetItem* child = TreeItems::NewItem(entry.text, entry.image, images_);
+                TreeItems::SetDetails(child, entry.size, entry.modified);
+                if (!entry.unique.isEmpty()) {
+                    child->setData(0, TreeItems::kUniqueRole, entry.unique);
+                }
+                children.append(child);
             }
             item->addChildren(children);
         }
@@ -644,6 +675,19 @@ void CFtpWorkerDlg::ShowStatus(quint64 target, const QString& text) {
             statusKept_ = text;
             SetStatusText(text);
         }
+    });
+}
+
+void CFtpWorkerDlg::HostFolderListed(quint64 target, const HostListing& entries, bool ok,
+                                     const QString& reason) {
+    Post([this, target, entries, ok, reason] {
+        if (target != currentTarget_ || !folderListed_) {
+            return;
+        }
+        // Called once: the callback may start this worker again.
+        FolderListed done = std::move(folderListed_);
+        folderListed_ = nullptr;
+        done(ok, entries, reason);
     });
 }
 

@@ -87,6 +87,15 @@ public:
     void StartRenameHostFile(const QString& oldName, const QString& newName, int queueRow,
                              QAbstractItemView* queueList);
     void StartNewHostDirectory(const QString& name);
+    // A "NewHostDir" row: the folder is made (or found there already) and the row marked.
+    void StartQueueNewHostDirectory(const QString& name, int queueRow,
+                                    QAbstractItemView* queueList);
+    // Lists the host folder path (relative to the login folder) for a walk below it;
+    // done gets the whole listing, or ok false and why, on this thread, unless another
+    // operation has been started meanwhile.
+    using FolderListed =
+        std::function<void(bool ok, const HostListing& entries, const QString& reason)>;
+    void StartListHostFolder(const QString& path, FolderListed done);
 
     // The window's timers (2320, 2350) and commands (1110 Cancel, 4007 finished) end
     // here; callers and tests may deliver them directly.
@@ -148,6 +157,8 @@ private:
     void AppendHostItems(quint64 target, const QList<HostTreeEntry>& entries) override;
     void ExpandHostItem(quint64 target) override;
     void ShowStatus(quint64 target, const QString& text) override;
+    void HostFolderListed(quint64 target, const HostListing& entries, bool ok,
+                          const QString& reason) override;
     void MarkQueueRow(quint64 target, int queueRow, bool success, const QString& reason) override;
     void MarkQueueRowAs(quint64 target, int queueRow, const QString& status,
                         const QString& tip) override;
@@ -197,6 +208,7 @@ private:
     QPointer<QAbstractItemView> queueList_;
     QPersistentModelIndex queueRowIndex_;
     QPointer<QWidget> textTarget_;
+    FolderListed folderListed_;
 
     // Set once the window is being destroyed; read by the thread.
     std::atomic<bool> closing_{false};

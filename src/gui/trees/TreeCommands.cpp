@@ -47,6 +47,9 @@ TreeCommands::TreeCommands(const MainControls& controls, const std::vector<QIcon
         queue.AddItems(items);
     };
     queueing_->SetAddRows(addRows);
+    folders_ = std::make_unique<FolderQueueing>(workers, messenger, controls.statusLine);
+    folders_->SetAddRows(addRows);
+    queueing_->SetFolderQueueing(folders_.get());
     drops_ = std::make_unique<TreeDrops>(*client_, *host_, addRows);
     ApplyHooks();
     Register(commands);

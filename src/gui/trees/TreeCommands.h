@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/trees/ClientTree.h"
+#include "gui/trees/FolderQueueing.h"
 #include "gui/trees/HostTree.h"
 #include "gui/trees/TreeDrops.h"
 #include "gui/trees/TreeQueueing.h"
@@ -36,6 +37,7 @@ public:
     HostTree& Host() { return *host_; }
     TreeQueueing& Queueing() { return *queueing_; }
     TreeDrops& Drops() { return *drops_; }
+    FolderQueueing& Folders() { return *folders_; }
 
     // The name question of host Rename and New Directory; a CRenameDlg unless set.
     void SetAskName(std::function<int(const QString& oldName, QString& newName)> askName);
@@ -51,5 +53,6 @@ private:
     std::unique_ptr<HostTree> host_;
     std::unique_ptr<TreeQueueing> queueing_;
     std::unique_ptr<TreeDrops> drops_;
+    std::unique_ptr<FolderQueueing> folders_;
     HostTree::Hooks hostHooks_;
 };

@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSet>
 #include <QTreeWidget>
 
 #include "core/settings/Messenger.h"
+#include "core/trees/FolderRows.h"
 #include "core/trees/TreeNames.h"
 #include "gui/base/TreeItems.h"
 #include "gui/trees/ClientTree.h"
+#include "gui/trees/FolderQueueing.h"
 #include "gui/trees/HostTree.h"
 
 const char* const TreeQueueing::kClientEmpty =
@@ -79,6 +82,31 @@ bool TreeQueueing::Checked(TransferDirection direction) {
     return true;
 }
 
+bool TreeQueueing::QueueFolder(TransferDirection direction, const QTreeWidgetItem* item,
+                               const TransferEnd& clientEnd, const TransferEnd& hostEnd) {
+    if (folders_ == nullptr || TreeItems::IsRoot(item)) {
+        return false;
+    }
+    if (direction == TransferDirection::Send) {
+        if (!IsLocalFolderText(item->text(0))) {
+            return false;
+        }
+        const QString local = ClientTree::LocalPath(item);
+        if (const std::optional<QString> host = HostFolderForSend({local, false}, hostEnd)) {
+            folders_->SendFolder(local, *host);
+        }
+        return true;
+    }
+    if (!IsHostFolderText(item->text(0))) {
+        return false;
+    }
+    if (const std::optional<QString> local = LocalFolderForGet(clientEnd)) {
+        folders_->GetFolder(HostTree::HostPath(item), *local,
+                            item->data(0, TreeItems::kUniqueRole).toString());
+    }
+    return true;
+}
+
 void TreeQueueing::Queue(TransferDirection direction) {
     SetDirection(direction);
     // A client listing still being added would otherwise be seen half done.
@@ -98,7 +126,24 @@ void TreeQueueing::Queue(TransferDirection direction) {
     const TransferEnd clientEnd{ClientTree::ClientPath(clientTarget), false};
     const TransferEnd hostEnd{HostTree::HostPath(hostTarget), TreeItems::IsRoot(hostTarget)};
     std::vector<TransferRow> rows;
+    QSet<const QTreeWidgetItem*> walked;
+    const auto belowWalked = [&walked](const QTreeWidgetItem* item) {
+        for (const QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent()) {
+            if (walked.contains(up)) {
+                return true;
+            }
+        }
+        return false;
+    };
     TreeItems::WalkCheckedItems(source, progress, [&](QTreeWidgetItem* item) {
+        item->setCheckState(0, Qt::Unchecked);
+        if (belowWalked(item)) {
+            return;
+        }
+        if (QueueFolder(direction, item, clientEnd, hostEnd)) {
+            walked.insert(item);
+            return;
+        }
         const std::optional<TransferRow> row =
             send ? MakeTransferRow(direction,
                                    {ClientTree::ClientPath(item), TreeItems::IsRoot(item)}, hostEnd)
@@ -107,7 +152,6 @@ void TreeQueueing::Queue(TransferDirection direction) {
         if (row) {
             rows.push_back(*row);
         }
-        item->setCheckState(0, Qt::Unchecked);
     });
     if (addRows_ && !rows.empty()) {
         addRows_(rows);

@@ -6,16 +6,20 @@
 #include "core/trees/TransferRows.h"
 
 class ClientTree;
+class FolderQueueing;
 class HostTree;
 class Messenger;
 class QAbstractButton;
 class QLabel;
 class QProgressBar;
+class QTreeWidgetItem;
 class QWidget;
 
 // Queueing from the trees: the checked items of one tree become "Send" or "Get" rows,
-// with the current item of the other tree as their target. Nothing moves here; the rows
-// wait as "Pending" until the queue runs.
+// with the current item of the other tree as their target. A checked folder brings
+// everything below it (FolderQueueing, which goes on after the command has returned);
+// items checked below it are covered by it. Nothing moves here; the rows wait as
+// "Pending" until the queue runs.
 class TreeQueueing {
 public:
     struct Controls {
@@ -34,6 +38,8 @@ public:
                  Messenger& messenger);
 
     void SetAddRows(AddRows addRows) { addRows_ = std::move(addRows); }
+    // Who queues whole folders; without it a checked folder brings no rows.
+    void SetFolderQueueing(FolderQueueing* folders) { folders_ = folders; }
 
     // Command 1130: the checked client items are sent to the current host item.
     void QueueClientItems();
@@ -52,10 +58,14 @@ private:
     void Queue(TransferDirection direction);
     void SetDirection(TransferDirection direction);
     bool Checked(TransferDirection direction);
+    // A checked folder is queued whole; false for an item that is no folder.
+    bool QueueFolder(TransferDirection direction, const QTreeWidgetItem* item,
+                     const TransferEnd& clientEnd, const TransferEnd& hostEnd);
 
     ClientTree& client_;
     HostTree& host_;
     Controls controls_;
     Messenger& messenger_;
     AddRows addRows_;
+    FolderQueueing* folders_ = nullptr;
 };

@@ -134,7 +134,8 @@ protected:
 };
 
 TEST_F(TreeQueueingTest, SendRowsIntoAHostFolderTheRootAndAFile) {
-    // A folder toggled with its files: one row per file, none for the folder.
+    // A folder toggled with its files goes whole, its files with it: the host folder is
+    // made first, the files below it follow as the folder is read.
     dlg_->ClientTree()->setCurrentItem(ClientItem("docs/"));
     dlg_->OnCommand(Ids::kClientToggleSelect);
     Check(ClientItem("a.txt"));
@@ -142,11 +143,12 @@ TEST_F(TreeQueueingTest, SendRowsIntoAHostFolderTheRootAndAFile) {
     dlg_->HostTree()->setCurrentItem(HostItem("pub/"));
     dlg_->ClientTree()->setCurrentItem(ClientItem("a.txt"));
     dlg_->OnCommand(Ids::kClientQueue);
+    ASSERT_TRUE(WaitUntil([this] { return !dlg_->Trees().Folders().IsBusy(); }));
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("\n").toStdString();
-    // In tree order, a folder's contents where the folder stands.
-    EXPECT_EQ(Rows(), QStringList({"Pending|Send|" + Vol() + "/docs/c.txt|pub/c.txt",
-                                   "Pending|Send|" + Vol() + "/docs/d.txt|pub/d.txt",
-                                   "Pending|Send|" + Vol() + "/a.txt|pub/a.txt"}));
+    EXPECT_EQ(Rows(), QStringList({"Pending|NewHostDir||pub/docs/",
+                                   "Pending|Send|" + Vol() + "/a.txt|pub/a.txt",
+                                   "Pending|Send|" + Vol() + "/docs/c.txt|pub/docs/c.txt",
+                                   "Pending|Send|" + Vol() + "/docs/d.txt|pub/docs/d.txt"}));
     EXPECT_TRUE(CheckedTexts(dlg_->ClientTree()).isEmpty());
     EXPECT_EQ(dlg_->DirectionLabel()->text(), QStringLiteral("Send Files"));
     EXPECT_EQ(dlg_->StatusLine()->text(), QStringLiteral("..."));
@@ -171,8 +173,7 @@ TEST_F(TreeQueueingTest, SendRowsIntoAHostFolderTheRootAndAFile) {
 TEST_F(TreeQueueingTest, GetRowsIntoAClientFolderAndAFile) {
     Check(HostItem("pub/|x/|r.txt"));
     Check(HostItem("pub/|x/|..\\q.txt"));  // a backslash is part of the name
-    Check(HostItem("pub/"));               // a folder fetches nothing by itself
-    Check(HostRoot());                     // nor does the root
+    Check(HostRoot());                     // the root fetches nothing by itself
     dlg_->ClientTree()->setCurrentItem(ClientItem("docs/"));
     dlg_->HostTree()->setCurrentItem(HostItem("r.txt"));
     dlg_->OnCommand(Ids::kHostQueue);
@@ -180,6 +181,18 @@ TEST_F(TreeQueueingTest, GetRowsIntoAClientFolderAndAFile) {
     EXPECT_EQ(Rows(), QStringList({"Pending|Get|" + Vol() + "/docs/r.txt|pub/x/r.txt",
                                    "Pending|Get|" + Vol() + "/docs/..\\q.txt|pub/x/..\\q.txt",
                                    "Pending|Get|" + Vol() + "/docs/r.txt|r.txt"}));
+
+    // A checked folder covers what is checked below it; with no worker to list it, it is
+    // said to be unreadable.
+    dlg_->Queue().Clear();
+    Check(HostItem("pub/|x/|r.txt"));
+    Check(HostItem("pub/"));
+    dlg_->OnCommand(Ids::kHostQueue);
+    ASSERT_TRUE(WaitUntil([this] { return !dlg_->Trees().Folders().IsBusy(); }));
+    EXPECT_EQ(messenger_.Texts(),
+              QStringList({"These were not queued:\r\n\r\n1 folder that could not be read"}));
+    EXPECT_EQ(Rows(), QStringList({"Pending|Get|" + Vol() + "/docs/r.txt|r.txt"}));
+    messenger_.Clear();
     EXPECT_TRUE(CheckedTexts(dlg_->HostTree()).isEmpty());
     EXPECT_TRUE(dlg_->IsGetDirection());
     EXPECT_EQ(dlg_->DirectionLabel()->text(), QStringLiteral("Get Files"));

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,6 +19,7 @@
 #include "gui/base/AccessibleNames.h"
 #include "gui/base/HistoryComboBox.h"
 #include "gui/base/IconLibrary.h"
+#include "gui/base/TreeSorting.h"
 
 namespace {
 
@@ -86,8 +88,18 @@ QTreeWidget* CreateTree(QWidget* parent, int id, const char* tooltip) {
     auto* tree = new QTreeWidget(parent);
     Name(tree, id);
     tree->setToolTip(Text(tooltip));
-    tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
+    // Name, size and modification time; the name takes the room that is left.
+    tree->setColumnCount(3);
+    tree->setHeaderLabels({Text("Name"), Text("Size"), Text("Modified")});
+    QHeaderView* head = tree->header();
+    head->setStretchLastSection(false);
+    head->setSectionResizeMode(0, QHeaderView::Stretch);
+    head->setSectionResizeMode(1, QHeaderView::Interactive);
+    head->setSectionResizeMode(2, QHeaderView::Interactive);
+    const QFontMetrics metrics(tree->font());
+    head->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("000,000,000,000")));
+    head->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00  ")));
+    TreeSorting::Attach(tree);
     tree->setRootIsDecorated(true);
     tree->setIconSize(QSize(16, 16));
     tree->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,16 +1,57 @@
 #include "gui/base/TreeItems.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLocale>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
+#include "core/trees/TreeNames.h"
+
 namespace TreeItems {
 
+namespace {
+
+// An item that sorts as a file manager does: folders before files whichever way a
+// column is sorted, then by the sorted column: names without regard to case (then by
+// case, so the order is total), sizes and times by value, unknown ones first.
+class SortedItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const QTreeWidget* tree = treeWidget();
+        const int column = tree != nullptr ? tree->sortColumn() : 0;
+        const bool descending =
+            tree != nullptr && tree->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+        const bool folder = IsHostFolderText(text(0));
+        if (folder != IsHostFolderText(other.text(0))) {
+            // Qt reverses the comparison for a descending sort; folders stay first.
+            return descending ? !folder : folder;
+        }
+        if (column == kSizeColumn || column == kModifiedColumn) {
+            const QVariant mine = data(column, kSortRole);
+            const QVariant theirs = other.data(column, kSortRole);
+            if (mine != theirs) {
+                if (!mine.isValid() || !theirs.isValid()) {
+                    return !mine.isValid();
+                }
+                return column == kSizeColumn ? mine.toLongLong() < theirs.toLongLong()
+                                             : mine.toDateTime() < theirs.toDateTime();
+            }
+        }
+        const int byName = text(0).compare(other.text(0), Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : text(0) < other.text(0);
+    }
+};
+
+}  // namespace
+
 QTreeWidgetItem* NewItem(const QString& text, int image, const std::vector<QIcon>& images) {
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new SortedItem(QStringList{text});
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
     SetImage(item, image, images);
@@ -22,6 +63,23 @@ void SetImage(QTreeWidgetItem* item, int image, const std::vector<QIcon>& images
     if (image >= 0 && static_cast<size_t>(image) < images.size()) {
         item->setIcon(0, images[static_cast<size_t>(image)]);
     }
+}
+
+QString SizeText(qint64 size) {
+    return size < 0 ? QString() : QLocale(QLocale::English).toString(size);
+}
+
+QString TimeText(const QDateTime& modified) {
+    return modified.isValid() ? modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                              : QString();
+}
+
+void SetDetails(QTreeWidgetItem* item, qint64 size, const QDateTime& modified) {
+    item->setText(kSizeColumn, SizeText(size));
+    item->setData(kSizeColumn, kSortRole, size < 0 ? QVariant() : QVariant(size));
+    item->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setText(kModifiedColumn, TimeText(modified));
+    item->setData(kModifiedColumn, kSortRole, modified.isValid() ? QVariant(modified) : QVariant());
 }
 
 int Image(const QTreeWidgetItem* item) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QRect>
@@ -22,11 +23,24 @@ class QTreeWidgetItem;
 namespace TreeItems {
 
 inline constexpr int kImageIndexRole = Qt::UserRole;
+// A host item's "unique" fact, where its listing gave one (HostEntry::unique).
+inline constexpr int kUniqueRole = Qt::UserRole + 1;
+// Columns beside the name: a file's size in bytes and its modification time, shown as
+// text and kept under kSortRole (qint64, QDateTime) for sorting.
+inline constexpr int kSizeColumn = 1;
+inline constexpr int kModifiedColumn = 2;
+inline constexpr int kSortRole = Qt::UserRole + 2;
 
 // A checkable, unchecked item with text and image (picture from images, when it has
 // that index).
 QTreeWidgetItem* NewItem(const QString& text, int image, const std::vector<QIcon>& images);
 void SetImage(QTreeWidgetItem* item, int image, const std::vector<QIcon>& images);
+// The size (negative: not known, left empty) and modification time (invalid: left empty)
+// columns of an item.
+void SetDetails(QTreeWidgetItem* item, qint64 size, const QDateTime& modified);
+// What the size and time columns show.
+QString SizeText(qint64 size);
+QString TimeText(const QDateTime& modified);
 int Image(const QTreeWidgetItem* item);
 
 // The texts of item and its ancestors below the top-level item, topmost first; empty

@@ -27,6 +27,8 @@ struct ClientTree::Listing {
     quint64 serial = 0;
     QPersistentModelIndex folder;
     std::shared_ptr<LocalFolderListing> result = std::make_shared<LocalFolderListing>();
+    std::shared_ptr<std::vector<LocalFileDetails>> details =
+        std::make_shared<std::vector<LocalFileDetails>>();
     std::unique_ptr<QThread> thread;
     bool read = false;
     qsizetype next = 0;
@@ -148,7 +150,11 @@ void ClientTree::StartListing(QTreeWidgetItem* folder) {
     listing_->folder = TreeItems::IndexOf(tree_, folder);
     const QString path = ClientPath(folder);
     std::shared_ptr<LocalFolderListing> result = listing_->result;
-    listing_->thread.reset(QThread::create([path, result] { *result = ListLocalFolder(path); }));
+    std::shared_ptr<std::vector<LocalFileDetails>> details = listing_->details;
+    listing_->thread.reset(QThread::create([path, result, details] {
+        *result = ListLocalFolder(path);
+        *details = ReadFileDetails(path, result->files);
+    }));
     const quint64 serial = listing_->serial;
     connect(listing_->thread.get(), &QThread::finished, this, [this, serial] {
         if (listing_ && listing_->serial == serial && !listing_->read) {
@@ -193,6 +199,7 @@ void ClientTree::AddSlice(bool all) {
         return;
     }
     const LocalFolderListing& result = *listing_->result;
+    const std::vector<LocalFileDetails>& details = *listing_->details;
     const qsizetype folders = result.folders.size();
     const qsizetype total = listing_->Total();
     if (listing_->next >= total) {
@@ -204,11 +211,18 @@ void ClientTree::AddSlice(bool all) {
     QList<QTreeWidgetItem*> items;
     while (listing_->next < total) {
         const qsizetype i = listing_->next++;
-        items.append(
-            i < folders
-                ? TreeItems::NewItem(result.folders[i] + QLatin1Char('/'), kImageFolder, images_)
-                : TreeItems::NewItem(result.files[i - folders],
-                                     ImageForFileName(result.files[i - folders]), images_));
+        if (i < folders) {
+            items.append(
+                TreeItems::NewItem(result.folders[i] + QLatin1Char('/'), kImageFolder, images_));
+        } else {
+            const QString& name = result.files[i - folders];
+            QTreeWidgetItem* item = TreeItems::NewItem(name, ImageForFileName(name), images_);
+            const size_t file = static_cast<size_t>(i - folders);
+            if (file < details.size()) {
+                TreeItems::SetDetails(item, details[file].size, details[file].modified);
+            }
+            items.append(item);
+        }
         listing_->progress->Step();
         if (!all && items.size() % kSliceCheckEvery == 0 && clock.elapsed() >= kSliceMs) {
             break;

@@ -292,6 +292,24 @@ TEST_P(HostTreeTest, RenameAnsweredAfterATimerPeriodRunsItsRow) {
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
 }
 
+// A listing's sizes and times fill the columns beside the names: pyftpdlib's machine
+// listing has both; vsftpd's LIST gives the sizes of files, and the times are not read
+// from it.
+TEST_P(HostTreeTest, EntriesShowTheSizeAndTimeTheListingGives) {
+    ASSERT_TRUE(server_->WriteFile("pub/big.bin", QByteArray(12345, 'x')));
+    ListFolder("pub/");
+    const QTreeWidgetItem* big = Item("pub/|big.bin");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->text(TreeItems::kSizeColumn), "12,345");
+    if (GetParam() == Kind::Pyftpdlib) {
+        const QDateTime shown = QDateTime::fromString(big->text(TreeItems::kModifiedColumn),
+                                                      "yyyy-MM-dd HH:mm");
+        ASSERT_TRUE(shown.isValid()) << big->text(TreeItems::kModifiedColumn).toStdString();
+        EXPECT_LT(std::abs(shown.secsTo(QDateTime::currentDateTime())), 600);
+    }
+    EXPECT_TRUE(Item("pub/|old/")->text(TreeItems::kSizeColumn).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, HostTreeTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),
                          [](const auto& info) {
                              return std::string(FtpTestServer::KindName(info.param));

@@ -222,8 +222,9 @@ TEST_P(QueueRunTest, EachActionRunsItsOperation) {
     dlg_->OnCommand(Ids::kQueueTransfer);
     ASSERT_TRUE(WaitUntil([&] { return Status(5) == "Success" && WorkersIdle(); }));
     dlg_->Runner().Tick();
-    EXPECT_EQ(Statuses(), (QStringList{"Success", "Success", "Success", "New Directory...",
-                                       "Pending", "Success"}));
+    EXPECT_EQ(Statuses(), (QStringList{"Success", "Success", "Success", "Success", "Pending",
+                                       "Success"}));
+    EXPECT_TRUE(server_->Exists(Host("new")));
     EXPECT_TRUE(dlg_->Runner().IsRunning());
     EXPECT_FALSE(server_->Exists(Host("old")));
     EXPECT_FALSE(server_->Exists(Host("old.txt")));

@@ -45,6 +45,7 @@
 #include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
+#include "support/TreeChild.h"
 
 namespace {
 
@@ -139,15 +140,6 @@ void Pump(const std::function<bool()>& done) {
     }
 }
 
-QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
-    for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
-        if (item->child(i)->text(0) == text) {
-            return item->child(i);
-        }
-    }
-    return nullptr;
-}
-
 // A fresh main window with settings of its own, the client tree showing local, connected
 // once Connect has listed the host root.
 struct Window {
@@ -174,7 +166,7 @@ struct Window {
         client.SetMountTable(mounts.fileName());
         client.SetHomePath(localFolder);
         dlg->OnCommand(Ids::kClientRefresh);
-        local = Child(dlg->ClientTree()->topLevelItem(0), localFolder + QLatin1Char('/'));
+        local = ChildWithText(dlg->ClientTree()->topLevelItem(0), localFolder + QLatin1Char('/'));
         dlg->ClientTree()->setCurrentItem(local);
         client.ListClientFolder();
         Pump([&client] { return !client.IsListing(); });
@@ -194,7 +186,7 @@ struct Window {
         dlg->ShowConnected();
         QTreeWidgetItem* item = nullptr;
         Pump([&] {
-            item = Child(dlg->HostTree()->topLevelItem(0), name);
+            item = ChildWithText(dlg->HostTree()->topLevelItem(0), name);
             return item != nullptr;
         });
         return item;
@@ -246,11 +238,11 @@ int Queue(const FtpTestServer& server, const QString& work) {
         settle.start();
         Pump([&settle] { return settle.elapsed() > 300; });
         if (get) {
-            dlg.ClientTree()->setCurrentItem(Child(window.local, QStringLiteral("dl/")));
+            dlg.ClientTree()->setCurrentItem(ChildWithText(window.local, QStringLiteral("dl/")));
             dlg.HostTree()->setCurrentItem(host);
         } else {
             dlg.HostTree()->setCurrentItem(dlg.HostTree()->topLevelItem(0));
-            dlg.ClientTree()->setCurrentItem(Child(window.local, QStringLiteral("wide/")));
+            dlg.ClientTree()->setCurrentItem(ChildWithText(window.local, QStringLiteral("wide/")));
         }
         Heartbeat heartbeat;
         heartbeat.Start();
@@ -342,7 +334,7 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
                 clock.start();
                 QTreeWidgetItem* host = window.Connect(ostrelSend + QLatin1Char('/'));
                 window.dlg->HostTree()->setCurrentItem(host);
-                window.dlg->ClientTree()->setCurrentItem(Child(window.local, QStringLiteral("deep/")));
+                window.dlg->ClientTree()->setCurrentItem(ChildWithText(window.local, QStringLiteral("deep/")));
                 window.dlg->OnCommand(Ids::kClientQueue);
                 Pump([&window] { return !window.dlg->Trees().Folders().IsBusy(); });
                 if (!window.Run()) {

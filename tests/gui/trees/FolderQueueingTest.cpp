@@ -18,6 +18,7 @@
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/SshTestServer.h"
+#include "support/TreeChild.h"
 
 // Whole folders queued from either tree through the main window, against real servers of
 // each protocol, and the queue run that moves them.
@@ -36,15 +37,6 @@ std::string ServerName(const ::testing::TestParamInfo<Server>& info) {
             return "sftp";
     }
     return "unknown";
-}
-
-QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
-    for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
-        if (item->child(i)->text(0) == text) {
-            return item->child(i);
-        }
-    }
-    return nullptr;
 }
 
 class FolderQueueingTest : public MainDlgFixture, public ::testing::WithParamInterface<Server> {
@@ -118,7 +110,7 @@ protected:
         client.SetMountTable(dir_.filePath("mounts"));
         client.SetHomePath(Vol());
         dlg_->OnCommand(Ids::kClientRefresh);
-        volume_ = Child(dlg_->ClientTree()->topLevelItem(0), Vol() + "/");
+        volume_ = ChildWithText(dlg_->ClientTree()->topLevelItem(0), Vol() + "/");
         ASSERT_NE(volume_, nullptr);
         ListClient(volume_);
         dlg_->ShowConnected();
@@ -198,8 +190,8 @@ TEST_P(FolderQueueingTest, AHostFolderIsFetchedWholeLinksToFoldersSkippedAndCoun
     ASSERT_TRUE(HostLink("tree/sub/up", "..") && HostLink("tree/alias.txt", "a.txt"));
     OpenConnected();
 
-    dlg_->ClientTree()->setCurrentItem(Child(volume_, "dl/"));
-    dlg_->HostTree()->setCurrentItem(Child(HostRoot(), "tree/"));
+    dlg_->ClientTree()->setCurrentItem(ChildWithText(volume_, "dl/"));
+    dlg_->HostTree()->setCurrentItem(ChildWithText(HostRoot(), "tree/"));
     dlg_->OnCommand(Ids::kHostQueue);
     WaitIdle();
     QStringList rows = Rows();
@@ -227,11 +219,11 @@ TEST_P(FolderQueueingTest, ALocalFolderIsSentWholeTwiceWithoutNewRows) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(Vol() + "/send/pipe").constData(), 0600), 0);
     ASSERT_TRUE(HostFolder("up"));
     OpenConnected();
-    ListClient(Child(volume_, "send/"));
+    ListClient(ChildWithText(volume_, "send/"));
 
     const auto queueSend = [this] {
-        dlg_->HostTree()->setCurrentItem(Child(HostRoot(), "up/"));
-        dlg_->ClientTree()->setCurrentItem(Child(volume_, "send/"));
+        dlg_->HostTree()->setCurrentItem(ChildWithText(HostRoot(), "up/"));
+        dlg_->ClientTree()->setCurrentItem(ChildWithText(volume_, "send/"));
         dlg_->OnCommand(Ids::kClientQueue);
         WaitIdle();
     };
@@ -267,8 +259,8 @@ TEST_P(FolderQueueingTest, AWalkStopsAtItsBoundAndSaysSo) {
     }
     OpenConnected();
     dlg_->Trees().Folders().SetEntryLimit(3);
-    dlg_->ClientTree()->setCurrentItem(Child(volume_, "dl/"));
-    dlg_->HostTree()->setCurrentItem(Child(HostRoot(), "tree/"));
+    dlg_->ClientTree()->setCurrentItem(ChildWithText(volume_, "dl/"));
+    dlg_->HostTree()->setCurrentItem(ChildWithText(HostRoot(), "tree/"));
     dlg_->OnCommand(Ids::kHostQueue);
     WaitIdle();
     EXPECT_EQ(dlg_->Queue().ItemCount(), 3);

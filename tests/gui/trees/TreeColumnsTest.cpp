@@ -13,19 +13,11 @@
 #include "support/EventWait.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
+#include "support/TreeChild.h"
 
 // The size and time columns of the client tree, and sorting by a click on a column head.
 
 namespace {
-
-QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
-    for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
-        if (item->child(i)->text(0) == text) {
-            return item->child(i);
-        }
-    }
-    return nullptr;
-}
 
 QStringList Names(const QTreeWidgetItem* item) {
     QStringList names;
@@ -53,7 +45,7 @@ protected:
         client.SetMountTable(dir_.filePath("mounts"));
         client.SetHomePath(Vol());
         dlg_->OnCommand(Ids::kClientRefresh);
-        volume_ = Child(Tree()->topLevelItem(0), Vol() + "/");
+        volume_ = ChildWithText(Tree()->topLevelItem(0), Vol() + "/");
         ASSERT_NE(volume_, nullptr);
         List(volume_);
     }
@@ -88,12 +80,12 @@ TEST_F(TreeColumnsTest, FilesShowTheirSizeAndTimeFoldersNeither) {
     EXPECT_FALSE(Tree()->isHeaderHidden());
     EXPECT_EQ(Tree()->headerItem()->text(TreeItems::kSizeColumn), "Size");
     EXPECT_EQ(Tree()->headerItem()->text(TreeItems::kModifiedColumn), "Modified");
-    const QTreeWidgetItem* a = Child(volume_, "a.txt");
+    const QTreeWidgetItem* a = ChildWithText(volume_, "a.txt");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(TreeItems::kSizeColumn), "3,000");
     EXPECT_EQ(a->text(TreeItems::kModifiedColumn),
               QDateTime::fromSecsSinceEpoch(3'000'000).toString("yyyy-MM-dd HH:mm"));
-    const QTreeWidgetItem* folder = Child(volume_, "A-folder/");
+    const QTreeWidgetItem* folder = ChildWithText(volume_, "A-folder/");
     ASSERT_NE(folder, nullptr);
     EXPECT_TRUE(folder->text(TreeItems::kSizeColumn).isEmpty());
 }
@@ -118,9 +110,9 @@ TEST_F(TreeColumnsTest, AClickOnAHeadSortsFoldersStayFirst) {
 
     // A folder listed later comes in the chosen order (by size, up).
     ClickHead(TreeItems::kSizeColumn);
-    QTreeWidgetItem* folder = Child(volume_, "b-folder/");
+    QTreeWidgetItem* folder = ChildWithText(volume_, "b-folder/");
     List(folder);
-    folder = Child(volume_, "b-folder/");
+    folder = ChildWithText(volume_, "b-folder/");
     ASSERT_NE(folder, nullptr);
     EXPECT_TRUE(WaitUntil([folder] { return Names(folder) == QStringList({"y", "x"}); }))
         << Names(folder).join(",").toStdString();

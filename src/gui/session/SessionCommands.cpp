@@ -266,27 +266,7 @@ void SessionCommands::OpenSessionFile(const QString& path) {
         name = AbsoluteSessionName(name);
         if (!name.isEmpty()) {
             store_.HistoryAdd(kSessionPrefix, name);
-            QByteArray bytes;
-            SessionFileIo::FileError error;
-            switch (
-                SessionFileIo::ReadWholeFile(name, SessionFile::kMaxFileBytes, &bytes, &error)) {
-                case SessionFileIo::ReadResult::CannotOpen:
-                    failure = QStringLiteral("ERROR:  Could not open Ostrel session file [") +
-                              name + QStringLiteral("]");
-                    break;
-                case SessionFileIo::ReadResult::Failed:
-                    failure = CodeText(QStringLiteral("Open"), error);
-                    break;
-                case SessionFileIo::ReadResult::Ok:
-                    if (const QString refusal = SessionFile::Reader::Refusal(bytes);
-                        !refusal.isEmpty()) {
-                        failure = PlainText(QStringLiteral("Open"), refusal);
-                    } else if (const QString problem = ReadSessionText(std::move(bytes));
-                               !problem.isEmpty()) {
-                        failure = PlainText(QStringLiteral("Open"), problem);
-                    }
-                    break;
-            }
+            failure = ReadSessionFile(name);
         }
         EndFileOperation();
     }
@@ -302,23 +282,7 @@ void SessionCommands::RestoreQueue(const QString& path) {
         WaitCursor wait;
         window_.statusLine->setText(QStringLiteral("Opening Session File..."));
         window_.progressBar->setValue(0);
-        QByteArray bytes;
-        SessionFileIo::FileError error;
-        switch (SessionFileIo::ReadWholeFile(path, SessionFile::kMaxFileBytes, &bytes, &error)) {
-            case SessionFileIo::ReadResult::CannotOpen:
-            case SessionFileIo::ReadResult::Failed:
-                failure = CodeText(QStringLiteral("Open"), error);
-                break;
-            case SessionFileIo::ReadResult::Ok:
-                if (const QString refusal = SessionFile::Reader::Refusal(bytes);
-                    !refusal.isEmpty()) {
-                    failure = PlainText(QStringLiteral("Open"), refusal);
-                } else if (const QString problem = ReadSessionText(std::move(bytes));
-                           !problem.isEmpty()) {
-                    failure = PlainText(QStringLiteral("Open"), problem);
-                }
-                break;
-        }
+        failure = ReadSessionFile(path);
         EndFileOperation();
     }
     // The rows are in no session file: Close asks whether to save them.
@@ -326,6 +290,27 @@ void SessionCommands::RestoreQueue(const QString& path) {
     if (failure) {
         messenger_.Warn(*failure);
     }
+}
+
+std::optional<QString> SessionCommands::ReadSessionFile(const QString& path) {
+    QByteArray bytes;
+    SessionFileIo::FileError error;
+    switch (SessionFileIo::ReadWholeFile(path, SessionFile::kMaxFileBytes, &bytes, &error)) {
+        case SessionFileIo::ReadResult::CannotOpen:
+            return QStringLiteral("ERROR:  Could not open Ostrel session file [") + path +
+                   QStringLiteral("]");
+        case SessionFileIo::ReadResult::Failed:
+            return CodeText(QStringLiteral("Open"), error);
+        case SessionFileIo::ReadResult::Ok:
+            break;
+    }
+    if (const QString refusal = SessionFile::Reader::Refusal(bytes); !refusal.isEmpty()) {
+        return PlainText(QStringLiteral("Open"), refusal);
+    }
+    if (const QString problem = ReadSessionText(std::move(bytes)); !problem.isEmpty()) {
+        return PlainText(QStringLiteral("Open"), problem);
+    }
+    return std::nullopt;
 }
 
 QString SessionCommands::ReadSessionText(QByteArray bytes) {

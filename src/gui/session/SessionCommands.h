@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class CommandTable;
 class HistoryComboBox;
@@ -92,6 +93,9 @@ private:
     // Reads a session file's text into the store and the queue; what went wrong, if
     // anything (a refused file changes nothing).
     QString ReadSessionText(QByteArray bytes);
+    // Reads the file at path into the store and the queue; the message to show when it
+    // could not be read or was refused.
+    std::optional<QString> ReadSessionFile(const QString& path);
     QString AskFile(FileDialogKind kind);
 
     SettingsStore& store_;

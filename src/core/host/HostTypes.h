@@ -33,8 +33,9 @@ struct HostEntry {
     // A symbolic link whose listing did not say what it points to (LIST shows
     // "name -> target"); isDirectory is then the connection's best knowledge of the target.
     bool isLink = false;
-    // The length in bytes of a plain file, where the listing gives it; -1 otherwise
-    // (folders, links, devices, and dialects that show no size).
+    // The size the listing gives, -1 where it gives none (devices, and dialects that show
+    // no size). A plain file's is its length in bytes; a folder's or a link's is its own
+    // (the server's folder record, the link's text), not what a download would bring.
     qint64 size = -1;
     // When the entry was last modified (UTC), where the listing says; invalid otherwise.
     QDateTime modified;

@@ -335,8 +335,9 @@ std::optional<HostEntry> NamedEntry(QStringView name, bool isDirectory, bool isL
     entry.name = std::move(text);
     entry.isDirectory = isDirectory;
     entry.isLink = isLink;
-    // Only a plain file's size says how many bytes a download brings.
-    if (!isDirectory && !isLink && size) {
+    // Folders and links keep the size the line gives too (the folder's or the link's
+    // own, not what a download would bring): a listing's sizes can be shown.
+    if (size) {
         entry.size = *size;
     }
     return entry;
@@ -354,13 +355,13 @@ std::optional<HostEntry> SlashMarkedEntry(QStringView name, bool isDirectory,
 
 // A link's listing says nothing certain about its target; only a target written with a
 // trailing "/" is known to be a folder.
-std::optional<HostEntry> LinkEntry(QStringView nameAndTarget) {
+std::optional<HostEntry> LinkEntry(QStringView nameAndTarget, std::optional<qint64> size) {
     const qsizetype arrow = nameAndTarget.indexOf(QLatin1String(" -> "));
     if (arrow < 0) {
-        return NamedEntry(nameAndTarget, false, true);
+        return NamedEntry(nameAndTarget, false, true, size);
     }
     const QStringView target = nameAndTarget.mid(arrow + 4);
-    return NamedEntry(nameAndTarget.left(arrow), target.endsWith(QLatin1Char('/')), true);
+    return NamedEntry(nameAndTarget.left(arrow), target.endsWith(QLatin1Char('/')), true, size);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -399,9 +400,9 @@ std::optional<HostEntry> UnixEntry(QChar kind, QStringView name, std::optional<q
     switch (kind.toLatin1()) {
         case 'd':
         case 'D':
-            return NamedEntry(name, true, false);
+            return NamedEntry(name, true, false, size);
         case 'l':
-            return LinkEntry(name);
+            return LinkEntry(name, size);
         case '-':
             return NamedEntry(name, false, false, size);
         default:
@@ -470,9 +471,9 @@ std::optional<HostEntry> ParseNumericUnixLine(const Fields& f) {
     const int type = (mode >> 12) & 017;
     switch (type) {
         case 004:
-            return NamedEntry(f.RestFrom(5), true, false);
+            return NamedEntry(f.RestFrom(5), true, false, Number(f[3]));
         case 012:
-            return LinkEntry(f.RestFrom(5));
+            return LinkEntry(f.RestFrom(5), Number(f[3]));
         case 010:
         case 001:
         case 002:

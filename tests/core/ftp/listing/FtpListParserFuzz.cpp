@@ -11,7 +11,7 @@
 namespace {
 
 // What every listing must give, whatever its bytes: no more entries than lines, a usable
-// name for each, and a size only on plain files.
+// name for each, and no size below -1 (none).
 void CheckListing(const QByteArray& raw, const HostListing& entries) {
     if (entries.size() > static_cast<size_t>(raw.count('\n')) + 1) {
         std::abort();
@@ -19,8 +19,7 @@ void CheckListing(const QByteArray& raw, const HostListing& entries) {
     for (const HostEntry& entry : entries) {
         if (entry.name.isEmpty() || entry.name.contains(QLatin1Char('/')) ||
             entry.name.contains(QChar(0)) || entry.name.contains(QLatin1Char('\r')) ||
-            entry.name.contains(QLatin1Char('\n')) || entry.size < -1 ||
-            ((entry.isDirectory || entry.isLink) && entry.size != -1)) {
+            entry.name.contains(QLatin1Char('\n')) || entry.size < -1) {
             std::abort();
         }
     }

@@ -14,31 +14,31 @@ struct ListingCase {
     const char* name;  // nullptr: the line names no entry
     bool isDirectory;
     bool isLink;
-    long long size;  // -1 where the line gives none (folders and links never carry one)
+    long long size;  // -1 where the line gives none
 };
 
 inline constexpr ListingCase kListCases[] = {
     // Unix "ls -l": the common forms
     {"unix", "dr-xr-xr-x   2 root     other        512 Apr  8  1994 pub dir", "pub dir", true,
-     false, -1},
+     false, 512},
     {"unix", "-rw-r--r--    1 1001     1001      1048576 Dec 31  2019 old archive.tar.gz",
      "old archive.tar.gz", false, false, 1048576},
     {"unix", "-rw-r--r--   1 root     root           10 Jan 05 12:34 a b  c.txt", "a b  c.txt",
      false, false, 10},
     {"unix", "dr-xr-xr-x   2 root                  512 Apr  8  1994 no group", "no group", true,
-     false, -1},
+     false, 512},
     {"unix", "lrwxrwxrwx   1 root     other          7 Jan 25 00:17 bin -> usr/bin", "bin", false,
-     true, -1},
+     true, 7},
     {"unix", "lrwxrwxrwx    1 0        0               4 Jan 01 00:00 pub -> /srv/pub/", "pub",
-     true, true, -1},
+     true, true, 4},
     {"unix", "drwxr-xr-x+  3 user group 4096 2023-05-17 08:01 with acl", "with acl", true, false,
-     -1},
+     4096},
     {"unix", "-rw-r--r--@  1 user staff  123 Sep  9 2009 mac.txt", "mac.txt", false, false, 123},
     {"unix", "crw-rw-rw-   1 root root 1, 3 Jan  1  1970 null", "null", false, false, -1},
     {"unix", "-rw-r--r--   1 user group 12 Jan  5 12:00 1999 report.txt", "1999 report.txt", false,
      false, 12},
     {"unix", "drwxrwxrwx   1 0        0               0 29 Jul 02:27 2014 Invoices",
-     "2014 Invoices", true, false, -1},
+     "2014 Invoices", true, false, 0},
     {"unix", "-rw-------      1  99999999 0              3 Apr   4 24:00 midnight", "midnight",
      false, false, 3},
     {"unix", "-rw-r--r--   1 group domain user 531 Jan 29 03:26 domain owner", "domain owner",
@@ -51,7 +51,7 @@ inline constexpr ListingCase kListCases[] = {
     {"unix", "-------r--         326  1391972  1392298 Nov 22  1995 mac file", "mac file", false,
      false, 1392298},
     {"unix", "drwxrwxr-x               folder        2 May 10  1996 mac folder", "mac folder", true,
-     false, -1},
+     false, 2},
     {"unix", "drwxr-xr-x   2 user group 4096 Jan  5 12:00 .", nullptr, false, false, -1},
     {"unix", "total 48", nullptr, false, false, -1},
     // Unix with other date forms
@@ -73,16 +73,17 @@ inline constexpr ListingCase kListCases[] = {
     {"unix date", "-rwxr-xr-x    1 user group        9 Oct 08, 2002 09:47 year and time",
      "year and time", false, false, 9},
     {"unix date", "drwxr-xr-x 3 user group 512 01 oct 2004 day month", "day month", true, false,
-     -1},
-    {"unix date", "drwxr-xr-x 3 slopri devlab 512 undated", "undated", true, false, -1},
+     512},
+    {"unix date", "drwxr-xr-x 3 slopri devlab 512 undated", "undated", true, false, 512},
     {"unix date", "-rw-r--r-- 1 slopri devlab 2048 undated file", "undated file", false, false,
      2048},
     // Unix with month names in other languages and CJK dates
     {"unix German", "dr-xr-xr-x   2 root     other      2235 26. Juli, 20:10 juli", "juli", true,
-     false, -1},
+     false, 2235},
     {"unix German", "-r-xr-xr-x   2 root     other      2235 2.   Okt.  2003 oktober", "oktober",
      false, false, 2235},
-    {"unix German", "drwxr-xr-x 6 user sys 1024 30. Jan., 12:40 januar", "januar", true, false, -1},
+    {"unix German", "drwxr-xr-x 6 user sys 1024 30. Jan., 12:40 januar", "januar", true, false,
+     1024},
     {"unix French",
      "-rw-r--r--   1 user group 77 12 d\xc3\xa9"
      "c. 2019 d\xc3\xa9"
@@ -101,14 +102,14 @@ inline constexpr ListingCase kListCases[] = {
     {"unix Korean",
      "drwxr-xr-x   5 root     sys          512 2005\xeb\x85\x84  1\xec\x9b\x94  "
      "6\xec\x9d\xbc korean",
-     "korean", true, false, -1},
+     "korean", true, false, 512},
     {"unix Chinese", "-rw-r--r--   1 ftp      ftp         5120 11\xe6\x9c\x88 20 2015 chinese",
      "chinese", false, false, 5120},
     // Unix with a numeric mode
     {"numeric mode", "0100644   500  101   12345    123456789       numeric file", "numeric file",
      false, false, 12345},
     {"numeric mode", "040755   500  101   4096    123456789       numeric dir", "numeric dir", true,
-     false, -1},
+     false, 4096},
     // Connect:Enterprise (Sterling Commerce)
     {"Connect:Enterprise", "-C--E-----FTP B BCC3I1       7670  1294495 Jan 13 07:42 batch file",
      "batch file", false, false, 1294495},
@@ -128,14 +129,15 @@ inline constexpr ListingCase kListCases[] = {
     {"EPLF", "+i8388621.44468,m839956783,r,s10376, no tab", nullptr, false, false, -1},
     // NetWare
     {"NetWare", "d [R----F--] supervisor            512       Jan 16 18:53    netware dir",
-     "netware dir", true, false, -1},
+     "netware dir", true, false, 512},
     {"NetWare", "- [R----F--] rhesus             214059       Oct 20 15:27    netware file",
      "netware file", false, false, 214059},
     // OS/2
     {"OS/2", "36611      A    04-23-103  10:57  os2 file", "os2 file", false, false, 36611},
     {"OS/2", " 1123      A    07-14-99   12:37  os2 two", "os2 two", false, false, 1123},
-    {"OS/2", "    0 DIR       02-11-103  16:15  os2 dir", "os2 dir", true, false, -1},
-    {"OS/2", " 1123 DIR  A    10-05-100  23:38  os2 marked dir", "os2 marked dir", true, false, -1},
+    {"OS/2", "    0 DIR       02-11-103  16:15  os2 dir", "os2 dir", true, false, 0},
+    {"OS/2", " 1123 DIR  A    10-05-100  23:38  os2 marked dir", "os2 marked dir", true, false,
+     1123},
     // VMS
     {"VMS", "SUBDIR.DIR;1  1 19-NOV-2001 21:41 [root,root] (RWE,RWE,RE,RE)", "SUBDIR", true, false,
      -1},
@@ -156,7 +158,7 @@ inline constexpr ListingCase kListCases[] = {
     {"VMS", "Total of 3 files, 100/200 blocks.", nullptr, false, false, -1},
     // IBM AS/400
     {"AS/400", "QSYS            77824 02/23/00 15:09:55 *DIR as400 dir/", "as400 dir", true, false,
-     -1},
+     77824},
     {"AS/400", "QSYS            77824 23/02/00 15:09:55 *FILE as400 file", "as400 file", false,
      false, 77824},
     {"AS/400", "QPGMR           36864 18.09.06 14:21:26 *FILE      AS400.FILE", "AS400.FILE", false,
@@ -180,13 +182,13 @@ inline constexpr ListingCase kListCases[] = {
      false, -1},
     // VShell
     {"VShell", "206876  Apr 04, 2000 21:06 vshell file", "vshell file", false, false, 206876},
-    {"VShell", "0  Dec 12, 2002 02:13 vshell dir/", "vshell dir", true, false, -1},
+    {"VShell", "0  Dec 12, 2002 02:13 vshell dir/", "vshell dir", true, false, 0},
     // VxWorks
     {"VxWorks", "2048    Feb-28-1998  05:23:30   vxworks dir <DIR>", "vxworks dir", true, false,
-     -1},
+     2048},
     {"VxWorks", "  512    Mar-01-1998  06:00:00   vxworks.cfg", "vxworks.cfg", false, false, 512},
     // OS-9
-    {"OS-9", "20.20 07/03/29 1026 d-ewrewr 2650 85920 os9 dir", "os9 dir", true, false, -1},
+    {"OS-9", "20.20 07/03/29 1026 d-ewrewr 2650 85920 os9 dir", "os9 dir", true, false, 85920},
     {"OS-9", "0.0 07/03/29 1026 ------wr 2651 1234 os9 file", "os9 file", false, false, 1234},
     // MLSD facts in answer to LIST
     {"MLSD in LIST", "type=dir;modify=20200101000000;UNIX.mode=0755; facts dir", "facts dir", true,
@@ -211,7 +213,7 @@ inline constexpr ListingCase kMlsdCases[] = {
      false, 1830},
     // servers
     {"pyftpdlib", "type=dir;size=0;perm=el;modify=20071127230206;unique=801e33; e books", "e books",
-     true, false, -1},
+     true, false, 0},
     {"proftpd", "modify=20200101000000;type=OS.unix=slink:/srv/data;UNIX.mode=0777; data", "data",
      false, true, -1},
     {"proftpd", "type=OS.unix=slink:/srv/pub/; pub", "pub", true, true, -1},

@@ -295,16 +295,7 @@ void CFtpWorkerDlg::StartRenameHostFile(const QString& oldName, const QString& n
 }
 
 void CFtpWorkerDlg::StartNewHostDirectory(const QString& name) {
-    if (busy_) {
-        return;
-    }
-    ResetContext();
-    FtpWorkerContext& context = worker_->Context();
-    context.operation = Ids::kOpNewHostDirectory;
-    context.hostName = name;
-    context.queueRow = -1;
-    SetStatusText(QStringLiteral("Creating new host directory ") + name + QStringLiteral("..."));
-    StartOperation();
+    StartNewHostDirectoryForRow(name, -1, nullptr);
 }
 
 void CFtpWorkerDlg::StartQueueNewHostDirectory(const QString& name, int queueRow,
@@ -312,10 +303,27 @@ void CFtpWorkerDlg::StartQueueNewHostDirectory(const QString& name, int queueRow
     if (busy_ || name.isEmpty() || queueRow < 0 || queueList == nullptr) {
         return;
     }
-    StartNewHostDirectory(name);
-    worker_->Context().queueRow = queueRow;
-    queueList_ = queueList;
-    queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
+    StartNewHostDirectoryForRow(name, queueRow, queueList);
+}
+
+// The row is in the context before the thread starts: set after, the thread could make
+// the folder and end without a row to mark, leaving it "New Directory..." for ever.
+void CFtpWorkerDlg::StartNewHostDirectoryForRow(const QString& name, int queueRow,
+                                                QAbstractItemView* queueList) {
+    if (busy_) {
+        return;
+    }
+    ResetContext();
+    FtpWorkerContext& context = worker_->Context();
+    context.operation = Ids::kOpNewHostDirectory;
+    context.hostName = name;
+    context.queueRow = queueRow;
+    if (queueList != nullptr) {
+        queueList_ = queueList;
+        queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
+    }
+    SetStatusText(QStringLiteral("Creating new host directory ") + name + QStringLiteral("..."));
+    StartOperation();
 }
 
 void CFtpWorkerDlg::StartListHostFolder(const QString& path, FolderListed done) {

@@ -140,6 +140,8 @@ private:
                      QAbstractItemView* queueList);
     void StartOperation();
     void FinishOperation();
+    void StartNewHostDirectoryForRow(const QString& name, int queueRow,
+                                     QAbstractItemView* queueList);
     void ResetContext();
     void RequestCancel();
     void OnIconTimer();

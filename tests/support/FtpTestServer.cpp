@@ -34,9 +34,7 @@ constexpr char kVsftpd[] = "/usr/sbin/vsftpd";
 constexpr char kAccount[] = "ostrelftp";
 // Root-only place for the account's password, shared by every test program on the
 // machine so that parallel runs agree on it.
-constexpr char kAccountDir[] = "/var/lib/ostrel-tests";
 constexpr char kAccountPasswordFile[] = "/var/lib/ostrel-tests/ostrelftp.password";
-constexpr char kAccountLock[] = "/var/lib/ostrel-tests/account.lock";
 constexpr int kStartCapMs = 20000;
 constexpr int kPortAttempts = 5;
 
@@ -49,16 +47,7 @@ using LoopbackServers::WritePrivateFile;
 // The system account vsftpd logs in, and its password: created once per machine, under
 // a lock so that test programs running side by side do not trip over each other.
 bool EnsureAccount(QString* password, QString* whyNot) {
-    QDir().mkpath(QString::fromLatin1(kAccountDir));
-    ::chmod(kAccountDir, 0700);
-    const int lock = ::open(kAccountLock, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-        *whyNot = QStringLiteral("cannot lock %1").arg(QString::fromLatin1(kAccountLock));
-        if (lock >= 0) {
-            ::close(lock);
-        }
-        return false;
-    }
+    const LoopbackServers::AccountLock lock;
     bool ok = true;
     if (::getpwnam(kAccount) == nullptr &&
         RunWithInput(QStringLiteral("useradd"),
@@ -82,8 +71,6 @@ bool EnsureAccount(QString* password, QString* whyNot) {
             ok = false;
         }
     }
-    ::flock(lock, LOCK_UN);
-    ::close(lock);
     return ok;
 }
 

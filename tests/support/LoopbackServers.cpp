@@ -7,8 +7,11 @@
 #include <QRandomGenerator>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace LoopbackServers {
@@ -69,6 +72,23 @@ bool Accepts(const QString& host, int port) {
     }
     ::close(fd);
     return result == 0;
+}
+
+AccountLock::AccountLock() {
+    QDir().mkpath(QStringLiteral("/var/lib/ostrel-tests"));
+    ::chmod("/var/lib/ostrel-tests", 0700);
+    fd_ = ::open("/var/lib/ostrel-tests/account.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+AccountLock::~AccountLock() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
 }
 
 int RunWithInput(const QString& program, const QStringList& arguments, const QByteArray& input) {

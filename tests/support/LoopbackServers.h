@@ -18,6 +18,21 @@ bool WritePrivateFile(const QString& path, const QByteArray& data);
 // Runs program with input on its standard input; its exit code, -1 when it did not run.
 int RunWithInput(const QString& program, const QStringList& arguments, const QByteArray& input);
 
+// Holds the machine-wide lock under which test programs running side by side add and
+// remove system accounts: useradd, chpasswd and userdel refuse to run while another one
+// holds the password files, so they take turns. Without the lock (not root) it does
+// nothing.
+class AccountLock {
+public:
+    AccountLock();
+    ~AccountLock();
+    AccountLock(const AccountLock&) = delete;
+    AccountLock& operator=(const AccountLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // A server's folder on the local disk, whose files belong to the account the server runs
 // as (uid -1: they stay the test's own).
 struct ServerFolder {

@@ -113,6 +113,7 @@ bool SshTestServer::Prepare(QString* whyNot) {
     user_ = QStringLiteral("ostrels") + RandomSecret().left(8).toLower();
     password_ = RandomSecret();
     home_ = base_.filePath(QStringLiteral("home"));
+    const LoopbackServers::AccountLock lock;  // programs side by side take turns
     if (RunWithInput(QStringLiteral("useradd"),
                      {QStringLiteral("-m"), QStringLiteral("-d"), home_, QStringLiteral("-s"),
                       QStringLiteral("/bin/sh"), user_},
@@ -282,6 +283,7 @@ void SshTestServer::Stop() {
         agent_.reset();
     }
     if (!user_.isEmpty()) {
+        const LoopbackServers::AccountLock lock;
         int code = 0;
         Run(QStringLiteral("userdel"), {QStringLiteral("-r"), QStringLiteral("-f"), user_}, &code);
         user_.clear();

@@ -57,6 +57,9 @@ protected:
         // Active data connections to pyftpdlib now and then wait out its time-out on this
         // loaded machine; what is tested here does not depend on the mode.
         store.Write(Settings::PassiveMode, QStringLiteral("ON"));
+        // A folder sent a second time meets its own files: what is tested here is the
+        // rows, not the question about files that exist.
+        store.Write(Settings::ExistingTarget, QStringLiteral("Overwrite"));
         if (ssh_) {
             ASSERT_TRUE(WriteLocal(SshKnownHosts::OwnFile(store.FilePath()),
                                    ssh_->KnownHostsLine() + '\n'));
@@ -148,12 +151,20 @@ protected:
                 }
             }
             return true;
-        })) << Rows().join("\n").toStdString();
+        })) << Rows().join("\n").toStdString() << "\nstatuses: " << Statuses().join(", ").toStdString();
         WaitIdle();
         for (int row = 0; row < queue.ItemCount(); ++row) {
             EXPECT_EQ(queue.ItemText(row, QueueModel::StatusColumn), "Success")
                 << Rows()[row].toStdString() << ": " << queue.ToolTip(row).toStdString();
         }
+    }
+
+    QStringList Statuses() const {
+        QStringList statuses;
+        for (int row = 0; row < dlg_->Queue().ItemCount(); ++row) {
+            statuses << dlg_->Queue().ItemText(row, QueueModel::StatusColumn);
+        }
+        return statuses;
     }
 
     QTreeWidgetItem* HostRoot() const { return dlg_->HostTree()->topLevelItem(0); }

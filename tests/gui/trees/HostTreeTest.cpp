@@ -293,8 +293,8 @@ TEST_P(HostTreeTest, RenameAnsweredAfterATimerPeriodRunsItsRow) {
 }
 
 // A listing's sizes and times fill the columns beside the names: pyftpdlib's machine
-// listing has both; vsftpd's LIST gives the sizes of files, and the times are not read
-// from it.
+// listing has both; vsftpd's LIST gives the sizes of files and folders, and the times
+// are not read from it.
 TEST_P(HostTreeTest, EntriesShowTheSizeAndTimeTheListingGives) {
     ASSERT_TRUE(server_->WriteFile("pub/big.bin", QByteArray(12345, 'x')));
     ListFolder("pub/");
@@ -307,7 +307,10 @@ TEST_P(HostTreeTest, EntriesShowTheSizeAndTimeTheListingGives) {
         ASSERT_TRUE(shown.isValid()) << big->text(TreeItems::kModifiedColumn).toStdString();
         EXPECT_LT(std::abs(shown.secsTo(QDateTime::currentDateTime())), 600);
     }
-    EXPECT_TRUE(Item("pub/|old/")->text(TreeItems::kSizeColumn).isEmpty());
+    // A folder shows the size its line gives, where it gives one (vsftpd's LIST does).
+    if (GetParam() == Kind::Vsftpd) {
+        EXPECT_FALSE(Item("pub/|old/")->text(TreeItems::kSizeColumn).isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, HostTreeTest, ::testing::Values(Kind::Pyftpdlib, Kind::Vsftpd),

@@ -44,19 +44,6 @@ QByteArray MakeText(qint64 bytes) {
     return text;
 }
 
-qint64 StatusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
-}
-
 // One load in this process: prints "RESULT <ms> <longest pause ms> <peak MiB> <ok>".
 int RunOnce(int argc, char** argv, const QString& path) {
     QApplication app(argc, argv);
@@ -84,7 +71,7 @@ int RunOnce(int argc, char** argv, const QString& path) {
         reset.close();
     }
     const_cast<QByteArray&>(bytes).clear();
-    const qint64 beforeKiB = StatusKiB("VmRSS:");
+    const qint64 beforeKiB = ProcessStatusKiB("VmRSS:");
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
@@ -101,7 +88,7 @@ int RunOnce(int argc, char** argv, const QString& path) {
     getrusage(RUSAGE_SELF, &usage);
     const double cpuMs = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
                          usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3 - cpuBeforeMs;
-    const qint64 peakKiB = StatusKiB("VmHWM:");
+    const qint64 peakKiB = ProcessStatusKiB("VmHWM:");
 
     const bool ok =
         messenger.Texts().isEmpty() &&

@@ -25,6 +25,7 @@
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/worker/WorkerPool.h"
 #include "support/BenchServer.h"
+#include "support/BenchStats.h"
 #include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
@@ -34,21 +35,8 @@ namespace {
 constexpr int kFiles = 20000;
 constexpr int kWorkers = 10;
 
-qint64 StatusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
-}
-
 void PrintResident(const char* step) {
-    std::printf("%-44s resident %6.1f MiB\n", step, StatusKiB("VmRSS:") / 1024.0);
+    std::printf("%-44s resident %6.1f MiB\n", step, ProcessStatusKiB("VmRSS:") / 1024.0);
     std::fflush(stdout);
 }
 
@@ -173,9 +161,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrintResident("20,000 rows queued");
-    const double residentMiB = StatusKiB("VmRSS:") / 1024.0;
+    const double residentMiB = ProcessStatusKiB("VmRSS:") / 1024.0;
     std::printf("%s, %d workers: resident %.1f MiB (goal < 100), peak %.1f MiB\n",
                 FtpTestServer::KindName(config.kind), kWorkers, residentMiB,
-                StatusKiB("VmHWM:") / 1024.0);
+                ProcessStatusKiB("VmHWM:") / 1024.0);
     return 0;
 }

@@ -191,14 +191,36 @@ std::optional<QString> SettingsStore::StoredText(const QString& section,
     return text;
 }
 
+QString SettingsStore::RunKey(const QString& section, const QString& name) {
+    return (section + QLatin1Char('/') + name).toLower();
+}
+
+void SettingsStore::KeepForThisRun(const SettingDef& def, const QString& value) {
+    std::lock_guard lock(mutex_);
+    forThisRun_.insert(RunKey(QLatin1String(def.section), QLatin1String(def.name)), value);
+}
+
+QString SettingsStore::ReadSaved(const SettingDef& def) const {
+    std::lock_guard lock(mutex_);
+    return StoredText(QLatin1String(def.section), QLatin1String(def.name))
+        .value_or(QString::fromUtf8(def.defaultText));
+}
+
 QString SettingsStore::ReadString(const QString& section, const QString& name,
                                   const QString& defaultValue) const {
     std::lock_guard lock(mutex_);
+    if (!forThisRun_.isEmpty()) {
+        const auto kept = forThisRun_.constFind(RunKey(section, name));
+        if (kept != forThisRun_.constEnd()) {
+            return *kept;
+        }
+    }
     return StoredText(section, name).value_or(defaultValue);
 }
 
 void SettingsStore::WriteString(const QString& section, const QString& name, const QString& value) {
     std::lock_guard lock(mutex_);
+    forThisRun_.remove(RunKey(section, name));
     if (!readFailure_.isEmpty()) {
         return;  // a file that was not read is not the program's to replace
     }

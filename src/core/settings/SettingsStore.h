@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -40,6 +41,12 @@ public:
     // The value's text read as an integer (leading decimal digits, none gives 0).
     int ReadNumber(const SettingDef& def) const;
 
+    // Makes every read of def give value until def is next written, without writing
+    // anything: a password given on the command line is used for that run only.
+    void KeepForThisRun(const SettingDef& def, const QString& value);
+    // What the file holds for def, whatever is kept for this run.
+    QString ReadSaved(const SettingDef& def) const;
+
     // Adds text to the 100-slot history list of prefix ("SESSION", "SERVER", "USER") and
     // returns the key it is listed under (prefix + slot). A text already listed, in any
     // letter case, keeps its slot and nothing is written; otherwise the first empty slot
@@ -61,6 +68,7 @@ private:
     // Settings::kMaxValueLength. The caller holds the lock.
     std::optional<QString> StoredText(const QString& section, const QString& name) const;
     QString FindKey(const QString& section, const QString& name) const;
+    static QString RunKey(const QString& section, const QString& name);
     void EnsurePrivateFile();
     // Reads the file once at the start: notes a file that cannot be read, and turns
     // lines that are not UTF-8 into UTF-8 (read as Latin-1) before the settings reader
@@ -71,6 +79,8 @@ private:
     std::unique_ptr<QSettings> settings_;
     bool fileChecked_ = false;
     QString readFailure_;
+    // Values kept for this run, by RunKey.
+    QHash<QString, QString> forThisRun_;
 };
 
 // Reads an integer the way the C library's atoi does: optional white space and sign,

@@ -6,6 +6,7 @@
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
+#include "gui/session/SessionCommands.h"
 #include "gui/dialogs/CSplashDlg.h"
 #include "gui/dialogs/CTipDlg.h"
 #include "gui/main/CMainDlg.h"
@@ -61,6 +62,17 @@ bool CTransferApp::InitInstance() {
             return editor.exec();
         });
         mainDlg.KeepQueueSafe(RecoveryFile::DefaultPath());
+        if (commandLine_.url) {
+            ApplyStartUrl(store_, *commandLine_.url);
+            mainDlg.SetFirstStep([&mainDlg, folders = commandLine_.url->folders] {
+                mainDlg.ConnectWithStoredSettings(folders);
+            });
+        } else if (!commandLine_.sessionFile.isEmpty()) {
+            mainDlg.SetFirstStep([&mainDlg, file = commandLine_.sessionFile] {
+                mainDlg.Sessions().OpenNamed(file);
+                mainDlg.ConnectWithStoredSettings();
+            });
+        }
         mainDlg.exec();
     }
     // 7.

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/startup/CommandLine.h"
+
 class Messenger;
 class SettingsStore;
 
@@ -14,6 +16,10 @@ public:
     CTransferApp(SettingsStore& store, Messenger& messenger,
                  std::function<bool()> socketStartup = {});
     ~CTransferApp();
+
+    // What the command line asked for (an address or a session file); without it the
+    // session editor is the first question, as always.
+    void SetCommandLine(CommandLine commandLine) { commandLine_ = std::move(commandLine); }
 
     // Runs the start-up sequence and the main window; always returns false, like the
     // framework call it mirrors: there is nothing left to run afterwards.
@@ -29,4 +35,5 @@ private:
     Messenger& messenger_;
     std::function<bool()> socketStartup_;
     bool socketsStarted_ = false;
+    CommandLine commandLine_;
 };

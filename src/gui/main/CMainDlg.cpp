@@ -21,6 +21,7 @@
 #include "core/settings/SessionLimits.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/trees/TreeNames.h"
 #include "core/worker/FtpWorkerContext.h"
 #include "gui/base/AccessibleNames.h"
 #include "gui/base/HistoryComboBox.h"
@@ -248,7 +249,11 @@ void CMainDlg::FinishStartUp() {
         showTipOfTheDay_) {
         showTipOfTheDay_();
     }
-    EditSession();
+    if (firstStep_) {
+        firstStep_();
+    } else {
+        EditSession();
+    }
 }
 
 // The client tree's drive list is what its Refresh command (4002) loads.
@@ -329,9 +334,15 @@ void CMainDlg::ShowHostRoot(const QString& text, int image) {
     tree->setCurrentItem(root);
 }
 
+void CMainDlg::ConnectWithStoredSettings(const QStringList& openFolders) {
+    ShowDisconnected();
+    RebuildWorkers(true);
+    ShowConnected(openFolders);
+}
+
 // The title says connected once a worker has logged in, not before: a refused password
 // must not leave it claiming a connection.
-void CMainDlg::ShowConnected() {
+void CMainDlg::ShowConnected(const QStringList& openFolders) {
     const QString section = QString::fromLatin1(Settings::LastServer.section);
     const QString name = QString::fromLatin1(Settings::LastServer.name);
     setWindowTitle(QStringLiteral("Ostrel - [Connecting] - ") + store_.Read(Settings::LastServer));
@@ -341,6 +352,14 @@ void CMainDlg::ShowConnected() {
         WaitCursor wait;
         ShowHostRoot(store_.ReadString(section, name, QStringLiteral("Host Computer")),
                      kImageHostConnected);
+        QTreeWidgetItem* folder = controls_.hostTree->currentItem();
+        for (const QString& text : openFolders) {
+            QTreeWidgetItem* child = TreeItems::NewItem(text, kImageFolder, imageList_);
+            folder->addChild(child);
+            folder->setExpanded(true);
+            folder = child;
+        }
+        controls_.hostTree->setCurrentItem(folder);
         SetConnectionSwitch(true);
         // One worker logs in, then the others; the listing below goes to the next idle one.
         workers_.ConnectWorkers();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -62,6 +63,9 @@ public:
     void SetSessionEditor(std::function<int()> runEditor) {
         runSessionEditor_ = std::move(runEditor);
     }
+    // What start-up does last, once the window is on screen, in place of the session
+    // editor: connecting to an address, opening a session file from the command line.
+    void SetFirstStep(std::function<void()> step) { firstStep_ = std::move(step); }
     // Runs the splash window modally. Once given, it shows during start-up and answers
     // About (1090); until then 1090 has no handler.
     void SetSplash(std::function<void()> runSplash);
@@ -71,8 +75,12 @@ public:
     CommandTable& Commands() { return commands_; }
 
     // The connected display: title, host root, connection switch, then a connection and a
-    // host listing on idle workers.
-    void ShowConnected();
+    // host listing on idle workers. With openFolders (texts ending in "/", outermost
+    // first) the root gets that chain of folders and the innermost is listed instead.
+    void ShowConnected(const QStringList& openFolders = {});
+    // Workers for the stored settings, then the connected display: what a start with an
+    // address or a session file does in place of the session editor.
+    void ConnectWithStoredSettings(const QStringList& openFolders = {});
     // The disconnected display; closes no connection (the workers own them).
     void ShowDisconnected();
     // The title's "[Connected, TLS]", "[Connected, SSH]" or "[Connected, plain FTP]" once a
@@ -177,6 +185,7 @@ private:
     std::function<void()> showTipOfTheDay_;
     std::function<int()> runSessionEditor_;
     std::function<void()> runSplash_;
+    std::function<void()> firstStep_;
 
     CommandTable commands_;
     QueueModel* queue_ = nullptr;  // a child of the window, as the list that shows it

@@ -173,6 +173,14 @@ bool SessionCommands::Close() {
     return true;
 }
 
+void SessionCommands::OpenNamed(const QString& path) {
+    if (!Close()) {
+        return;
+    }
+    SetSelectorName(path);
+    OpenSessionFile(path);
+}
+
 void SessionCommands::OnDropDown() {
     Close();
     window_.selector->SetEntries(store_.HistoryEntries(kSessionPrefix));
@@ -224,7 +232,8 @@ SessionCommands::SaveResult SessionCommands::SaveSessionFile() {
         header.sessionKey = store_.HistoryAdd(kSessionPrefix, name);
         header.lastServer = store_.Read(Settings::LastServer);
         header.lastUser = store_.Read(Settings::LastUser);
-        header.lastPass = store_.Read(Settings::LastPass);
+        // A password given on the command line is for that run only: never in a file.
+        header.lastPass = store_.ReadSaved(Settings::LastPass);
         header.members = store_.Read(Settings::Members);
         header.timeout = store_.Read(Settings::TimeoutInWorker);
         const SessionFile::Written written = SessionFile::Write(header, queue_.Items());

@@ -66,6 +66,9 @@ public:
     // selector. Returns false, keeping everything, when the save the user asked for
     // failed.
     bool Close();
+    // A session file named from outside (the command line): the selector takes its name,
+    // so Save writes back to it, and the file is read.
+    void OpenNamed(const QString& path);
     void OnDropDown();
     void OnCloseUp();
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class SettingsStore;
+
+// A server address given on the command line or by a link on the desktop:
+//   ftp://[user[:password]@]host[:port][/path]   (also ftps:// and ftpes://)
+// User name, password and path are percent-decoded. The path names folders below the
+// folder the login lands in, as ftp:// addresses always have; a path that starts with
+// "%2F" names folders from the server's root.
+struct StartUrl {
+    // What the session editor would store as the server: "host", "host:2121",
+    // "ftps://host", "ftpes://[::1]:2121".
+    QString serverText;
+    QString userName;
+    // A password given in the address: used for this run only, never stored.
+    std::optional<QString> password;
+    // The host folders to open, each ending in "/", outermost first; a first "/" stands
+    // for the server's root.
+    QStringList folders;
+};
+
+// The address read from text, or nothing with why set to a sentence that says what is
+// wrong with it.
+std::optional<StartUrl> ParseStartUrl(const QString& text, QString* why);
+
+// Whether text looks like an address (a scheme followed by "://"), as opposed to a file name.
+bool LooksLikeUrl(const QString& text);
+
+// Makes the address the session: server and user name into the settings store, the
+// password (when the address has one) kept for this run only. The stored password stays
+// when server and user are the ones stored; otherwise it is cleared, so the password of
+// one account is never sent to another.
+void ApplyStartUrl(SettingsStore& store, const StartUrl& url);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Ostrel and starts it, or builds it and runs every test.
 #
-#   ./ostrel.sh start            build and start Ostrel
+#   ./ostrel.sh start [ARG]      build and start Ostrel (ARG: an ftp:// address or a session file)
 #   ./ostrel.sh test             build and run every test
 #   ./ostrel.sh test --sanitize  the same under AddressSanitizer and UBSan (build-asan/)
 #
@@ -20,6 +20,8 @@ packages=(
     adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core xvfb xauth
     python3-markdown desktop-file-utils appstream-util
     libssh-dev openssh-server openssh-client sshpass
+    shared-mime-info libglib2.0-bin xdg-utils groff-base dpkg-dev binutils lintian
+    libsecret-1-dev gnome-keyring dbus-daemon
 )
 
 install_missing() {
@@ -69,7 +71,8 @@ unpack_proftpd() {
 
 build() {
     local dir="$1"; shift
-    cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
+    # Release by default: the program a user starts and installs is the optimised one.
+    cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "$@"
     cmake --build "$here/$dir" -j"$(nproc)"
 }
 
@@ -80,9 +83,9 @@ case "$mode" in
         # Started from the caller's folder: Ostrel finds its tips beside the built program.
         if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
             echo "No desktop session found: starting under xvfb-run (no visible window)." >&2
-            exec xvfb-run -a "$here/build/src/ostrel"
+            exec xvfb-run -a "$here/build/src/ostrel" "${@:2}"
         fi
-        exec "$here/build/src/ostrel"
+        exec "$here/build/src/ostrel" "${@:2}"
         ;;
     test)
         install_missing

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -139,6 +141,78 @@ TEST(InstallTest, TheInstalledProgramFindsItsTipsAndGuideFromAnyFolder) {
             << name.toStdString();
     }
     QDir::setCurrent(before);
+}
+
+// A desktop that knows only the installed prefix: its data folders, fresh configuration
+// and user folders, and GNOME's way of asking for a file's type (through GIO).
+class DesktopOfThePrefix {
+public:
+    QString Run(const QString& program, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), Installed(QStringLiteral("share")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home_.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"),
+                           home_.filePath(QStringLiteral("config-dirs")));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000)) {
+            return QStringLiteral("(did not end)");
+        }
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    QString Home() const { return home_.path(); }
+
+private:
+    QTemporaryDir home_;
+};
+
+// A session file is of Ostrel's type, by its name, and opens in Ostrel; so do ftp://,
+// ftps:// and ftpes:// links.
+TEST(InstallTest, SessionFilesAndFtpLinksOpenInOstrel) {
+    const QString desktopId = AppId() + QStringLiteral(".desktop");
+    const QString type = QStringLiteral("application/x-ostrel-session");
+    DesktopOfThePrefix desktop;
+    for (const QString& name : {QStringLiteral("work.xfr"), QStringLiteral("OLD.XFR")}) {
+        const QString path = desktop.Home() + QLatin1Char('/') + name;
+        WriteLocal(path, "//  Ostrel Session File\r\n");
+        EXPECT_EQ(desktop.Run(QStringLiteral("xdg-mime"), {QStringLiteral("query"),
+                                                           QStringLiteral("filetype"), path}),
+                  type)
+            << name.toStdString();
+    }
+    EXPECT_TRUE(desktop.Run(QStringLiteral("gio"), {QStringLiteral("mime"), type})
+                    .contains(desktopId));
+    for (const char* scheme : {"ftp", "ftps", "ftpes"}) {
+        const QString handler = QStringLiteral("x-scheme-handler/") + QLatin1String(scheme);
+        EXPECT_EQ(desktop.Run(QStringLiteral("xdg-mime"),
+                              {QStringLiteral("query"), QStringLiteral("default"), handler}),
+                  desktopId)
+            << scheme;
+    }
+    // Links and files reach the program as addresses, any number of them.
+    EXPECT_TRUE(DesktopKey(QStringLiteral("Exec")).endsWith(QStringLiteral(" %U")));
+}
+
+// The manual page is where man looks, for this version, and names every option the
+// program takes, every address form and the files and variables it uses.
+TEST(InstallTest, TheManualPageDescribesTheCommandLine) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"),
+               {QStringLiteral("-dc"), Installed(QStringLiteral("share/man/man1/ostrel.1.gz"))});
+    ASSERT_TRUE(gzip.waitForFinished(60000));
+    const QString page = QString::fromUtf8(gzip.readAllStandardOutput());
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_TRUE(page.contains(QStringLiteral("\"Ostrel %1\"").arg(QStringLiteral(OSTREL_VERSION))));
+    for (const char* text : {"\\-\\-help", "\\-\\-version", "ftp://", "ftps://", "ftpes://",
+                             "FILE.xfr", "EXIT STATUS", "Ostrel.ini", "XDG_CONFIG_HOME",
+                             "LANGUAGE", "keyring"}) {
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+    }
 }
 
 }  // namespace

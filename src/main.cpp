@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/keyring/SecretServiceKeyring.h"
+#include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsStore.h"
 #include "core/startup/CommandLine.h"
 #include "gui/app/CTransferApp.h"
@@ -55,6 +57,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION));
 
     SettingsStore store;
+    // The desktop's keyring keeps the session's password when one runs; a password the
+    // settings file still holds moves there.
+    store.SetKeyring(SecretServiceKeyring::Connect());
+    SessionPassword::MoveIntoKeyring(store);
     MessageBoxMessenger messenger;
     CTransferApp app(store, messenger);
     app.SetCommandLine(std::move(commandLine));

@@ -1,5 +1,7 @@
 #include "core/settings/SettingsStore.h"
 
+#include "core/settings/Keyring.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,6 +129,16 @@ QString SettingsStore::ReadFailure() const {
 }
 
 SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::SetKeyring(std::shared_ptr<Keyring> keyring) {
+    std::lock_guard lock(mutex_);
+    keyring_ = std::move(keyring);
+}
+
+Keyring* SettingsStore::KeyringInUse() const {
+    std::lock_guard lock(mutex_);
+    return keyring_.get();
+}
 
 QString SettingsStore::FilePath() const {
     std::lock_guard lock(mutex_);

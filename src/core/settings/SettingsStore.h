@@ -9,6 +9,7 @@
 
 #include "core/settings/SettingsKeys.h"
 
+class Keyring;
 class QSettings;
 
 // The per-user settings store: sections of named text values in an INI file under the
@@ -63,6 +64,11 @@ public:
     // it is.
     QString ReadFailure() const;
 
+    // The desktop's keyring that keeps the session's password (see SessionPassword);
+    // none by default, and in tests that give none.
+    void SetKeyring(std::shared_ptr<Keyring> keyring);
+    Keyring* KeyringInUse() const;
+
 private:
     // The stored text, or nothing when the value is missing or longer than
     // Settings::kMaxValueLength. The caller holds the lock.
@@ -79,6 +85,7 @@ private:
     std::unique_ptr<QSettings> settings_;
     bool fileChecked_ = false;
     QString readFailure_;
+    std::shared_ptr<Keyring> keyring_;
     // Values kept for this run, by RunKey.
     QHash<QString, QString> forThisRun_;
 };

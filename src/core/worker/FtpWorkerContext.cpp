@@ -3,7 +3,7 @@
 #include "core/connect/HostConnectionFactory.h"
 #include "core/settings/MessageTexts.h"
 #include "core/settings/Messenger.h"
-#include "core/settings/PasswordScrambler.h"
+#include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsStore.h"
 #include "core/worker/LoginGate.h"
 
@@ -20,7 +20,7 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     if (lastServer != context.server) {
         context.server = lastServer;
         context.userName = store.Read(Settings::LastUser);
-        context.password = PasswordScrambler::DecodeFromStore(store.Read(Settings::LastPass));
+        context.password = SessionPassword::Read(store);
     }
     if (context.server.isEmpty()) {
         return false;

@@ -19,6 +19,8 @@
 #include "core/settings/MessageTexts.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/settings/PasswordScrambler.h"
+#include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/base/CommandTable.h"
 #include "gui/base/HistoryComboBox.h"
@@ -232,8 +234,9 @@ SessionCommands::SaveResult SessionCommands::SaveSessionFile() {
         header.sessionKey = store_.HistoryAdd(kSessionPrefix, name);
         header.lastServer = store_.Read(Settings::LastServer);
         header.lastUser = store_.Read(Settings::LastUser);
-        // A password given on the command line is for that run only: never in a file.
-        header.lastPass = store_.ReadSaved(Settings::LastPass);
+        // Session files keep the scrambled password, wherever Ostrel keeps it; a password
+        // given on the command line is for that run only and never goes into one.
+        header.lastPass = SessionPassword::ForSessionFile(store_);
         header.members = store_.Read(Settings::Members);
         header.timeout = store_.Read(Settings::TimeoutInWorker);
         const SessionFile::Written written = SessionFile::Write(header, queue_.Items());
@@ -347,8 +350,24 @@ QString SessionCommands::ReadSessionText(QByteArray bytes) {
         LetTheWindowBreathe();
     }
     const QString section = QString::fromLatin1(Settings::kSettingsSection);
+    const QString lastPass = QString::fromLatin1(Settings::LastPass.name);
     for (const SessionFile::SettingWrite& write : content.settings) {
-        store_.WriteString(section, write.name, write.value);
+        if (write.name != lastPass) {
+            store_.WriteString(section, write.name, write.value);
+        }
+    }
+    // The password goes where passwords are kept (the keyring, when there is one), for
+    // the server and user the file has just set. An empty one only keeps the previous
+    // server's password from being sent, so it takes nothing out of the keyring.
+    for (const SessionFile::SettingWrite& write : content.settings) {
+        if (write.name != lastPass) {
+            continue;
+        }
+        if (write.value.isEmpty() || store_.KeyringInUse() == nullptr) {
+            store_.Write(Settings::LastPass, write.value);  // as stored, without a keyring
+        } else {
+            SessionPassword::Write(store_, PasswordScrambler::DecodeFromStore(write.value));
+        }
     }
     for (size_t first = 0; first < content.rows.size(); first += kRowsPerStep) {
         const size_t last = std::min(content.rows.size(), first + kRowsPerStep);

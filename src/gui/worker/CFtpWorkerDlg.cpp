@@ -17,9 +17,9 @@
 #include "core/editor/EditorText.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
-#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SessionLimits.h"
 #include "core/progress/ProgressText.h"
+#include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/SpeedLimits.h"
 #include "core/worker/FtpWorker.h"
@@ -349,7 +349,7 @@ void CFtpWorkerDlg::StartOperation() {
     }
     const QString server = store_.Read(Settings::LastServer);
     const QString userName = store_.Read(Settings::LastUser);
-    const QString password = PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass));
+    const QString password = SessionPassword::Read(store_);
     // A session file may have named another server or account since this worker logged
     // in: its login must not serve the new session, so the thread logs in anew.
     if (context.connected && (context.server != server || context.userName != userName ||

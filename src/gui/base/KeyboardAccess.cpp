@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QTreeWidget>
 
 #include "core/settings/Ids.h"
@@ -39,6 +40,45 @@ protected:
     }
 
 private:
+    QAbstractItemView* view_;
+};
+
+// Shows which view has the keyboard: a clear outline around it, and its current row in the
+// highlight colour, while the views without the focus show theirs in a quiet grey (both
+// trees otherwise look alike whichever has the focus).
+class FocusShown : public QObject {
+public:
+    explicit FocusShown(QAbstractItemView* view) : QObject(view), view_(view) {
+        view->setStyleSheet(QStringLiteral(
+            "QAbstractItemView { border: 2px solid palette(mid); }"
+            "QAbstractItemView:focus { border: 2px solid palette(highlight); }"));
+        Show(view->hasFocus());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ &&
+            (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            Show(event->type() == QEvent::FocusIn);
+        }
+        return false;
+    }
+
+private:
+    void Show(bool focused) {
+        QPalette palette = view_->palette();
+        const QPalette normal = QApplication::palette(view_);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight,
+                             focused ? normal.color(QPalette::Active, QPalette::Highlight)
+                                     : normal.color(QPalette::Active, QPalette::Midlight));
+            palette.setColor(group, QPalette::HighlightedText,
+                             focused ? normal.color(QPalette::Active, QPalette::HighlightedText)
+                                     : normal.color(QPalette::Active, QPalette::Text));
+        }
+        view_->setPalette(palette);
+    }
+
     QAbstractItemView* view_;
 };
 
@@ -120,5 +160,6 @@ void KeyboardAccess::Install(QWidget* window) {
             continue;
         }
         view->installEventFilter(new ContextMenuKeys(view));
+        view->installEventFilter(new FocusShown(view));
     }
 }

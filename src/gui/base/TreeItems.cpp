@@ -54,6 +54,10 @@ QTreeWidgetItem* NewItem(const QString& text, int image, const std::vector<QIcon
     auto* item = new SortedItem(QStringList{text});
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
+    // Screen readers announce a checked item as checked, but say nothing of an unchecked
+    // one: the description tells that every item can be checked.
+    static const QString checkable = QStringLiteral("can be checked with Space");
+    item->setData(0, Qt::AccessibleDescriptionRole, checkable);
     SetImage(item, image, images);
     return item;
 }

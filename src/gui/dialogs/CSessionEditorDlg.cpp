@@ -12,6 +12,7 @@
 #include "core/settings/Messenger.h"
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SessionLimits.h"
+#include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/SpeedLimits.h"
 #include "gui/base/HistoryComboBox.h"
@@ -89,9 +90,16 @@ void CSessionEditorDlg::BuildControls() {
     ok_->setToolTip(QStringLiteral("Save Settings and Connect"));
 
     auto* grid = new QGridLayout(this);
+    // Each field is named by its label, without the colon: an editable combo box would
+    // otherwise be announced by the text in it.
     const auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(QString::fromLatin1(text), this);
         l->setBuddy(buddy);
+        QString name = l->text();
+        if (name.endsWith(QLatin1Char(':'))) {
+            name.chop(1);
+        }
+        buddy->setAccessibleName(name);
         return l;
     };
     grid->addWidget(label("FTP Server:", server_), 0, 0);
@@ -115,8 +123,10 @@ void CSessionEditorDlg::BuildControls() {
         return box;
     };
     grid->addWidget(label("Connections:", connections_), 5, 0);
+    connectionsUpDown_->NameArrows(connections_->accessibleName());
     grid->addLayout(numberWithArrows(connections_, connectionsUpDown_), 5, 1);
     grid->addWidget(label("Timeout (m):", timeout_), 5, 2);
+    timeoutUpDown_->NameArrows(timeout_->accessibleName());
     grid->addLayout(numberWithArrows(timeout_, timeoutUpDown_), 5, 3);
 
     auto* buttons = new QHBoxLayout;
@@ -149,7 +159,7 @@ void CSessionEditorDlg::BuildControls() {
 void CSessionEditorDlg::LoadSettings() {
     server_->setEditText(store_.Read(Settings::LastServer));
     user_->setEditText(store_.Read(Settings::LastUser));
-    password_->setText(PasswordScrambler::DecodeFromStore(store_.Read(Settings::LastPass)));
+    password_->setText(SessionPassword::Read(store_));
     homeFolder_->setText(store_.Read(Settings::FtpHomeDir));
     connectionsUpDown_->SetPosition(store_.ReadNumber(Settings::Members));
     timeoutUpDown_->SetPosition(
@@ -222,7 +232,7 @@ void CSessionEditorDlg::OnOk() {
     }
     store_.Write(Settings::LastServer, server);
     store_.Write(Settings::LastUser, user);
-    store_.Write(Settings::LastPass, PasswordScrambler::EncodeForStore(password));
+    SessionPassword::Write(store_, password);
     store_.Write(Settings::FtpHomeDir, homeFolder);
     store_.Write(Settings::Members, connections_->text());
     store_.Write(Settings::TimeoutInEditor, timeout_->text());

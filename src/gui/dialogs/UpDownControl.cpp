@@ -48,6 +48,12 @@ void UpDownControl::Step(int delta) {
     buddy_->selectAll();
 }
 
+void UpDownControl::NameArrows(const QString& fieldName) {
+    setAccessibleName(fieldName);
+    up_->setAccessibleName(QStringLiteral("Increase %1").arg(fieldName));
+    down_->setAccessibleName(QStringLiteral("Decrease %1").arg(fieldName));
+}
+
 bool UpDownControl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == buddy_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

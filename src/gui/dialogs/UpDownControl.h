@@ -19,6 +19,8 @@ public:
     int Position() const { return position_; }
     // One arrow step: up (+1) or down (-1) from the buddy's number.
     void Step(int delta);
+    // Accessible names for the pair and each arrow, after the field's name.
+    void NameArrows(const QString& fieldName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

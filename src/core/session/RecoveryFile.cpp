@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 
@@ -66,7 +67,9 @@ SessionFile::Header CurrentHeader(const SettingsStore& store, const QString& ses
     header.sessionKey = sessionKey;
     header.lastServer = store.Read(Settings::LastServer);
     header.lastUser = store.Read(Settings::LastUser);
-    header.lastPass = store.Read(Settings::LastPass);
+    // As in a saved session file: the keyring's password scrambled, never one given for
+    // this run only.
+    header.lastPass = SessionPassword::ForSessionFile(store);
     header.members = store.Read(Settings::Members);
     header.timeout = store.Read(Settings::TimeoutInWorker);
     return header;

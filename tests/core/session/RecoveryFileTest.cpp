@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "core/session/RecoveryFile.h"
+#include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "support/QStringPrinter.h"
 #include "support/TempSettings.h"
@@ -89,6 +90,18 @@ TEST(RecoveryFile, KeepsUnfinishedRowsWithTheSettingsAndGoesOnceAllIsDone) {
     EXPECT_TRUE(RecoveryFile::Remove(path));
     EXPECT_EQ(RecoveryFile::Load(path, {}, &content, &error),
               SessionFileIo::ReadResult::CannotOpen);
+}
+
+// A password given on the command line is for that run only: the recovery file, like a
+// saved session, carries the stored one.
+TEST(RecoveryFile, CarriesTheStoredPasswordNotOneGivenForThisRun) {
+    TempSettings settings;
+    SettingsStore& store = settings.Store();
+    store.Write(Settings::LastServer, "ftp.example.org");
+    store.Write(Settings::LastUser, "anna");
+    store.Write(Settings::LastPass, "stored|form");
+    store.KeepForThisRun(Settings::LastPass, PasswordScrambler::EncodeForStore("given"));
+    EXPECT_EQ(RecoveryFile::CurrentHeader(store).lastPass, "stored|form");
 }
 
 TEST(RecoveryFile, AFolderThatCannotBeMadeIsReported) {

@@ -172,7 +172,7 @@ private:
 };
 
 // A session file is of Ostrel's type, by its name, and opens in Ostrel; so do ftp://,
-// ftps:// and ftpes:// links.
+// ftps://, ftpes:// and sftp:// links.
 TEST(InstallTest, SessionFilesAndFtpLinksOpenInOstrel) {
     const QString desktopId = AppId() + QStringLiteral(".desktop");
     const QString type = QStringLiteral("application/x-ostrel-session");
@@ -187,7 +187,7 @@ TEST(InstallTest, SessionFilesAndFtpLinksOpenInOstrel) {
     }
     EXPECT_TRUE(desktop.Run(QStringLiteral("gio"), {QStringLiteral("mime"), type})
                     .contains(desktopId));
-    for (const char* scheme : {"ftp", "ftps", "ftpes"}) {
+    for (const char* scheme : {"ftp", "ftps", "ftpes", "sftp"}) {
         const QString handler = QStringLiteral("x-scheme-handler/") + QLatin1String(scheme);
         EXPECT_EQ(desktop.Run(QStringLiteral("xdg-mime"),
                               {QStringLiteral("query"), QStringLiteral("default"), handler}),
@@ -208,7 +208,7 @@ TEST(InstallTest, TheManualPageDescribesTheCommandLine) {
     const QString page = QString::fromUtf8(gzip.readAllStandardOutput());
     ASSERT_FALSE(page.isEmpty());
     EXPECT_TRUE(page.contains(QStringLiteral("\"Ostrel %1\"").arg(QStringLiteral(OSTREL_VERSION))));
-    for (const char* text : {"\\-\\-help", "\\-\\-version", "ftp://", "ftps://", "ftpes://",
+    for (const char* text : {"\\-\\-help", "\\-\\-version", "ftp://", "ftps://", "ftpes://", "sftp://",
                              "FILE.xfr", "EXIT STATUS", "Ostrel.ini", "XDG_CONFIG_HOME",
                              "LANGUAGE", "keyring"}) {
         EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;

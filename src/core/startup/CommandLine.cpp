@@ -27,8 +27,8 @@ CommandLine Refused(const QString& text) {
 CommandLine SessionFileLine(const QString& argument) {
     const QFileInfo file(argument);
     if (!file.exists()) {
-        return Refused(Tr("%1: no such file; give an ftp://, ftps:// or ftpes:// address "
-                          "or a session file (.xfr).")
+        return Refused(Tr("%1: no such file; give an ftp://, ftps://, ftpes:// or sftp:// "
+                          "address or a session file (.xfr).")
                            .arg(argument));
     }
     QByteArray bytes;
@@ -116,7 +116,7 @@ QString HelpText() {
               "Ostrel is an FTP client: the computer's folders and the server's side by "
               "side.\n"
               "\n"
-              "  URL       ftp://, ftps:// or ftpes:// [user[:password]@]host[:port][/path]\n"
+              "  URL       ftp://, ftps://, ftpes:// or sftp:// [user[:password]@]host[:port][/path]\n"
               "            connects to that server and opens the folder of the path;\n"
               "            a password given here is used for this run only\n"
               "  FILE.xfr  opens that session file\n"

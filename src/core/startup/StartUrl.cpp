@@ -8,13 +8,15 @@
 #include "core/settings/PasswordScrambler.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
+#include "core/sftp/SftpServerText.h"
 
 namespace {
 
 // The schemes Ostrel connects with; ftp:// is stored as the plain server name, the way
 // a user types it.
 const QStringList kSchemes{QStringLiteral("ftp"), QStringLiteral("ftps"),
-                           QStringLiteral("ftpes")};
+                           QStringLiteral("ftpes"), QStringLiteral("sftp")};
+const QLatin1StringView kSftp("sftp");
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("StartUrl", text);
@@ -29,10 +31,11 @@ bool HasControlCharacter(const QString& text) {
     return false;
 }
 
-// The folders of an address's path. Each "/"-separated piece is decoded on its own, so a
-// folder name may hold an encoded "/" only where the address means the root ("%2F" at
-// the start, RFC 1738); a last ";type=x" chooses a transfer type and names nothing.
-QStringList PathFolders(const QUrl& url) {
+// The folders of an ftp:// address's path. Each "/"-separated piece is decoded on its
+// own, so a folder name may hold an encoded "/" only where the address means the root
+// ("%2F" at the start, RFC 1738); a last ";type=x" chooses a transfer type and names
+// nothing.
+QStringList FtpPathFolders(const QUrl& url) {
     QString encoded = url.path(QUrl::FullyEncoded);
     static const QRegularExpression typeSuffix(QStringLiteral(";type=[aid]$"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -47,6 +50,23 @@ QStringList PathFolders(const QUrl& url) {
     }
     for (const QString& name : decoded.join(QLatin1Char('/')).split(QLatin1Char('/'),
                                                                    Qt::SkipEmptyParts)) {
+        folders << name + QLatin1Char('/');
+    }
+    return folders;
+}
+
+// The folders of an sftp:// address's path, read the way other SSH programs read it: the
+// path starts at the server's root, and a first "~" stands for the login folder.
+QStringList SftpPathFolders(const QUrl& url) {
+    QStringList names =
+        url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList folders;
+    if (!names.isEmpty() && names.constFirst() == QLatin1String("~")) {
+        names.removeFirst();
+    } else if (!names.isEmpty()) {
+        folders << QStringLiteral("/");
+    }
+    for (const QString& name : names) {
         folders << name + QLatin1Char('/');
     }
     return folders;
@@ -67,7 +87,7 @@ std::optional<StartUrl> ParseStartUrl(const QString& text, QString* why) {
     }
     const QString scheme = url.scheme().toLower();
     if (!kSchemes.contains(scheme)) {
-        *why = Tr("Ostrel opens ftp://, ftps:// and ftpes:// addresses only.");
+        *why = Tr("Ostrel opens ftp://, ftps://, ftpes:// and sftp:// addresses only.");
         return std::nullopt;
     }
     if (url.host().isEmpty()) {
@@ -80,7 +100,8 @@ std::optional<StartUrl> ParseStartUrl(const QString& text, QString* why) {
     if (!url.password(QUrl::FullyDecoded).isNull()) {
         start.password = url.password(QUrl::FullyDecoded);
     }
-    start.folders = PathFolders(url);
+    const bool sftp = scheme == kSftp;
+    start.folders = sftp ? SftpPathFolders(url) : FtpPathFolders(url);
     bool control = HasControlCharacter(start.userName) ||
                    HasControlCharacter(start.password.value_or(QString()));
     for (const QString& folder : start.folders) {
@@ -99,7 +120,9 @@ std::optional<StartUrl> ParseStartUrl(const QString& text, QString* why) {
         host += QLatin1Char(':') + QString::number(url.port());
     }
     start.serverText = scheme == QLatin1String("ftp") ? host : scheme + QStringLiteral("://") + host;
-    if (!ParseServerText(start.serverText).valid) {
+    const bool valid = sftp ? ParseSftpServerText(start.serverText).valid
+                            : ParseServerText(start.serverText).valid;
+    if (!valid) {
         *why = Tr("The address names no server Ostrel can connect to.");
         return std::nullopt;
     }

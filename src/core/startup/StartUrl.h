@@ -8,13 +8,14 @@
 class SettingsStore;
 
 // A server address given on the command line or by a link on the desktop:
-//   ftp://[user[:password]@]host[:port][/path]   (also ftps:// and ftpes://)
-// User name, password and path are percent-decoded. The path names folders below the
-// folder the login lands in, as ftp:// addresses always have; a path that starts with
-// "%2F" names folders from the server's root.
+//   ftp://[user[:password]@]host[:port][/path]   (also ftps://, ftpes:// and sftp://)
+// User name, password and path are percent-decoded. In an ftp:// address the path names
+// folders below the folder the login lands in, as ftp:// addresses always have; a path
+// that starts with "%2F" names folders from the server's root. In an sftp:// address
+// the path starts at the server's root, and "/~/" starts it at the login folder.
 struct StartUrl {
     // What the session editor would store as the server: "host", "host:2121",
-    // "ftps://host", "ftpes://[::1]:2121".
+    // "ftps://host", "ftpes://[::1]:2121", "sftp://host" (port 22 when none is given).
     QString serverText;
     QString userName;
     // A password given in the address: used for this run only, never stored.

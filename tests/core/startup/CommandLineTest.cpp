@@ -38,6 +38,12 @@ TEST(CommandLineTest, AddressesBecomeServerUserPasswordAndFolders) {
         {"ftps://h:990/", "ftps://h:990", "", nullptr, {}},
         {"ftpes://u:pw@[::1]:2121/%2Fetc/ssl", "ftpes://[::1]:2121", "u", "pw",
          {"/", "etc/", "ssl/"}},
+        // SFTP paths start at the root; "~" is the login folder.
+        {"sftp://anna@files.example.org", "sftp://files.example.org", "anna", nullptr, {}},
+        {"SFTP://anna:pw@h:2222/srv/www/", "sftp://h:2222", "anna", "pw", {"/", "srv/", "www/"}},
+        {"sftp://anna@h/~/a%20b/c", "sftp://h", "anna", nullptr, {"a b/", "c/"}},
+        {"sftp://anna@[::1]:2222/~", "sftp://[::1]:2222", "anna", nullptr, {}},
+        {"sftp://anna@h/home/~/x", "sftp://h", "anna", nullptr, {"/", "home/", "~/", "x/"}},
     };
     for (const UrlCase& c : cases) {
         const CommandLine line = Read({QString::fromUtf8(c.url)});
@@ -68,7 +74,7 @@ TEST(CommandLineTest, HelpVersionAndNothingAtAll) {
     }
     EXPECT_TRUE(VersionText().contains(QStringLiteral(OSTREL_VERSION)));
     for (const char* documented : {"--help", "--version", "ftp://", "ftps://", "ftpes://",
-                                   "FILE.xfr", "2"}) {
+                                   "sftp://", "FILE.xfr", "2"}) {
         EXPECT_TRUE(HelpText().contains(QString::fromLatin1(documented))) << documented;
     }
 }
@@ -99,6 +105,9 @@ TEST(CommandLineTest, UnusableArgumentsAreRefusedWithTheirReason) {
         {{"ftp://host/a%0Db"}, "control character"},
         {{"ftp://us%0Aer@host/"}, "control character"},
         {{"ftp://bad_host!name/"}, "bad_host"},
+        {{"sftp://bad_host!name/"}, "bad_host"},
+        {{"sftp://user:secret@/"}, "no server"},
+        {{"sftp://h/~/a%0Ab"}, "control character"},
         {{dir.filePath(QStringLiteral("missing.xfr"))}, "no such file"},
         {{dir.path()}, "cannot be opened"},
         {{notSession}, "binary.xfr"},

@@ -16,10 +16,14 @@
 #include "core/startup/CommandLine.h"
 #include "gui/app/CTransferApp.h"
 #include "gui/main/CMainDlg.h"
+#include "core/sftp/SshKnownHosts.h"
 #include "support/FtpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedMessenger.h"
+#include "support/SshTestServer.h"
 #include "support/TempSettings.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +73,15 @@ QTreeWidgetItem* Child(QTreeWidgetItem* item, const QString& text) {
     return nullptr;
 }
 
+// Whether the host tree stands on pub/linux/, listed down to its readme.txt.
+bool OpenAtPubLinux(CMainDlg& window) {
+    QTreeWidgetItem* root = window.HostTree()->topLevelItem(0);
+    QTreeWidgetItem* innermost =
+        Child(Child(root, QStringLiteral("pub/")), QStringLiteral("linux/"));
+    return Child(innermost, QStringLiteral("readme.txt")) != nullptr &&
+           window.HostTree()->currentItem() == innermost;
+}
+
 class StartFromCommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,11 +110,7 @@ TEST_F(StartFromCommandLineTest, AnAddressConnectsAndOpensItsFolder) {
         settings_.Store(), {url},
         [&](CMainDlg& window) {
             title = window.windowTitle();
-            QTreeWidgetItem* root = window.HostTree()->topLevelItem(0);
-            QTreeWidgetItem* innermost = Child(Child(root, QStringLiteral("pub/")),
-                                           QStringLiteral("linux/"));
-            return Child(innermost, QStringLiteral("readme.txt")) != nullptr &&
-                   window.HostTree()->currentItem() == innermost;
+            return OpenAtPubLinux(window);
         },
         &listed);
     EXPECT_TRUE(listed) << "the host tree never showed pub/linux/readme.txt";
@@ -150,6 +159,40 @@ TEST_F(StartFromCommandLineTest, ASessionFileIsOpenedAndConnected) {
     EXPECT_EQ(modals, (QStringList{"CSplashDlg", "CMainDlg"}));
     EXPECT_EQ(selector, path);
     EXPECT_EQ(rows, 1);
+}
+
+// ostrel sftp://user:password@host:port/~/pub/linux: SFTP from the address, the folders
+// below the login folder, the password nowhere on disk.
+TEST(StartFromCommandLineSftpTest, AnSftpAddressConnectsAndOpensItsFolder) {
+    QString whyNot;
+    const std::unique_ptr<SshTestServer> server = SshTestServer::Start({}, &whyNot);
+    if (!server && ::geteuid() != 0) {
+        GTEST_SKIP() << "sshd needs root: " << whyNot.toStdString();
+    }
+    ASSERT_TRUE(server) << whyNot.toStdString();
+    ASSERT_TRUE(server->MakeDirectory(QStringLiteral("pub")));
+    ASSERT_TRUE(server->MakeDirectory(QStringLiteral("pub/linux")));
+    ASSERT_TRUE(server->WriteFile(QStringLiteral("pub/linux/readme.txt"), "hello"));
+    TempSettings settings;
+    settings.Store().WriteInt(QStringLiteral("Tip"), QStringLiteral("StartUp"), 1);
+    // The server's key is known already: no question about it.
+    QFile known(SshKnownHosts::OwnFile(settings.Path()));
+    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+    known.write(server->KnownHostsLine() + '\n');
+    known.close();
+
+    const QString url = QStringLiteral("sftp://%1:%2@127.0.0.1:%3/~/pub/linux")
+                            .arg(server->User(), server->Password())
+                            .arg(server->Port());
+    bool listed = false;
+    const QStringList modals = RunWithCommandLine(settings.Store(), {url}, OpenAtPubLinux, &listed);
+    EXPECT_TRUE(listed) << "the host tree never showed pub/linux/readme.txt";
+    EXPECT_EQ(modals, (QStringList{"CSplashDlg", "CMainDlg"}));
+    EXPECT_EQ(settings.Store().Read(Settings::LastServer), server->ServerText());
+    QFile file(settings.Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(
+        PasswordScrambler::EncodeForStore(server->Password()).toUtf8()));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ packages=(
     python3-markdown desktop-file-utils appstream-util
     libssh-dev openssh-server openssh-client sshpass
     shared-mime-info libglib2.0-bin xdg-utils groff-base dpkg-dev binutils lintian
-    libsecret-1-dev gnome-keyring dbus-daemon
+    libsecret-1-dev gnome-keyring dbus-daemon python3-pyatspi at-spi2-core
 )
 
 install_missing() {

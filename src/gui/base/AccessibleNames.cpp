@@ -1,6 +1,8 @@
 #include "gui/base/AccessibleNames.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "core/settings/Ids.h"
@@ -41,10 +43,18 @@ QString AccessibleNames::ForButton(int id, const QString& caption) {
     return caption;
 }
 
+void AccessibleNames::SetName(QWidget* widget, const QString& name) {
+    widget->setAccessibleName(name);
+    if (auto* box = qobject_cast<QComboBox*>(widget);
+        box != nullptr && box->lineEdit() != nullptr) {
+        box->lineEdit()->setAccessibleName(name);
+    }
+}
+
 void AccessibleNames::NameMainControls(QWidget* parent) {
     for (const Name& entry : kControlNames) {
         if (auto* control = parent->findChild<QWidget*>(QString::number(entry.id))) {
-            control->setAccessibleName(QString::fromLatin1(entry.name));
+            SetName(control, QString::fromLatin1(entry.name));
         }
     }
     // The menu bar's own button for the menus that do not fit a narrow window.

@@ -13,6 +13,10 @@ namespace AccessibleNames {
 // The spoken name of the picture button with this id; caption when it names it well.
 QString ForButton(int id, const QString& caption);
 
+// Gives widget its spoken name; an editable combo box's text field gets it too, or a
+// screen reader meets a field without a name inside the named box.
+void SetName(QWidget* widget, const QString& name);
+
 // Names the trees, the queue, the session selector, the status line and the progress bar
 // of the main window (found by their ids below parent).
 void NameMainControls(QWidget* parent);

@@ -15,6 +15,7 @@
 #include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/SpeedLimits.h"
+#include "gui/base/AccessibleNames.h"
 #include "gui/base/HistoryComboBox.h"
 #include "gui/dialogs/OstrelArt.h"
 #include "gui/dialogs/UpDownControl.h"
@@ -99,7 +100,7 @@ void CSessionEditorDlg::BuildControls() {
         if (name.endsWith(QLatin1Char(':'))) {
             name.chop(1);
         }
-        buddy->setAccessibleName(name);
+        AccessibleNames::SetName(buddy, name);
         return l;
     };
     grid->addWidget(label("FTP Server:", server_), 0, 0);

@@ -187,12 +187,15 @@ TEST(InstallTest, SessionFilesAndFtpLinksOpenInOstrel) {
     }
     EXPECT_TRUE(desktop.Run(QStringLiteral("gio"), {QStringLiteral("mime"), type})
                     .contains(desktopId));
+    // The desktop's default for each scheme, as GIO answers it from the prefix's handler
+    // cache. (xdg-mime's own search splits a prefix with a blank in it.)
     for (const char* scheme : {"ftp", "ftps", "ftpes", "sftp"}) {
         const QString handler = QStringLiteral("x-scheme-handler/") + QLatin1String(scheme);
-        EXPECT_EQ(desktop.Run(QStringLiteral("xdg-mime"),
-                              {QStringLiteral("query"), QStringLiteral("default"), handler}),
-                  desktopId)
-            << scheme;
+        const QString answer =
+            desktop.Run(QStringLiteral("gio"), {QStringLiteral("mime"), handler});
+        EXPECT_TRUE(
+            answer.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral(": ") + desktopId))
+            << scheme << ": " << answer.toStdString();
     }
     // Links and files reach the program as addresses, any number of them.
     EXPECT_TRUE(DesktopKey(QStringLiteral("Exec")).endsWith(QStringLiteral(" %U")));

@@ -1,6 +1,7 @@
 # Builds the Debian package of the build with cpack and unpacks it into a scratch root,
 # as dpkg would install it; then checks what it holds.
-#   cmake -DCPACK=... -DBUILD_DIR=... -DWORK=... -DEXPECTED=<file list> -P PackageDeb.cmake
+#   cmake -DCPACK=... -DBUILD_DIR=... -DWORK=... -DEXPECTED=<file list>
+#         -DGUIDE_IMAGES=<the guide's picture folder> -P PackageDeb.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${CPACK}" -G DEB -B "${WORK}/out"
@@ -33,6 +34,9 @@ execute_process(COMMAND dpkg -x "${deb}" "${WORK}/root" COMMAND_ERROR_IS_FATAL A
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${WORK}/root" "${WORK}/root/*")
 list(SORT files)
 file(STRINGS "${EXPECTED}" expected REGEX "^[^#]")
+file(GLOB pictures RELATIVE "${GUIDE_IMAGES}" "${GUIDE_IMAGES}/*.png")
+list(TRANSFORM pictures PREPEND "usr/share/ostrel/guide/images/")
+list(APPEND expected ${pictures})
 list(SORT expected)
 if(NOT files STREQUAL expected)
     set(missing ${expected})

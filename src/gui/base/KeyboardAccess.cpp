@@ -43,15 +43,13 @@ private:
     QAbstractItemView* view_;
 };
 
-// Shows which view has the keyboard: a clear outline around it, and its current row in the
-// highlight colour, while the views without the focus show theirs in a quiet grey (both
-// trees otherwise look alike whichever has the focus).
+// Shows which view has the keyboard: its current row in the highlight colour, while the
+// views without the focus show theirs in a quiet grey (both trees otherwise look alike
+// whichever has the focus). No style sheet draws an outline: a view with a style sheet of
+// its own no longer takes the window's palette, and a dark theme would leave it white.
 class FocusShown : public QObject {
 public:
     explicit FocusShown(QAbstractItemView* view) : QObject(view), view_(view) {
-        view->setStyleSheet(QStringLiteral(
-            "QAbstractItemView { border: 2px solid palette(mid); }"
-            "QAbstractItemView:focus { border: 2px solid palette(highlight); }"));
         Show(view->hasFocus());
     }
 
@@ -66,7 +64,9 @@ protected:
 
 private:
     void Show(bool focused) {
-        QPalette palette = view_->palette();
+        // Only the two highlight roles are the view's own: every other colour still comes
+        // from the window, so a theme or palette change reaches the view.
+        QPalette palette;
         const QPalette normal = QApplication::palette(view_);
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             palette.setColor(group, QPalette::Highlight,

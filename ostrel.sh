@@ -22,6 +22,7 @@ packages=(
     libssh-dev openssh-server openssh-client sshpass
     shared-mime-info libglib2.0-bin xdg-utils groff-base dpkg-dev binutils lintian
     libsecret-1-dev gnome-keyring dbus-daemon python3-pyatspi at-spi2-core
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
 )
 
 install_missing() {

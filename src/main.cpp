@@ -7,6 +7,7 @@
 #include "core/settings/SessionPassword.h"
 #include "core/settings/SettingsStore.h"
 #include "core/startup/CommandLine.h"
+#include "core/startup/Translations.h"
 #include "gui/app/CTransferApp.h"
 #include "gui/base/MessageBoxMessenger.h"
 
@@ -28,6 +29,7 @@ void Print(FILE* stream, const QString& text) {
 // without a window system.
 int AnswerOnTerminal(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
+    InstallTranslations(application);
     const CommandLine commandLine = ReadCommandLine(Arguments(argc, argv));
     switch (commandLine.action) {
         case CommandLine::Action::ShowHelp:
@@ -55,6 +57,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Ostrel"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION));
+    InstallTranslations(application);
 
     SettingsStore store;
     // The desktop's keyring keeps the session's password when one runs; a password the

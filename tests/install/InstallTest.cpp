@@ -35,7 +35,7 @@ QString Installed(const QString& relative) {
 QString DesktopKey(const QString& key) {
     const QString text = QString::fromUtf8(
         ReadLocal(Installed(QStringLiteral("share/applications/%1.desktop").arg(AppId()))));
-    const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(key),
+    const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(QRegularExpression::escape(key)),
                                   QRegularExpression::MultilineOption);
     return line.match(text).captured(1);
 }
@@ -77,6 +77,12 @@ TEST(InstallTest, EveryFileLandsWhereTheDesktopLooksForIt) {
     EXPECT_TRUE(metainfo.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(AppId())));
     EXPECT_TRUE(metainfo.contains(QStringLiteral("<id>%1</id>").arg(AppId())));
+
+    // Both say in German what Ostrel is, for a desktop in German.
+    EXPECT_EQ(DesktopKey(QStringLiteral("Comment[de]")),
+              QStringLiteral("Dateien zu und von FTP-Servern übertragen"));
+    EXPECT_TRUE(metainfo.contains(QStringLiteral(
+        "<summary xml:lang=\"de\">Dateien zu und von FTP-Servern übertragen</summary>")));
 }
 
 TEST(InstallTest, TheIconComesAsSvgAndAtTheUsualSizes) {

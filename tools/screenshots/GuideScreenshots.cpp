@@ -3,6 +3,10 @@
 //
 //   build/tools/ostrel_guide_screenshots docs/guide/images
 //
+// The windows speak the language of the environment, as Ostrel does: the guide's
+// pictures are taken with LANGUAGE=C, and with LANGUAGE=de the same pictures show the
+// German texts, to check that nothing is cut.
+//
 // Every picture is taken at a fixed window size with the default font; only the server's
 // port (a free one on each run) changes from one run to the next.
 //
@@ -36,6 +40,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/SettingsStore.h"
 #include "core/sftp/HostKeyTrust.h"
+#include "core/startup/Translations.h"
 #include "gui/base/CertificateQuestion.h"
 #include "gui/dialogs/CSessionEditorDlg.h"
 #include "gui/dialogs/CTipDlg.h"
@@ -154,6 +159,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    InstallTranslations(application);
     if (argc != 2) {
         std::fprintf(stderr, "usage: ostrel_guide_screenshots <output folder>\n");
         return 2;

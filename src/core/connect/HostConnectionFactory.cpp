@@ -1,5 +1,7 @@
 #include "core/connect/HostConnectionFactory.h"
 
+#include <QCoreApplication>
+
 #include "core/ftp/CertificateTrust.h"
 #include "core/ftp/FtpConnection.h"
 #include "core/ftp/PassiveServers.h"
@@ -85,5 +87,6 @@ QString ProtectionName(const QString& serverText, bool isProtected) {
     if (IsSftpServerText(serverText)) {
         return QStringLiteral("SSH");
     }
-    return isProtected ? QStringLiteral("TLS") : QStringLiteral("plain FTP");
+    return isProtected ? QStringLiteral("TLS")
+                       : QCoreApplication::translate("HostConnectionFactory", "plain FTP");
 }

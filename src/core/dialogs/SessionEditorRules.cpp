@@ -1,7 +1,18 @@
 #include "core/dialogs/SessionEditorRules.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <climits>
+
+namespace {
+
+// The text in the user's language.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("SessionEditorRules", text);
+}
+
+}  // namespace
 
 namespace SessionEditorRules {
 
@@ -16,7 +27,8 @@ QString NormaliseHomeFolder(QString folder) {
 }
 
 QString CheckIntegerInRange(const QString& text, int low, int high, int* value) {
-    const QString notAnInteger = QStringLiteral("Please enter an integer.");
+    const QString notAnInteger =
+        Tr(QT_TRANSLATE_NOOP("SessionEditorRules", "Please enter an integer."));
     // Blanks around the number are allowed, as the framework's scan allowed them; an
     // empty field reads as 0 and so fails the range check.
     const QString trimmed = text.trimmed();
@@ -42,7 +54,10 @@ QString CheckIntegerInRange(const QString& text, int low, int high, int* value) 
         number = -number;
     }
     if (number < low || number > high) {
-        return QStringLiteral("Please enter an integer between %1 and %2.").arg(low).arg(high);
+        return Tr(QT_TRANSLATE_NOOP("SessionEditorRules",
+                                    "Please enter an integer between %1 and %2."))
+            .arg(low)
+            .arg(high);
     }
     if (value != nullptr) {
         *value = static_cast<int>(number);
@@ -51,7 +66,8 @@ QString CheckIntegerInRange(const QString& text, int low, int high, int* value) 
 }
 
 QString ServerRequiredMessage() {
-    return QStringLiteral("A server name (for example, %1) or IP address is required.")
+    return Tr(QT_TRANSLATE_NOOP("SessionEditorRules",
+                                "A server name (for example, %1) or IP address is required."))
         .arg(QLatin1String(kExampleServer));
 }
 
@@ -72,9 +88,10 @@ bool ServerTextHasPassword(const QString& server) {
 }
 
 QString PasswordInServerMessage() {
-    return QStringLiteral(
+    return Tr(QT_TRANSLATE_NOOP(
+        "SessionEditorRules",
         "The server name must not contain a user name and password. Please enter them in the "
-        "User Name and Password fields.");
+        "User Name and Password fields."));
 }
 
 const QStringList& KnownFtpServers() {

@@ -1,5 +1,6 @@
 #include "core/editor/TextFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,10 +58,10 @@ bool ReadTextFile(const QString& path, QByteArray* bytes, TextFileError* error) 
         return Fail(error, EISDIR);
     }
     if (!S_ISREG(info.st_mode)) {
-        return Fail(error, EINVAL, QStringLiteral("Not a regular file"));
+        return Fail(error, EINVAL, QCoreApplication::translate("TextFiles", "Not a regular file"));
     }
     if (info.st_size > kMaxEditorFileBytes) {
-        return Fail(error, EFBIG, QStringLiteral("File too large"));
+        return Fail(error, EFBIG, QCoreApplication::translate("TextFiles", "File too large"));
     }
     QByteArray data;
     data.reserve(static_cast<qsizetype>(info.st_size));
@@ -78,7 +79,7 @@ bool ReadTextFile(const QString& path, QByteArray* bytes, TextFileError* error) 
         }
         // The file may grow while it is read.
         if (data.size() + count > kMaxEditorFileBytes) {
-            return Fail(error, EFBIG, QStringLiteral("File too large"));
+            return Fail(error, EFBIG, QCoreApplication::translate("TextFiles", "File too large"));
         }
         data.append(block, count);
     }

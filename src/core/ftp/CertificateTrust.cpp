@@ -1,5 +1,7 @@
 #include "core/ftp/CertificateTrust.h"
 
+#include <QCoreApplication>
+
 #include "core/ftp/FtpTls.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SettingsKeys.h"
@@ -51,7 +53,8 @@ QString QuestionText(const ServerCertificate& certificate, const QByteArray& sto
     const QString server = Key(certificate.host, certificate.port);
     QString text;
     if (!storedDigest.isEmpty()) {
-        text = QStringLiteral(
+        text = QCoreApplication::translate(
+                   "CertificateTrust",
                    "The certificate of %1 has CHANGED since you chose to trust it always. "
                    "The server may have a new certificate, or someone may be listening in "
                    "between.\r\n\r\n"
@@ -59,7 +62,9 @@ QString QuestionText(const ServerCertificate& certificate, const QByteArray& sto
                    "New SHA-256 fingerprint:\r\n%3\r\n\r\n")
                    .arg(server, FingerprintText(storedDigest), FingerprintText(certificate.sha256));
     } else {
-        text = QStringLiteral("The certificate of %1 is not vouched for by this system.\r\n\r\n")
+        text = QCoreApplication::translate(
+                   "CertificateTrust",
+                   "The certificate of %1 is not vouched for by this system.\r\n\r\n")
                    .arg(server);
     }
     for (const QString& problem : certificate.problems) {
@@ -69,7 +74,8 @@ QString QuestionText(const ServerCertificate& certificate, const QByteArray& sto
         text += QStringLiteral("\r\n");
     }
     text +=
-        QStringLiteral(
+        QCoreApplication::translate(
+            "CertificateTrust",
             "Server:  %1\r\nSubject:  %2\r\nIssuer:  %3\r\nValid from:  %4\r\n"
             "Valid until:  %5\r\nSHA-256 fingerprint:\r\n%6\r\n\r\n"
             "Trust this certificate? Nothing, the password neither, is sent to "

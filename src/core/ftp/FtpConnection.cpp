@@ -1,5 +1,7 @@
 #include "core/ftp/FtpConnection.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -124,13 +126,15 @@ FtpConnection::Impl::Impl(QString serverText_, QString userName_, QString passwo
 
 bool FtpConnection::Impl::CheckName(const QString& path, HostError* error) const {
     if (HasLineBreakOrNul(path)) {
-        Report(error, Refusal(QStringLiteral(
+        Report(error, Refusal(QCoreApplication::translate(
+                          "FtpConnection",
                           "The name contains a line break or NUL character and was not sent.")));
         return false;
     }
     if (openReader != nullptr) {
         Report(error, HostError{CURLE_FAILED_INIT,
-                                QStringLiteral("A host file is still open for reading."),
+                                QCoreApplication::translate(
+                                    "FtpConnection", "A host file is still open for reading."),
                                 HostErrorKind::Refused});
         return false;
     }
@@ -144,7 +148,8 @@ bool FtpConnection::Impl::StopIfCancelled(HostError* error) const {
         return false;
     }
     Report(error,
-           HostError{CURLE_ABORTED_BY_CALLBACK, QStringLiteral("The operation was cancelled."),
+           HostError{CURLE_ABORTED_BY_CALLBACK,
+                     QCoreApplication::translate("FtpConnection", "The operation was cancelled."),
                      HostErrorKind::Cancelled});
     return true;
 }
@@ -159,16 +164,20 @@ bool FtpConnection::Impl::Login(HostError* error) {
     }
     if (!endpoint.valid) {
         // The server text is shown, cut short: it is what the user typed, not a secret.
-        Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
-                                             "host, host:port, [IPv6 address]:port, "
-                                             "ftp://host:port, ftpes://host:port or "
-                                             "ftps://host:port.")
+        Report(error, Refusal(QCoreApplication::translate(
+                                  "FtpConnection",
+                                  "\"%1\" is not a server Ostrel can connect to: use "
+                                  "host, host:port, [IPv6 address]:port, "
+                                  "ftp://host:port, ftpes://host:port or "
+                                  "ftps://host:port.")
                                   .arg(serverText.left(200).simplified())));
         return false;
     }
     if (HasLineBreakOrNul(userName) || HasLineBreakOrNul(password)) {
-        Report(error, Refusal(QStringLiteral("The user name or password contains a line break "
-                                             "or NUL character and was not sent.")));
+        Report(error, Refusal(QCoreApplication::translate(
+                          "FtpConnection",
+                          "The user name or password contains a line break "
+                          "or NUL character and was not sent.")));
         return false;
     }
     if (options.knownCertificate) {
@@ -207,10 +216,12 @@ bool FtpConnection::Impl::Login(HostError* error) {
         code = PerformFirst(request, &declined);
     }
     if (declined) {
-        Report(error, HostError{CURLE_PEER_FAILED_VERIFICATION,
-                                QStringLiteral("The server's certificate was not trusted, so "
-                                               "the login was not sent."),
-                                HostErrorKind::Transport});
+        Report(error,
+               HostError{CURLE_PEER_FAILED_VERIFICATION,
+                         QCoreApplication::translate("FtpConnection",
+                                                     "The server's certificate was not trusted, so "
+                                                     "the login was not sent."),
+                         HostErrorKind::Transport});
         return false;
     }
     if (code != CURLE_OK) {
@@ -261,10 +272,12 @@ bool FtpConnection::Impl::Login(HostError* error) {
     }
     if (HasControlCharacter(folder)) {
         transport.CloseConnections();
-        Report(error, HostError{CURLE_WEIRD_SERVER_REPLY,
-                                QStringLiteral("The server named a login folder with control "
-                                               "characters; the connection was closed."),
-                                HostErrorKind::Refused});
+        Report(error,
+               HostError{CURLE_WEIRD_SERVER_REPLY,
+                         QCoreApplication::translate("FtpConnection",
+                                                     "The server named a login folder with control "
+                                                     "characters; the connection was closed."),
+                         HostErrorKind::Refused});
         return false;
     }
     loginFolder = folder;
@@ -697,8 +710,10 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     if (announced >= 0 && announced != whole && (resumedFrom == 0 || announced != received)) {
         file.Discard();
         Report(error, HostError{CURLE_PARTIAL_FILE,
-                                QStringLiteral("The server announced %1 bytes for %2 but sent %3; "
-                                               "the download was not kept.")
+                                QCoreApplication::translate(
+                                    "FtpConnection",
+                                    "The server announced %1 bytes for %2 but sent %3; "
+                                    "the download was not kept.")
                                     .arg(announced)
                                     .arg(remotePath.left(200))
                                     .arg(whole),
@@ -710,10 +725,12 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
         // one whose data connection someone in between cut short.
         giveUp();
         Report(error, HostError{CURLE_PARTIAL_FILE,
-                                QStringLiteral("The protected data connection for %1 ended after "
-                                               "%2 bytes without TLS's closing notice, and the "
-                                               "server announced no size: the file may be cut "
-                                               "short, so the download was not kept.")
+                                QCoreApplication::translate(
+                                    "FtpConnection",
+                                    "The protected data connection for %1 ended after "
+                                    "%2 bytes without TLS's closing notice, and the "
+                                    "server announced no size: the file may be cut "
+                                    "short, so the download was not kept.")
                                     .arg(remotePath.left(200))
                                     .arg(whole),
                                 HostErrorKind::Transport});
@@ -807,13 +824,15 @@ bool FtpConnection::Impl::Upload(const QString& localPath, const QString& remote
         // Pieces sent at different times make the file: its size must come out right.
         const qint64 hostSize = HostFileSize(request.path);
         if (hostSize != file.Size()) {
-            Report(error, HostError{CURLE_PARTIAL_FILE,
-                                    QStringLiteral("The host file %1 has %2 bytes after the "
-                                                   "upload, the local file %3.")
-                                        .arg(remotePath.left(200))
-                                        .arg(hostSize)
-                                        .arg(file.Size()),
-                                    HostErrorKind::Transport});
+            Report(error,
+                   HostError{CURLE_PARTIAL_FILE,
+                             QCoreApplication::translate("FtpConnection",
+                                                         "The host file %1 has %2 bytes after the "
+                                                         "upload, the local file %3.")
+                                 .arg(remotePath.left(200))
+                                 .arg(hostSize)
+                                 .arg(file.Size()),
+                             HostErrorKind::Transport});
             return false;
         }
     }
@@ -889,19 +908,23 @@ bool FtpConnection::List(const QString& remotePath, HostListing* entries, HostEr
         lines += std::count(data, data + size, '\n');
         const bool tooMany = lines > options.listingEntryLimit;
         if (tooMany || raw.size() + static_cast<qint64>(size) > options.listingByteLimit) {
-            const QString shown = folder.isEmpty()
-                                      ? QStringLiteral("the login folder")
-                                      : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
-            transport.SetAbortError(HostError{
-                CURLE_FILESIZE_EXCEEDED,
-                tooMany ? QStringLiteral("The listing of %1 has more than %2 entries; it was "
-                                         "stopped.")
-                              .arg(shown)
-                              .arg(options.listingEntryLimit)
-                        : QStringLiteral("The listing of %1 is larger than %2 MiB; it was stopped.")
-                              .arg(shown)
-                              .arg(options.listingByteLimit / (1024 * 1024)),
-                HostErrorKind::Transport});
+            const QString shown =
+                folder.isEmpty() ? QCoreApplication::translate("FtpConnection", "the login folder")
+                                 : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
+            transport.SetAbortError(
+                HostError{CURLE_FILESIZE_EXCEEDED,
+                          tooMany ? QCoreApplication::translate(
+                                        "FtpConnection",
+                                        "The listing of %1 has more than %2 entries; it was "
+                                        "stopped.")
+                                        .arg(shown)
+                                        .arg(options.listingEntryLimit)
+                                  : QCoreApplication::translate(
+                                        "FtpConnection",
+                                        "The listing of %1 is larger than %2 MiB; it was stopped.")
+                                        .arg(shown)
+                                        .arg(options.listingByteLimit / (1024 * 1024)),
+                          HostErrorKind::Transport});
             return 0;
         }
         raw.append(data, static_cast<qsizetype>(size));

@@ -1,5 +1,7 @@
 #include "core/ftp/FtpStreamTextReader.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 FtpStreamTextReader::FtpStreamTextReader(FtpTransport& transport, std::function<void()> onClosed)
@@ -35,8 +37,10 @@ qint64 FtpStreamTextReader::Read(char* buffer, qint64 maxBytes, HostError* error
     while (Available() == 0 && !over_) {
         if (transport_ == nullptr) {
             failed_ = true;
-            error_ = HostError{CURLE_FAILED_INIT, QStringLiteral("The connection was closed."),
-                               HostErrorKind::Transport};
+            error_ = HostError{
+                CURLE_FAILED_INIT,
+                QCoreApplication::translate("FtpStreamTextReader", "The connection was closed."),
+                HostErrorKind::Transport};
             over_ = true;
             break;
         }

@@ -1,5 +1,7 @@
 #include "core/ftp/FtpTls.h"
 
+#include <QCoreApplication>
+
 #include "core/ftp/SystemAuthorities.h"
 
 #include <openssl/bio.h>
@@ -63,15 +65,17 @@ QString ChainProblem(int error) {
             return QString();
         case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
         case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "FtpTls",
                 "It is self-signed: no authority this system trusts vouches "
                 "for it.");
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
         case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-            return QStringLiteral("Its issuer is not an authority this system trusts.");
+            return QCoreApplication::translate(
+                "FtpTls", "Its issuer is not an authority this system trusts.");
         default:
-            return QStringLiteral("It does not check out: %1.")
+            return QCoreApplication::translate("FtpTls", "It does not check out: %1.")
                 .arg(QString::fromUtf8(X509_verify_cert_error_string(error)));
     }
 }
@@ -196,7 +200,8 @@ int FtpTlsCheck::OnVerify(X509_STORE_CTX* store, void* self) {
         const bool same = !seen.sha256.isEmpty() && seen.sha256 == check->trusted_;
         X509_STORE_CTX_set_error(store, same ? X509_V_OK : X509_V_ERR_CERT_REJECTED);
         if (!same) {
-            seen.problems << QStringLiteral("It is not the certificate that was trusted.");
+            seen.problems << QCoreApplication::translate(
+                "FtpTls", "It is not the certificate that was trusted.");
         }
         return same ? 1 : 0;
     }
@@ -209,16 +214,19 @@ int FtpTlsCheck::OnVerify(X509_STORE_CTX* store, void* self) {
     const bool ok = VerifyAgainstSystemAuthorities(store, &error);
     X509_STORE_CTX_set_error(store, error);
     if (X509_cmp_current_time(X509_get0_notAfter(leaf)) < 0) {
-        seen.problems << QStringLiteral("It expired on %1.").arg(DateText(seen.notAfter));
+        seen.problems << QCoreApplication::translate("FtpTls", "It expired on %1.")
+                             .arg(DateText(seen.notAfter));
     } else if (X509_cmp_current_time(X509_get0_notBefore(leaf)) > 0) {
-        seen.problems << QStringLiteral("It is not valid before %1.").arg(DateText(seen.notBefore));
+        seen.problems << QCoreApplication::translate("FtpTls", "It is not valid before %1.")
+                             .arg(DateText(seen.notBefore));
     }
     if (const QString problem = ChainProblem(error); !problem.isEmpty()) {
         seen.problems << problem;
     }
     if (!NameMatches(leaf, check->host_)) {
-        seen.problems
-            << QStringLiteral("It was issued for another name than %1.").arg(check->host_);
+        seen.problems << QCoreApplication::translate("FtpTls",
+                                                     "It was issued for another name than %1.")
+                             .arg(check->host_);
     }
     return ok ? 1 : 0;
 }

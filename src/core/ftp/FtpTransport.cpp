@@ -3,6 +3,7 @@
 #include "core/ftp/CurlDebugLog.h"
 #include "core/host/HostNames.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <poll.h>
@@ -474,9 +475,10 @@ bool FtpTransport::ProtectionRefused() const {
 
 HostError DataProtectionRefusedError() {
     return HostError{CURLE_USE_SSL_FAILED,
-                     QStringLiteral("The server accepted TLS for the login, which went out "
-                                    "protected, but refused it for file data (PROT P); "
-                                    "nothing was transferred."),
+                     QCoreApplication::translate(
+                         "FtpTransport",
+                         "The server accepted TLS for the login, which went out protected, but "
+                         "refused it for file data (PROT P); nothing was transferred."),
                      HostErrorKind::Transport};
 }
 
@@ -500,14 +502,16 @@ HostError FtpTransport::ErrorFor(CURLcode code) const {
     if (cancelled_) {
         error.kind = HostErrorKind::Cancelled;
         error.code = CURLE_ABORTED_BY_CALLBACK;
-        error.text = QStringLiteral("The operation was cancelled.");
+        error.text = QCoreApplication::translate("FtpTransport", "The operation was cancelled.");
         return error;
     }
     if (stalled_) {
         error.kind = HostErrorKind::Stalled;
         error.code = CURLE_OPERATION_TIMEDOUT;
-        error.text = QStringLiteral("The transfer made no progress for %1 seconds and was stopped.")
-                         .arg(settings_.stallTimeoutSeconds);
+        error.text =
+            QCoreApplication::translate(
+                "FtpTransport", "The transfer made no progress for %1 seconds and was stopped.")
+                .arg(settings_.stallTimeoutSeconds);
         return error;
     }
     if (abortError_.kind != HostErrorKind::None) {
@@ -525,8 +529,10 @@ HostError FtpTransport::ErrorFor(CURLcode code) const {
         return ProtectionRefused()
                    ? DataProtectionRefusedError()
                    : HostError{code,
-                               QStringLiteral("The server does not offer TLS, which the server "
-                                              "name (ftpes://) asks for; the login was not sent."),
+                               QCoreApplication::translate(
+                                   "FtpTransport",
+                                   "The server does not offer TLS, which the server name "
+                                   "(ftpes://) asks for; the login was not sent."),
                                HostErrorKind::Transport};
     }
     const Reply last = LastReply();

@@ -1,5 +1,6 @@
 #include "core/host/HostNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringDecoder>
 #include <QStringList>
@@ -123,13 +124,15 @@ bool LocalPathForHostName(const QString& folder, const QString& hostName, QStrin
         return false;
     };
     if (!folder.startsWith(QLatin1Char('/'))) {
-        return fail(QStringLiteral("\"%1\" is not an absolute local folder; nothing was written.")
+        return fail(QCoreApplication::translate(
+                        "HostNames", "\"%1\" is not an absolute local folder; nothing was written.")
                         .arg(Shown(folder)));
     }
-    const QString refused = QStringLiteral(
-                                "The host name \"%1\" does not name a file inside %2; "
-                                "nothing was written.")
-                                .arg(Shown(hostName), Shown(folder));
+    const QString refused =
+        QCoreApplication::translate("HostNames",
+                                    "The host name \"%1\" does not name a file inside %2; "
+                                    "nothing was written.")
+            .arg(Shown(hostName), Shown(folder));
     QStringList components = hostName.split(QLatin1Char('/'));
     const bool isFolder = components.size() > 1 && components.last().isEmpty();
     if (isFolder) {

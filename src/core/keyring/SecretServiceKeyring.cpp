@@ -6,6 +6,8 @@
 
 #include "core/keyring/SecretServiceKeyring.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const SecretSchema* OstrelSchema() {
@@ -85,7 +87,9 @@ Keyring::Found SecretServiceKeyring::Find(const QString& server, const QString& 
 
 bool SecretServiceKeyring::Keep(const QString& server, const QString& user,
                                 const QString& password) {
-    const QString label = QStringLiteral("Ostrel password for %1 on %2").arg(user, server);
+    const QString label =
+        QCoreApplication::translate("SecretServiceKeyring", "Ostrel password for %1 on %2")
+            .arg(user, server);
     ErrorScope scope;
     const gboolean stored = secret_password_store_sync(
         OstrelSchema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),

@@ -1,5 +1,6 @@
 #include "core/localfiles/LocalTargetFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -64,7 +65,8 @@ QString NotRegularReason(mode_t mode) {
     const QString kind = QString::fromLatin1(KindOf(mode));
     return kind.startsWith(QLatin1String("not"))
                ? kind
-               : QStringLiteral("is %1, not a regular file").arg(kind);
+               : QCoreApplication::translate("LocalTargetFile", "is %1, not a regular file")
+                     .arg(kind);
 }
 
 // Whether the path and each of its names fit the system's limits (PATH_MAX, NAME_MAX).
@@ -155,7 +157,8 @@ void LocalTargetFile::SetWriteError(int code) {
 QString LocalTargetFile::ErrorText() const {
     QString text = QStringLiteral("%1: %2").arg(PathForMessage(path_), reason_);
     if (inPlace_) {
-        text += QStringLiteral(
+        text += QCoreApplication::translate(
+            "LocalTargetFile",
             " (its folder allows no temporary file, so it was written in place, not as a "
             "whole: the file may now be incomplete)");
     }
@@ -173,7 +176,8 @@ bool LocalTargetFile::ResolveTarget(QByteArray* finalPath) {
         struct stat info {};
         if (::lstat(path.constData(), &info) != 0) {
             if (errno == ENOENT && link > 0) {
-                return Fail(ENOENT, QStringLiteral("not writing through dangling link"));
+                return Fail(ENOENT, QCoreApplication::translate(
+                                        "LocalTargetFile", "not writing through dangling link"));
             }
             if (errno != ENOENT) {
                 return Fail(errno);

@@ -1,5 +1,7 @@
 #include "core/progress/ProgressText.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <iterator>
 
@@ -44,7 +46,8 @@ namespace {
 QString SpeedAndTimeLeft(qint64 bytesPerSecond, qint64 secondsLeft) {
     QString text = Speed(bytesPerSecond);
     if (secondsLeft >= 0) {
-        text += QStringLiteral(", ") + Duration(secondsLeft) + QStringLiteral(" left");
+        text += QStringLiteral(", ") +
+                QCoreApplication::translate("ProgressText", "%1 left").arg(Duration(secondsLeft));
     }
     return text;
 }
@@ -60,9 +63,10 @@ QString File(qint64 done, qint64 total, qint64 bytesPerSecond, qint64 secondsLef
 }
 
 QString Run(const RunTotals& totals) {
-    return QStringLiteral("Files %1 of %2, ").arg(totals.filesDone).arg(totals.filesQueued) +
-           Bytes(totals.bytesDone) + QStringLiteral(" of ") + Bytes(totals.bytesKnown) +
-           QStringLiteral(", ") + SpeedAndTimeLeft(totals.bytesPerSecond, totals.secondsLeft);
+    return QCoreApplication::translate("ProgressText", "Files %1 of %2, %3 of %4, %5")
+        .arg(QString::number(totals.filesDone), QString::number(totals.filesQueued),
+             Bytes(totals.bytesDone), Bytes(totals.bytesKnown),
+             SpeedAndTimeLeft(totals.bytesPerSecond, totals.secondsLeft));
 }
 
 }  // namespace ProgressText

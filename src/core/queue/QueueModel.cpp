@@ -1,5 +1,7 @@
 #include "core/queue/QueueModel.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 
@@ -7,9 +9,10 @@
 
 namespace {
 
-const QString kHeaders[QueueModel::ColumnCount] = {
-    QStringLiteral("Status"), QStringLiteral("Action"), QStringLiteral("Client File Name"),
-    QStringLiteral("Host File Name")};
+const char* const kHeaders[QueueModel::ColumnCount] = {
+    QT_TRANSLATE_NOOP("QueueModel", "Status"), QT_TRANSLATE_NOOP("QueueModel", "Action"),
+    QT_TRANSLATE_NOOP("QueueModel", "Client File Name"),
+    QT_TRANSLATE_NOOP("QueueModel", "Host File Name")};
 
 const QString& Field(const QueueItem& item, int column) {
     switch (column) {
@@ -373,7 +376,7 @@ QVariant QueueModel::headerData(int section, Qt::Orientation orientation, int ro
         return QVariant();
     }
     if (role == Qt::DisplayRole) {
-        return kHeaders[section];
+        return QCoreApplication::translate("QueueModel", kHeaders[section]);
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "core/session/SessionFile.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 namespace SessionFile {
@@ -116,14 +117,15 @@ Reader::Reader(QByteArray bytes, QHash<QString, QString> values)
 
 QString Reader::Refusal(const QByteArray& bytes) {
     if (bytes.size() > kMaxFileBytes) {
-        return QStringLiteral("The file is larger than %1 bytes").arg(kMaxFileBytes);
+        return QCoreApplication::translate("SessionFile", "The file is larger than %1 bytes")
+            .arg(kMaxFileBytes);
     }
     qsizetype lineStart = 0;
     int line = 1;
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i == bytes.size() || IsLineEnd(bytes[i])) {
             if (i - lineStart > kMaxLineBytes) {
-                return QStringLiteral("Line %1 is longer than %2 bytes")
+                return QCoreApplication::translate("SessionFile", "Line %1 is longer than %2 bytes")
                     .arg(line)
                     .arg(kMaxLineBytes);
             }
@@ -226,7 +228,8 @@ QString Reader::Expand(QString field) {
         const QString value = values_.value(placeholder.name);
         // Measured before the replacement is made, so an oversized field never exists.
         if (field.size() + count * (value.size() - placeholder.text.size()) > kMaxLineBytes) {
-            failure_ = QStringLiteral(
+            failure_ = QCoreApplication::translate(
+                           "SessionFile",
                            "Line %1 grows longer than %2 characters when its placeholders are "
                            "filled in")
                            .arg(line_)
@@ -305,7 +308,8 @@ Written Write(const Header& header, const std::vector<QueueItem>& rows) {
 QString LeftOutText(const Written& written) {
     QStringList reasons;
     if (written.rowsLeftOut > 0) {
-        reasons << QStringLiteral(
+        reasons << QCoreApplication::translate(
+                       "SessionFile",
                        "%1 queue row(s) were not saved: a session file cannot carry names that "
                        "hold \"|\" or a line break, nor local names with \".\", \"..\" or "
                        "\"//\".")
@@ -313,7 +317,8 @@ QString LeftOutText(const Written& written) {
     }
     if (!written.settingsLeftOut.empty()) {
         const QStringList names(written.settingsLeftOut.begin(), written.settingsLeftOut.end());
-        reasons << QStringLiteral(
+        reasons << QCoreApplication::translate(
+                       "SessionFile",
                        "%1 setting(s) were not saved (%2): their values hold \"|\" or a line "
                        "break, which a session file cannot carry.")
                        .arg(names.size())
@@ -326,7 +331,8 @@ QString LeftOutOnReadText(int rowsLeftOut) {
     if (rowsLeftOut <= 0) {
         return QString();
     }
-    return QStringLiteral(
+    return QCoreApplication::translate(
+               "SessionFile",
                "%1 queue row(s) were not read: their local names are not plain paths (they "
                "hold \".\", \"..\" or \"//\").")
         .arg(rowsLeftOut);

@@ -1,5 +1,6 @@
 #include "core/sftp/SftpConnection.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,12 +142,14 @@ SftpConnection::Impl::Impl(QString serverText_, QString userName_, QString passw
 
 bool SftpConnection::Impl::CheckName(const QString& path, HostError* error) const {
     if (HasLineBreakOrNul(path)) {
-        Report(error, Refusal(QStringLiteral(
+        Report(error, Refusal(QCoreApplication::translate(
+                          "SftpConnection",
                           "The name contains a line break or NUL character and was not sent.")));
         return false;
     }
     if (openReader != nullptr) {
-        Report(error, Refusal(QStringLiteral("A host file is still open for reading.")));
+        Report(error, Refusal(QCoreApplication::translate(
+                          "SftpConnection", "A host file is still open for reading.")));
         return false;
     }
     return true;
@@ -156,8 +159,10 @@ bool SftpConnection::Impl::StopIfCancelled(HostError* error) const {
     if (!session.CancelRequested()) {
         return false;
     }
-    Report(error, HostError{SSH_FATAL, QStringLiteral("The operation was cancelled."),
-                            HostErrorKind::Cancelled});
+    Report(error,
+           HostError{SSH_FATAL,
+                     QCoreApplication::translate("SftpConnection", "The operation was cancelled."),
+                     HostErrorKind::Cancelled});
     return true;
 }
 
@@ -168,14 +173,18 @@ bool SftpConnection::Impl::Login(HostError* error) {
         return false;
     }
     if (!endpoint.valid) {
-        Report(error, Refusal(QStringLiteral("\"%1\" is not a server Ostrel can connect to: use "
-                                             "sftp://host or sftp://host:port.")
+        Report(error, Refusal(QCoreApplication::translate(
+                                  "SftpConnection",
+                                  "\"%1\" is not a server Ostrel can connect to: use "
+                                  "sftp://host or sftp://host:port.")
                                   .arg(serverText.left(200).simplified())));
         return false;
     }
     if (HasLineBreakOrNul(userName) || userName.isEmpty()) {
-        Report(error, Refusal(QStringLiteral("An SFTP login needs a user name without line "
-                                             "breaks or NUL characters; nothing was sent.")));
+        Report(error,
+               Refusal(QCoreApplication::translate("SftpConnection",
+                                                   "An SFTP login needs a user name without line "
+                                                   "breaks or NUL characters; nothing was sent.")));
         return false;
     }
     Say(LogLine::Kind::Info, QStringLiteral("Connecting to %1 port %2").arg(endpoint.host).arg(endpoint.port));
@@ -188,17 +197,20 @@ bool SftpConnection::Impl::Login(HostError* error) {
     const SftpOperation operation(session);
     char* folder = sftp_canonicalize_path(session.Sftp(), ".");
     if (folder == nullptr) {
-        Report(error, session.Failure(QStringLiteral("The server named no login folder")));
+        Report(error, session.Failure(QCoreApplication::translate(
+                          "SftpConnection", "The server named no login folder")));
         return false;
     }
     loginFolder = DecodeHostName(QByteArrayView(folder, static_cast<qsizetype>(std::strlen(folder))));
     ssh_string_free_char(folder);
     if (HasControlCharacter(loginFolder)) {
         session.Close();
-        Report(error, HostError{SSH_REQUEST_DENIED,
-                                QStringLiteral("The server named a login folder with control "
-                                               "characters; the connection was closed."),
-                                HostErrorKind::Refused});
+        Report(error,
+               HostError{SSH_REQUEST_DENIED,
+                         QCoreApplication::translate("SftpConnection",
+                                                     "The server named a login folder with control "
+                                                     "characters; the connection was closed."),
+                         HostErrorKind::Refused});
         return false;
     }
     loggedIn = true;
@@ -367,18 +379,23 @@ bool SftpConnection::GetFile(const QString& remotePath, const QString& localPath
             }
             sftp_file remote = sftp_open(session.Sftp(), path.constData(), O_RDONLY, 0);
             if (remote == nullptr) {
-                *failure = session.Failure(QStringLiteral("Cannot open %1").arg(shown));
+                *failure = session.Failure(
+                    QCoreApplication::translate("SftpConnection", "Cannot open %1").arg(shown));
                 return false;
             }
             AttributesHolder attributes;
             attributes.attributes = sftp_fstat(remote);
             if (attributes.attributes == nullptr ||
                 attributes.attributes->type == SSH_FILEXFER_TYPE_DIRECTORY) {
-                *failure = attributes.attributes == nullptr
-                               ? session.Failure(QStringLiteral("Cannot read %1").arg(shown))
-                               : HostError{SSH_FX_FAILURE,
-                                           QStringLiteral("%1 is a folder.").arg(shown),
-                                           HostErrorKind::ServerReply};
+                *failure =
+                    attributes.attributes == nullptr
+                        ? session.Failure(
+                              QCoreApplication::translate("SftpConnection", "Cannot read %1")
+                                  .arg(shown))
+                        : HostError{SSH_FX_FAILURE,
+                                    QCoreApplication::translate("SftpConnection", "%1 is a folder.")
+                                        .arg(shown),
+                                    HostErrorKind::ServerReply};
                 if (session.IsOpen()) {
                     sftp_close(remote);
                 }
@@ -411,13 +428,15 @@ bool SftpConnection::GetFile(const QString& remotePath, const QString& localPath
                 sftp_close(remote);
             }
             if (moved && announced >= 0 && received < announced) {
-                *failure = HostError{SSH_FX_EOF,
-                                     QStringLiteral("%1 had %2 bytes when the download began but "
-                                                    "ended after %3; the download was not kept.")
-                                         .arg(shown)
-                                         .arg(announced)
-                                         .arg(received),
-                                     HostErrorKind::Transport};
+                *failure = HostError{
+                    SSH_FX_EOF,
+                    QCoreApplication::translate("SftpConnection",
+                                                "%1 had %2 bytes when the download began but "
+                                                "ended after %3; the download was not kept.")
+                        .arg(shown)
+                        .arg(announced)
+                        .arg(received),
+                    HostErrorKind::Transport};
                 return false;
             }
             return moved;
@@ -454,7 +473,8 @@ bool SftpConnection::PutFile(const QString& localPath, const QString& remotePath
             sftp_file remote = sftp_open(session.Sftp(), path.constData(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (remote == nullptr) {
-                *failure = session.Failure(QStringLiteral("Cannot write %1").arg(shown));
+                *failure = session.Failure(
+                    QCoreApplication::translate("SftpConnection", "Cannot write %1").arg(shown));
                 return false;
             }
             qint64 sent = 0;
@@ -481,7 +501,8 @@ bool SftpConnection::PutFile(const QString& localPath, const QString& remotePath
             }
             // The server may report a failed write only when the file is closed.
             if (sftp_close(remote) != SSH_OK && moved) {
-                *failure = session.Failure(QStringLiteral("Cannot finish %1").arg(shown));
+                *failure = session.Failure(
+                    QCoreApplication::translate("SftpConnection", "Cannot finish %1").arg(shown));
                 return false;
             }
             return moved;
@@ -503,7 +524,9 @@ std::unique_ptr<HostTextReader> SftpConnection::OpenTextFile(const QString& remo
         [&](HostError* failure) {
             sftp_file remote = sftp_open(session.Sftp(), path.constData(), O_RDONLY, 0);
             if (remote == nullptr) {
-                *failure = session.Failure(QStringLiteral("Cannot open %1").arg(remotePath.left(200)));
+                *failure =
+                    session.Failure(QCoreApplication::translate("SftpConnection", "Cannot open %1")
+                                        .arg(remotePath.left(200)));
                 return false;
             }
             AttributesHolder attributes;
@@ -562,17 +585,21 @@ bool SftpConnection::FileInfo(const QString& remotePath, HostFileInfo* info, Hos
 
 bool SftpConnection::Remove(const QString& remotePath, HostError* error) {
     return impl_->Simple(QStringLiteral("REMOVE ") + remotePath, remotePath,
-                         QStringLiteral("Cannot delete %1"), sftp_unlink, error);
+                         QCoreApplication::translate("SftpConnection", "Cannot delete %1"),
+                         sftp_unlink, error);
 }
 
 bool SftpConnection::RemoveDirectory(const QString& remotePath, HostError* error) {
-    return impl_->Simple(QStringLiteral("RMDIR ") + remotePath, remotePath,
-                         QStringLiteral("Cannot remove the folder %1"), sftp_rmdir, error);
+    return impl_->Simple(
+        QStringLiteral("RMDIR ") + remotePath, remotePath,
+        QCoreApplication::translate("SftpConnection", "Cannot remove the folder %1"), sftp_rmdir,
+        error);
 }
 
 bool SftpConnection::CreateDirectory(const QString& remotePath, HostError* error) {
     return impl_->Simple(
-        QStringLiteral("MKDIR ") + remotePath, remotePath, QStringLiteral("Cannot create the folder %1"),
+        QStringLiteral("MKDIR ") + remotePath, remotePath,
+        QCoreApplication::translate("SftpConnection", "Cannot create the folder %1"),
         [](sftp_session sftp, const char* path) { return sftp_mkdir(sftp, path, 0755); }, error);
 }
 
@@ -582,7 +609,8 @@ bool SftpConnection::Rename(const QString& fromPath, const QString& toPath, Host
     }
     const QByteArray target = WirePath(toPath);
     return impl_->Simple(
-        QStringLiteral("RENAME %1 %2").arg(fromPath, toPath), fromPath, QStringLiteral("Cannot rename %1"),
+        QStringLiteral("RENAME %1 %2").arg(fromPath, toPath), fromPath,
+        QCoreApplication::translate("SftpConnection", "Cannot rename %1"),
         [&](sftp_session sftp, const char* path) {
             return sftp_rename(sftp, path, target.constData());
         },
@@ -600,8 +628,9 @@ bool SftpConnection::List(const QString& remotePath, HostListing* entries, HostE
     SftpSession& session = impl_->session;
     const Options& options = impl_->options;
     const QByteArray path = WirePath(folder);
-    const QString shown = folder.isEmpty() ? QStringLiteral("the login folder")
-                                           : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
+    const QString shown = folder.isEmpty()
+                              ? QCoreApplication::translate("SftpConnection", "the login folder")
+                              : QLatin1Char('"') + folder.left(200) + QLatin1Char('"');
     HostListing listing;
     const bool ok = impl_->Run(
         QStringLiteral("OPENDIR ") + (folder.isEmpty() ? QStringLiteral(".") : folder),
@@ -609,7 +638,8 @@ bool SftpConnection::List(const QString& remotePath, HostListing* entries, HostE
             listing.clear();
             sftp_dir dir = sftp_opendir(session.Sftp(), path.constData());
             if (dir == nullptr) {
-                *failure = session.Failure(QStringLiteral("Cannot list %1").arg(shown));
+                *failure = session.Failure(
+                    QCoreApplication::translate("SftpConnection", "Cannot list %1").arg(shown));
                 return false;
             }
             qint64 count = 0;
@@ -660,19 +690,24 @@ bool SftpConnection::List(const QString& remotePath, HostListing* entries, HostE
             }
             const bool complete = bounded && sftp_dir_eof(dir) != 0;
             if (!bounded) {
-                *failure = HostError{
-                    SSH_FX_FAILURE,
-                    count > options.listingEntryLimit
-                        ? QStringLiteral("The listing of %1 has more than %2 entries; it was "
-                                         "stopped.")
-                              .arg(shown)
-                              .arg(options.listingEntryLimit)
-                        : QStringLiteral("The listing of %1 is larger than %2 MiB; it was stopped.")
-                              .arg(shown)
-                              .arg(options.listingByteLimit / (1024 * 1024)),
-                    HostErrorKind::Transport};
+                *failure =
+                    HostError{SSH_FX_FAILURE,
+                              count > options.listingEntryLimit
+                                  ? QCoreApplication::translate(
+                                        "SftpConnection",
+                                        "The listing of %1 has more than %2 entries; it was "
+                                        "stopped.")
+                                        .arg(shown)
+                                        .arg(options.listingEntryLimit)
+                                  : QCoreApplication::translate(
+                                        "SftpConnection",
+                                        "The listing of %1 is larger than %2 MiB; it was stopped.")
+                                        .arg(shown)
+                                        .arg(options.listingByteLimit / (1024 * 1024)),
+                              HostErrorKind::Transport};
             } else if (!complete) {
-                *failure = session.Failure(QStringLiteral("Cannot list %1").arg(shown));
+                *failure = session.Failure(
+                    QCoreApplication::translate("SftpConnection", "Cannot list %1").arg(shown));
             }
             if (session.IsOpen()) {
                 sftp_closedir(dir);

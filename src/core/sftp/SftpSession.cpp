@@ -1,5 +1,6 @@
 #include "core/sftp/SftpSession.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <libssh/libssh.h>
@@ -27,23 +28,26 @@ constexpr int kConnectSliceMs = 100;
 QString StatusText(int status) {
     switch (status) {
         case SSH_FX_EOF:
-            return QStringLiteral("End of file.");
+            return QCoreApplication::translate("SftpSession", "End of file.");
         case SSH_FX_NO_SUCH_FILE:
-            return QStringLiteral("No such file or directory.");
+            return QCoreApplication::translate("SftpSession", "No such file or directory.");
         case SSH_FX_PERMISSION_DENIED:
-            return QStringLiteral("Permission denied.");
+            return QCoreApplication::translate("SftpSession", "Permission denied.");
         case SSH_FX_FAILURE:
-            return QStringLiteral("The server could not do it.");
+            return QCoreApplication::translate("SftpSession", "The server could not do it.");
         case SSH_FX_BAD_MESSAGE:
-            return QStringLiteral("The server did not understand the request.");
+            return QCoreApplication::translate("SftpSession",
+                                               "The server did not understand the request.");
         case SSH_FX_OP_UNSUPPORTED:
-            return QStringLiteral("The server does not support this operation.");
+            return QCoreApplication::translate("SftpSession",
+                                               "The server does not support this operation.");
         case SSH_FX_FILE_ALREADY_EXISTS:
-            return QStringLiteral("The file already exists.");
+            return QCoreApplication::translate("SftpSession", "The file already exists.");
         case SSH_FX_WRITE_PROTECT:
-            return QStringLiteral("The server's disk is write-protected.");
+            return QCoreApplication::translate("SftpSession",
+                                               "The server's disk is write-protected.");
         default:
-            return QStringLiteral("The server refused it.");
+            return QCoreApplication::translate("SftpSession", "The server refused it.");
     }
 }
 
@@ -130,13 +134,15 @@ void SftpSession::Close() {
 HostError SftpSession::Failure(const QString& what) {
     if (cancelled_) {
         Close();
-        return HostError{SSH_FATAL, QStringLiteral("The operation was cancelled."),
+        return HostError{SSH_FATAL,
+                         QCoreApplication::translate("SftpSession", "The operation was cancelled."),
                          HostErrorKind::Cancelled};
     }
     if (stalled_) {
         Close();
         return HostError{SSH_FATAL,
-                         QStringLiteral("%1: the server did not answer for %2 seconds.")
+                         QCoreApplication::translate(
+                             "SftpSession", "%1: the server did not answer for %2 seconds.")
                              .arg(what)
                              .arg(settings_.stallTimeoutSeconds),
                          HostErrorKind::Stalled};
@@ -150,7 +156,7 @@ HostError SftpSession::Failure(const QString& what) {
     }
     QString reason = ssh_ != nullptr ? QString::fromUtf8(ssh_get_error(ssh_)) : QString();
     if (reason.isEmpty()) {
-        reason = QStringLiteral("the connection was lost");
+        reason = QCoreApplication::translate("SftpSession", "the connection was lost");
     }
     Close();
     return HostError{kSessionFailure, what + QStringLiteral(": ") + reason,
@@ -168,10 +174,11 @@ bool SftpSession::ConnectSocket(HostError* error) {
     const QByteArray port = QByteArray::number(settings_.port);
     const int resolved = ::getaddrinfo(host.constData(), port.constData(), &hints, &addresses);
     if (resolved != 0) {
-        *error = HostError{resolved,
-                           QStringLiteral("Cannot find the server %1: %2")
-                               .arg(settings_.host.left(200), QString::fromUtf8(gai_strerror(resolved))),
-                           HostErrorKind::Transport};
+        *error =
+            HostError{resolved,
+                      QCoreApplication::translate("SftpSession", "Cannot find the server %1: %2")
+                          .arg(settings_.host.left(200), QString::fromUtf8(gai_strerror(resolved))),
+                      HostErrorKind::Transport};
         return false;
     }
     int lastErrno = ETIMEDOUT;
@@ -217,19 +224,21 @@ bool SftpSession::ConnectSocket(HostError* error) {
         *error = Failure(QString());
         return false;
     }
-    *error = HostError{lastErrno,
-                       QStringLiteral("Cannot connect to %1 port %2: %3")
-                           .arg(settings_.host.left(200))
-                           .arg(settings_.port)
-                           .arg(QString::fromLocal8Bit(std::strerror(lastErrno))),
-                       HostErrorKind::Transport};
+    *error =
+        HostError{lastErrno,
+                  QCoreApplication::translate("SftpSession", "Cannot connect to %1 port %2: %3")
+                      .arg(settings_.host.left(200))
+                      .arg(settings_.port)
+                      .arg(QString::fromLocal8Bit(std::strerror(lastErrno))),
+                  HostErrorKind::Transport};
     return false;
 }
 
 bool SftpSession::CheckHostKey(HostError* error) {
     ssh_key key = nullptr;
     if (ssh_get_server_publickey(ssh_, &key) != SSH_OK) {
-        *error = Failure(QStringLiteral("The server showed no host key"));
+        *error =
+            Failure(QCoreApplication::translate("SftpSession", "The server showed no host key"));
         return false;
     }
     SshHostKey description;
@@ -252,17 +261,21 @@ bool SftpSession::CheckHostKey(HostError* error) {
     }
     Close();
     if (cancelled_) {
-        *error = HostError{SSH_FATAL, QStringLiteral("The operation was cancelled."),
-                           HostErrorKind::Cancelled};
+        *error = HostError{
+            SSH_FATAL, QCoreApplication::translate("SftpSession", "The operation was cancelled."),
+            HostErrorKind::Cancelled};
         return false;
     }
-    *error = HostError{SSH_REQUEST_DENIED,
-                       known.state == KnownHostState::Revoked
-                           ? QStringLiteral("The server's host key is marked as revoked; the "
-                                            "login was not sent.")
-                           : QStringLiteral("The server's host key was not trusted, so the "
-                                            "login was not sent."),
-                       HostErrorKind::Transport};
+    *error = HostError{
+        SSH_REQUEST_DENIED,
+        known.state == KnownHostState::Revoked
+            ? QCoreApplication::translate("SftpSession",
+                                          "The server's host key is marked as revoked; the "
+                                          "login was not sent.")
+            : QCoreApplication::translate("SftpSession",
+                                          "The server's host key was not trusted, so the "
+                                          "login was not sent."),
+        HostErrorKind::Transport};
     return false;
 }
 
@@ -282,7 +295,9 @@ bool SftpSession::Open(HostError* error) {
         const std::lock_guard lock(socketMutex_);
         ::close(socket_);
         socket_ = -1;
-        *error = HostError{kSessionFailure, QStringLiteral("Out of memory."), HostErrorKind::Transport};
+        *error =
+            HostError{kSessionFailure, QCoreApplication::translate("SftpSession", "Out of memory."),
+                      HostErrorKind::Transport};
         return false;
     }
     const QByteArray host = settings_.host.toUtf8();
@@ -310,7 +325,9 @@ bool SftpSession::Open(HostError* error) {
         ssh_options_set(ssh_, SSH_OPTIONS_IDENTITY_AGENT, agent.constData());
     }
     if (ssh_connect(ssh_) != SSH_OK) {
-        *error = Failure(QStringLiteral("The SSH connection to %1 failed").arg(settings_.host.left(200)));
+        *error =
+            Failure(QCoreApplication::translate("SftpSession", "The SSH connection to %1 failed")
+                        .arg(settings_.host.left(200)));
         return false;
     }
     Progress();
@@ -330,7 +347,7 @@ bool SftpSession::Open(HostError* error) {
     }
     if (!Authenticate(ssh_, credentials, &refused)) {
         if (cancelled_ || stalled_) {
-            *error = Failure(QStringLiteral("The login failed"));
+            *error = Failure(QCoreApplication::translate("SftpSession", "The login failed"));
         } else {
             Close();
             *error = HostError{SSH_REQUEST_DENIED, refused, HostErrorKind::Transport};
@@ -340,13 +357,15 @@ bool SftpSession::Open(HostError* error) {
     Progress();
     sftp_ = sftp_new(ssh_);
     if (sftp_ == nullptr) {
-        *error = Failure(QStringLiteral("The server refused the SFTP channel"));
+        *error = Failure(
+            QCoreApplication::translate("SftpSession", "The server refused the SFTP channel"));
         return false;
     }
     if (sftp_init(sftp_) != SSH_OK) {
         sftp_free(sftp_);
         sftp_ = nullptr;
-        *error = Failure(QStringLiteral("The server refused the SFTP subsystem"));
+        *error = Failure(
+            QCoreApplication::translate("SftpSession", "The server refused the SFTP subsystem"));
         return false;
     }
     return true;

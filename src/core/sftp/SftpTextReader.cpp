@@ -1,5 +1,7 @@
 #include "core/sftp/SftpTextReader.h"
 
+#include <QCoreApplication>
+
 #include <libssh/sftp.h>
 
 #include <cstring>
@@ -26,8 +28,10 @@ qint64 SftpTextReader::Read(char* buffer, qint64 maxBytes, HostError* error) {
     }
     if (session_ == nullptr && !over_) {
         failed_ = true;
-        error_ = HostError{SSH_FX_CONNECTION_LOST, QStringLiteral("The connection was closed."),
-                           HostErrorKind::Transport};
+        error_ =
+            HostError{SSH_FX_CONNECTION_LOST,
+                      QCoreApplication::translate("SftpTextReader", "The connection was closed."),
+                      HostErrorKind::Transport};
         *error = error_;
         return -1;
     }

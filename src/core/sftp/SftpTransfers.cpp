@@ -1,6 +1,7 @@
 #include "core/sftp/SftpTransfers.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -75,7 +76,8 @@ bool ReadAhead::Drain() {
 qint64 ReadAhead::Next(char* buffer, HostError* error) {
     for (;;) {
         if (!Fill()) {
-            *error = session_.Failure(QStringLiteral("The download failed"));
+            *error = session_.Failure(
+                QCoreApplication::translate("SftpTransfers", "The download failed"));
             return -1;
         }
         if (inFlight_.empty()) {
@@ -87,7 +89,8 @@ qint64 ReadAhead::Next(char* buffer, HostError* error) {
         const int count =
             sftp_async_read(file_, buffer, request.length, static_cast<uint32_t>(request.id));
         if (count < 0) {
-            *error = session_.Failure(QStringLiteral("The download failed"));
+            *error = session_.Failure(
+                QCoreApplication::translate("SftpTransfers", "The download failed"));
             Drain();
             return -1;
         }
@@ -96,7 +99,8 @@ qint64 ReadAhead::Next(char* buffer, HostError* error) {
             // SSH_FX_EOF: the file ends at this request's offset.
             atEnd_ = true;
             if (!Drain()) {
-                *error = session_.Failure(QStringLiteral("The download failed"));
+                *error = session_.Failure(
+                    QCoreApplication::translate("SftpTransfers", "The download failed"));
                 return -1;
             }
             return 0;
@@ -109,7 +113,8 @@ qint64 ReadAhead::Next(char* buffer, HostError* error) {
             // The requests behind this one asked for later bytes: start again right after
             // what arrived.
             if (!Drain()) {
-                *error = session_.Failure(QStringLiteral("The download failed"));
+                *error = session_.Failure(
+                    QCoreApplication::translate("SftpTransfers", "The download failed"));
                 return -1;
             }
             nextOffset_ = reached;
@@ -274,7 +279,8 @@ bool Upload(SftpSession& session, sftp_file file,
             break;
         }
         if (!writer.Send(buffer.data(), static_cast<quint32>(count), offset)) {
-            *error = session.Failure(QStringLiteral("The upload failed"));
+            *error =
+                session.Failure(QCoreApplication::translate("SftpTransfers", "The upload failed"));
             return false;
         }
         offset += static_cast<quint64>(count);
@@ -286,12 +292,13 @@ bool Upload(SftpSession& session, sftp_file file,
     if (writer.TransportFailed()) {
         file->sftp->errnum = SSH_FX_OK;
         session.Close();  // the channel's place in the stream is lost
-        *error = session.Failure(QStringLiteral("The upload failed"));
+        *error = session.Failure(QCoreApplication::translate("SftpTransfers", "The upload failed"));
         return false;
     }
     if (refused || writer.Status() != SSH_FX_OK) {
         file->sftp->errnum = writer.Status();
-        *error = session.Failure(QStringLiteral("The server refused the upload"));
+        *error = session.Failure(
+            QCoreApplication::translate("SftpTransfers", "The server refused the upload"));
         return false;
     }
     return !sourceFailed;  // the source filled error

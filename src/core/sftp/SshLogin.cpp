@@ -1,5 +1,6 @@
 #include "core/sftp/SshLogin.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 
@@ -119,8 +120,9 @@ bool Authenticate(ssh_session session, const SshCredentials& credentials, QStrin
         return true;
     }
     if (result == SSH_AUTH_ERROR) {
-        *failure = QStringLiteral("The connection failed during the login: %1")
-                       .arg(QString::fromUtf8(ssh_get_error(session)));
+        *failure =
+            QCoreApplication::translate("SshLogin", "The connection failed during the login: %1")
+                .arg(QString::fromUtf8(ssh_get_error(session)));
         return false;
     }
     QStringList tried;
@@ -128,16 +130,19 @@ bool Authenticate(ssh_session session, const SshCredentials& credentials, QStrin
         tried << QStringLiteral("keys");
     }
     if (interactiveTried || passwordTried) {
-        tried << QStringLiteral("the password");
+        tried << QCoreApplication::translate("SshLogin", "the password");
     }
-    *failure = tried.isEmpty()
-                   ? QStringLiteral("The server offers no login method Ostrel can use "
-                                    "(public key or password).")
-                   : QStringLiteral("The server refused the login (tried: %1).")
-                         .arg(tried.join(QStringLiteral(", ")));
+    *failure =
+        tried.isEmpty()
+            ? QCoreApplication::translate("SshLogin",
+                                          "The server offers no login method Ostrel can use "
+                                          "(public key or password).")
+            : QCoreApplication::translate("SshLogin", "The server refused the login (tried: %1).")
+                  .arg(tried.join(QStringLiteral(", ")));
     return false;
 }
 
 QString PassphraseQuestion(const QString& keyFile) {
-    return QStringLiteral("Enter the passphrase for the key %1:").arg(keyFile);
+    return QCoreApplication::translate("SshLogin", "Enter the passphrase for the key %1:")
+        .arg(keyFile);
 }

@@ -27,16 +27,20 @@ CommandLine Refused(const QString& text) {
 CommandLine SessionFileLine(const QString& argument) {
     const QFileInfo file(argument);
     if (!file.exists()) {
-        return Refused(Tr("%1: no such file; give an ftp://, ftps://, ftpes:// or sftp:// "
-                          "address or a session file (.xfr).")
-                           .arg(argument));
+        return Refused(
+            Tr(QT_TRANSLATE_NOOP("CommandLine",
+                                 "%1: no such file; give an ftp://, ftps://, ftpes:// or sftp:// "
+                                 "address or a session file (.xfr)."))
+                .arg(argument));
     }
     QByteArray bytes;
     SessionFileIo::FileError error;
     switch (SessionFileIo::ReadWholeFile(file.absoluteFilePath(), SessionFile::kMaxFileBytes,
                                          &bytes, &error)) {
         case SessionFileIo::ReadResult::CannotOpen:
-            return Refused(Tr("%1: cannot be opened as a session file.").arg(argument));
+            return Refused(
+                Tr(QT_TRANSLATE_NOOP("CommandLine", "%1: cannot be opened as a session file."))
+                    .arg(argument));
         case SessionFileIo::ReadResult::Failed:
             return Refused(QStringLiteral("%1: %2").arg(argument, error.text));
         case SessionFileIo::ReadResult::Ok:
@@ -64,8 +68,9 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         if (!unknown.isEmpty()) {
             const QString dashes =
                 unknown.constFirst().size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
-            return Refused(Tr("unknown option %1; see ostrel --help.")
-                               .arg(dashes + unknown.constFirst()));
+            return Refused(
+                Tr(QT_TRANSLATE_NOOP("CommandLine", "unknown option %1; see ostrel --help."))
+                    .arg(dashes + unknown.constFirst()));
         }
         return Refused(parser.errorText());
     }
@@ -84,8 +89,10 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
         return CommandLine();
     }
     if (positional.size() > 1) {
-        return Refused(Tr("give one address or one session file, not %1 arguments.")
-                           .arg(positional.size()));
+        return Refused(
+            Tr(QT_TRANSLATE_NOOP("CommandLine",
+                                 "give one address or one session file, not %1 arguments."))
+                .arg(positional.size()));
     }
     const QString argument = positional.constFirst();
     if (!LooksLikeUrl(argument)) {
@@ -110,22 +117,24 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
 }
 
 QString HelpText() {
-    return Tr("Usage: ostrel [URL | FILE.xfr]\n"
-              "       ostrel --help | --version\n"
-              "\n"
-              "Ostrel is an FTP client: the computer's folders and the server's side by "
-              "side.\n"
-              "\n"
-              "  URL       ftp://, ftps://, ftpes:// or sftp:// [user[:password]@]host[:port][/path]\n"
-              "            connects to that server and opens the folder of the path;\n"
-              "            a password given here is used for this run only\n"
-              "  FILE.xfr  opens that session file\n"
-              "\n"
-              "  -h, --help     shows this help\n"
-              "  -v, --version  shows Ostrel's version\n"
-              "\n"
-              "An argument Ostrel cannot use ends it with exit status 2.\n"
-              "More in the manual page: man ostrel\n");
+    return Tr(QT_TRANSLATE_NOOP(
+        "CommandLine",
+        "Usage: ostrel [URL | FILE.xfr]\n"
+        "       ostrel --help | --version\n"
+        "\n"
+        "Ostrel is an FTP client: the computer's folders and the server's side by "
+        "side.\n"
+        "\n"
+        "  URL       ftp://, ftps://, ftpes:// or sftp:// [user[:password]@]host[:port][/path]\n"
+        "            connects to that server and opens the folder of the path;\n"
+        "            a password given here is used for this run only\n"
+        "  FILE.xfr  opens that session file\n"
+        "\n"
+        "  -h, --help     shows this help\n"
+        "  -v, --version  shows Ostrel's version\n"
+        "\n"
+        "An argument Ostrel cannot use ends it with exit status 2.\n"
+        "More in the manual page: man ostrel\n"));
 }
 
 QString VersionText() {

@@ -82,16 +82,17 @@ bool LooksLikeUrl(const QString& text) {
 std::optional<StartUrl> ParseStartUrl(const QString& text, QString* why) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || !LooksLikeUrl(text)) {
-        *why = Tr("It is not a valid address.");
+        *why = Tr(QT_TRANSLATE_NOOP("StartUrl", "It is not a valid address."));
         return std::nullopt;
     }
     const QString scheme = url.scheme().toLower();
     if (!kSchemes.contains(scheme)) {
-        *why = Tr("Ostrel opens ftp://, ftps://, ftpes:// and sftp:// addresses only.");
+        *why = Tr(QT_TRANSLATE_NOOP(
+            "StartUrl", "Ostrel opens ftp://, ftps://, ftpes:// and sftp:// addresses only."));
         return std::nullopt;
     }
     if (url.host().isEmpty()) {
-        *why = Tr("The address names no server.");
+        *why = Tr(QT_TRANSLATE_NOOP("StartUrl", "The address names no server."));
         return std::nullopt;
     }
 
@@ -108,7 +109,7 @@ std::optional<StartUrl> ParseStartUrl(const QString& text, QString* why) {
         control = control || HasControlCharacter(folder);
     }
     if (control) {
-        *why = Tr("The address holds a control character.");
+        *why = Tr(QT_TRANSLATE_NOOP("StartUrl", "The address holds a control character."));
         return std::nullopt;
     }
 
@@ -123,7 +124,8 @@ std::optional<StartUrl> ParseStartUrl(const QString& text, QString* why) {
     const bool valid = sftp ? ParseSftpServerText(start.serverText).valid
                             : ParseServerText(start.serverText).valid;
     if (!valid) {
-        *why = Tr("The address names no server Ostrel can connect to.");
+        *why =
+            Tr(QT_TRANSLATE_NOOP("StartUrl", "The address names no server Ostrel can connect to."));
         return std::nullopt;
     }
     return start;

@@ -7,7 +7,7 @@
 // path is the texts from below the root down to it, joined as they are.
 
 // The client tree's root stands for the computer, not for a folder: its text is no path.
-inline constexpr char kClientRootText[] = "My Computer";
+inline constexpr char kClientRootText[] = QT_TRANSLATE_NOOP("ClientTree", "My Computer");
 
 // Image indexes of the shared image list that the trees use.
 inline constexpr int kImageComputer = 0;

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -276,7 +277,8 @@ int ReadHostFile(FtpWorkerContext& context, WorkerServices& services) {
         return 1;
     }
     const QString tooLarge =
-        FileOperationFailedText(QStringLiteral("Open"), EFBIG, QStringLiteral("File too large"));
+        FileOperationFailedText(QStringLiteral("Open"), EFBIG,
+                                QCoreApplication::translate("FileTransfer", "File too large"));
     if (reader->Length() > kMaxEditorFileBytes) {
         services.messenger.Warn(tooLarge);
         reader->Close();

@@ -1,5 +1,7 @@
 #include "core/worker/FtpWorker.h"
 
+#include <QCoreApplication>
+
 #include "core/settings/Ids.h"
 #include "core/worker/WorkerHandlers.h"
 #include "core/worker/WorkerSink.h"
@@ -147,8 +149,9 @@ void FtpWorker::RunOperation() {
             // The operation does not run; its row must not stay in its running state.
             if (MarksQueueRow(operation)) {
                 MarkQueueRow(context_, sink_, false,
-                             context_.cancelRequested ? QStringLiteral("Canceled")
-                                                      : QStringLiteral("The login failed"));
+                             context_.cancelRequested
+                                 ? QCoreApplication::translate("FtpWorker", "Canceled")
+                                 : QCoreApplication::translate("FtpWorker", "The login failed"));
             }
             return;
         }

@@ -1,5 +1,7 @@
 #include "core/worker/FtpWorkerContext.h"
 
+#include <QCoreApplication>
+
 #include "core/connect/HostConnectionFactory.h"
 #include "core/settings/MessageTexts.h"
 #include "core/settings/Messenger.h"
@@ -8,7 +10,8 @@
 #include "core/worker/LoginGate.h"
 
 QString StatusUpdateText(const HostError& error) {
-    return QStringLiteral("Status Update:\r\n\r\nCode:  %1\r\n\r\n%2")
+    return QCoreApplication::translate("FtpWorkerContext",
+                                       "Status Update:\r\n\r\nCode:  %1\r\n\r\n%2")
         .arg(error.code)
         .arg(error.text.left(kMessageTextLimit));
 }
@@ -54,8 +57,9 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
         CloseAll(context);
     } else if (error.code == 0) {
         messenger.Warn(
-            QStringLiteral("Connection failed without returning an error code.\r\n\r\n"
-                           "FTP Connection object is NULL."));
+            QCoreApplication::translate("FtpWorkerContext",
+                                        "Connection failed without returning an error code.\r\n\r\n"
+                                        "FTP Connection object is NULL."));
         CloseAll(context);
     } else {
         messenger.Warn(StatusUpdateText(error));

@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include "core/settings/Messenger.h"
 #include "core/worker/FtpWorkerContext.h"
 #include "core/worker/WorkerHandlers.h"
@@ -101,7 +103,8 @@ void SearchHost(FtpWorkerContext& context, WorkerServices& services) {
                 } else if (!context.cancelRequested) {
                     // Otherwise the folder would only look empty.
                     sink.ShowStatus(context.targetId,
-                                    QStringLiteral("The folder %1 could not be listed: %2")
+                                    QCoreApplication::translate(
+                                        "HostSearch", "The folder %1 could not be listed: %2")
                                         .arg(context.hostItemPath.left(200), error.text));
                 }
             }

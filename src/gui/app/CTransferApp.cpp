@@ -1,5 +1,7 @@
 #include "gui/app/CTransferApp.h"
 
+#include <QCoreApplication>
+
 #include <curl/curl.h>
 
 #include "core/session/RecoveryFile.h"
@@ -35,14 +37,17 @@ bool CTransferApp::InitInstance() {
     // file that exists but cannot be read is said once: the defaults the user then sees
     // are not what they chose, and nothing they change will be kept.
     if (const QString failure = store_.ReadFailure(); !failure.isEmpty()) {
-        messenger_.Warn(QStringLiteral("The settings file could not be read:\r\n\r\n%1\r\n\r\n%2"
-                                       "\r\n\r\nOstrel uses its default settings and leaves "
-                                       "that file as it is.")
+        messenger_.Warn(QCoreApplication::translate(
+                            "CTransferApp",
+                            "The settings file could not be read:\r\n\r\n%1\r\n\r\n%2"
+                            "\r\n\r\nOstrel uses its default settings and leaves that file as "
+                            "it is.")
                             .arg(store_.FilePath(), failure));
     }
     // 3. Sockets.
     if (!socketStartup_()) {
-        messenger_.Warn(QStringLiteral("Windows sockets initialization failed."));
+        messenger_.Warn(
+            QCoreApplication::translate("CTransferApp", "Windows sockets initialization failed."));
         return false;
     }
     socketsStarted_ = true;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -15,21 +16,32 @@ struct Name {
 };
 
 const Name kButtonNames[] = {
-    {Ids::kOpenSession, "Open Session"},       {Ids::kCloseSession, "Close Session"},
-    {Ids::kNewSession, "New Session"},         {Ids::kEditSession, "Edit Session"},
-    {Ids::kSaveSession, "Save Session"},       {Ids::kClientOpen, "Open Local File"},
-    {Ids::kClientRename, "Rename Local File"}, {Ids::kClientDelete, "Delete Local File"},
-    {Ids::kClientQueue, "Queue Local Items"},  {Ids::kClientTransfer, "Transfer Queue"},
-    {Ids::kHostOpen, "Open Remote File"},      {Ids::kHostRename, "Rename Remote File"},
-    {Ids::kHostDelete, "Delete Remote File"},  {Ids::kHostQueue, "Queue Remote Items"},
-    {Ids::kHostTransfer, "Transfer Queue"},    {Ids::kQueueSelectAll, "Select All"},
-    {Ids::kQueueClear, "Clear Queue"},
+    {Ids::kOpenSession, QT_TRANSLATE_NOOP("AccessibleNames", "Open Session")},
+    {Ids::kCloseSession, QT_TRANSLATE_NOOP("AccessibleNames", "Close Session")},
+    {Ids::kNewSession, QT_TRANSLATE_NOOP("AccessibleNames", "New Session")},
+    {Ids::kEditSession, QT_TRANSLATE_NOOP("AccessibleNames", "Edit Session")},
+    {Ids::kSaveSession, QT_TRANSLATE_NOOP("AccessibleNames", "Save Session")},
+    {Ids::kClientOpen, QT_TRANSLATE_NOOP("AccessibleNames", "Open Local File")},
+    {Ids::kClientRename, QT_TRANSLATE_NOOP("AccessibleNames", "Rename Local File")},
+    {Ids::kClientDelete, QT_TRANSLATE_NOOP("AccessibleNames", "Delete Local File")},
+    {Ids::kClientQueue, QT_TRANSLATE_NOOP("AccessibleNames", "Queue Local Items")},
+    {Ids::kClientTransfer, QT_TRANSLATE_NOOP("AccessibleNames", "Transfer Queue")},
+    {Ids::kHostOpen, QT_TRANSLATE_NOOP("AccessibleNames", "Open Remote File")},
+    {Ids::kHostRename, QT_TRANSLATE_NOOP("AccessibleNames", "Rename Remote File")},
+    {Ids::kHostDelete, QT_TRANSLATE_NOOP("AccessibleNames", "Delete Remote File")},
+    {Ids::kHostQueue, QT_TRANSLATE_NOOP("AccessibleNames", "Queue Remote Items")},
+    {Ids::kHostTransfer, QT_TRANSLATE_NOOP("AccessibleNames", "Transfer Queue")},
+    {Ids::kQueueSelectAll, QT_TRANSLATE_NOOP("AccessibleNames", "Select All")},
+    {Ids::kQueueClear, QT_TRANSLATE_NOOP("AccessibleNames", "Clear Queue")},
 };
 
 const Name kControlNames[] = {
-    {Ids::kSessionSelector, "Session"}, {Ids::kClientTree, "Client"},
-    {Ids::kHostTree, "Host"},           {Ids::kQueueList, "Transfer Queue"},
-    {Ids::kStatusLine, "Status"},       {Ids::kProgressBar, "Progress"},
+    {Ids::kSessionSelector, QT_TRANSLATE_NOOP("AccessibleNames", "Session")},
+    {Ids::kClientTree, QT_TRANSLATE_NOOP("AccessibleNames", "Client")},
+    {Ids::kHostTree, QT_TRANSLATE_NOOP("AccessibleNames", "Host")},
+    {Ids::kQueueList, QT_TRANSLATE_NOOP("AccessibleNames", "Transfer Queue")},
+    {Ids::kStatusLine, QT_TRANSLATE_NOOP("AccessibleNames", "Status")},
+    {Ids::kProgressBar, QT_TRANSLATE_NOOP("AccessibleNames", "Progress")},
 };
 
 }  // namespace
@@ -37,7 +49,7 @@ const Name kControlNames[] = {
 QString AccessibleNames::ForButton(int id, const QString& caption) {
     for (const Name& entry : kButtonNames) {
         if (entry.id == id) {
-            return QString::fromLatin1(entry.name);
+            return QCoreApplication::translate("AccessibleNames", entry.name);
         }
     }
     return caption;
@@ -54,12 +66,13 @@ void AccessibleNames::SetName(QWidget* widget, const QString& name) {
 void AccessibleNames::NameMainControls(QWidget* parent) {
     for (const Name& entry : kControlNames) {
         if (auto* control = parent->findChild<QWidget*>(QString::number(entry.id))) {
-            SetName(control, QString::fromLatin1(entry.name));
+            SetName(control, QCoreApplication::translate("AccessibleNames", entry.name));
         }
     }
     // The menu bar's own button for the menus that do not fit a narrow window.
     if (auto* more = parent->findChild<QAbstractButton*>(QStringLiteral("qt_menubar_ext_button"))) {
-        more->setAccessibleName(QStringLiteral("More Menus"));
-        more->setToolTip(QStringLiteral("More Menus"));
+        const QString name = QCoreApplication::translate("AccessibleNames", "More Menus");
+        more->setAccessibleName(name);
+        more->setToolTip(name);
     }
 }

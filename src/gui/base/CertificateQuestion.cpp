@@ -1,5 +1,6 @@
 #include "gui/base/CertificateQuestion.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,10 +15,15 @@ TrustAnswer AskCertificateTrust(QWidget* parent, const QString& question) {
     box.setText(MessageText::Shown(question));
     // Fingerprints are compared character by character; let the user select and copy them.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPushButton* once = box.addButton(QString::fromUtf8(kTrustOnceButton), QMessageBox::AcceptRole);
+    QPushButton* once =
+        box.addButton(QCoreApplication::translate("CertificateQuestion", kTrustOnceButton),
+                      QMessageBox::AcceptRole);
     QPushButton* always =
-        box.addButton(QString::fromUtf8(kTrustAlwaysButton), QMessageBox::AcceptRole);
-    QPushButton* no = box.addButton(QString::fromUtf8(kDontTrustButton), QMessageBox::RejectRole);
+        box.addButton(QCoreApplication::translate("CertificateQuestion", kTrustAlwaysButton),
+                      QMessageBox::AcceptRole);
+    QPushButton* no =
+        box.addButton(QCoreApplication::translate("CertificateQuestion", kDontTrustButton),
+                      QMessageBox::RejectRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();

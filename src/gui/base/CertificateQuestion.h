@@ -13,6 +13,7 @@ class QWidget;
 TrustAnswer AskCertificateTrust(QWidget* parent, const QString& question);
 
 // The box's button texts, for tests that press them.
-inline constexpr char kTrustOnceButton[] = "Trust &Once";
-inline constexpr char kTrustAlwaysButton[] = "Trust &Always";
-inline constexpr char kDontTrustButton[] = "&Don't Trust";
+inline constexpr char kTrustOnceButton[] = QT_TRANSLATE_NOOP("CertificateQuestion", "Trust &Once");
+inline constexpr char kTrustAlwaysButton[] =
+    QT_TRANSLATE_NOOP("CertificateQuestion", "Trust &Always");
+inline constexpr char kDontTrustButton[] = QT_TRANSLATE_NOOP("CertificateQuestion", "&Don't Trust");

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,46 +39,77 @@ struct ButtonDef {
 
 // Template order, which is also the keyboard focus order.
 const ButtonDef kToolbarButtons[] = {
-    {Ids::kOpenSession, "Open", "Open Saved Session File", Ids::kIconOpenSession, Kind::Push},
-    {Ids::kCloseSession, "Close", "Close Current Session File", Ids::kIconCloseSession, Kind::Push},
-    {Ids::kNewSession, "Add", "Create a New Session", Ids::kIconNewSession, Kind::Push},
-    {Ids::kEditSession, "Edit", "Edit FTP Session Settings", Ids::kIconEditSession, Kind::Push},
-    {Ids::kSaveSession, "Save", "Save Session to File", Ids::kIconSaveSession, Kind::DefaultPush},
-    {Ids::kConnectButton, "Connect", "Connect FTP Session", Ids::kIconConnectIdle,
+    {Ids::kOpenSession, QT_TRANSLATE_NOOP("MainControls", "Open"),
+     QT_TRANSLATE_NOOP("MainControls", "Open Saved Session File"), Ids::kIconOpenSession,
+     Kind::Push},
+    {Ids::kCloseSession, QT_TRANSLATE_NOOP("MainControls", "Close"),
+     QT_TRANSLATE_NOOP("MainControls", "Close Current Session File"), Ids::kIconCloseSession,
+     Kind::Push},
+    {Ids::kNewSession, QT_TRANSLATE_NOOP("MainControls", "Add"),
+     QT_TRANSLATE_NOOP("MainControls", "Create a New Session"), Ids::kIconNewSession, Kind::Push},
+    {Ids::kEditSession, QT_TRANSLATE_NOOP("MainControls", "Edit"),
+     QT_TRANSLATE_NOOP("MainControls", "Edit FTP Session Settings"), Ids::kIconEditSession,
+     Kind::Push},
+    {Ids::kSaveSession, QT_TRANSLATE_NOOP("MainControls", "Save"),
+     QT_TRANSLATE_NOOP("MainControls", "Save Session to File"), Ids::kIconSaveSession,
+     Kind::DefaultPush},
+    {Ids::kConnectButton, QT_TRANSLATE_NOOP("MainControls", "Connect"),
+     QT_TRANSLATE_NOOP("MainControls", "Connect FTP Session"), Ids::kIconConnectIdle,
      Kind::SwitchFirst},
-    {Ids::kDisconnectButton, "Disconnect", "Disconnect FTP Session", Ids::kIconDisconnectActive,
+    {Ids::kDisconnectButton, QT_TRANSLATE_NOOP("MainControls", "Disconnect"),
+     QT_TRANSLATE_NOOP("MainControls", "Disconnect FTP Session"), Ids::kIconDisconnectActive,
      Kind::SwitchNext},
 };
 
 const ButtonDef kMiddleButtons[] = {
-    {Ids::kGetButton, "Get", "Transfer to Local System (Get)", Ids::kIconGet, Kind::SwitchFirst},
-    {Ids::kSendButton, "Send", "Transfer to Remote System (Put)", Ids::kIconSend, Kind::SwitchNext},
-    {Ids::kClientOpen, "Open", "Open Local File", Ids::kIconClientOpen, Kind::Push},
-    {Ids::kClientRename, "Rename", "Rename Local File", Ids::kIconClientRename, Kind::Push},
-    {Ids::kClientDelete, "Delete", "Delete Local File", Ids::kIconClientDelete, Kind::Push},
-    {Ids::kClientQueue, "Q", "Add Selected Local Items to Queue", Ids::kIconClientQueue,
+    {Ids::kGetButton, QT_TRANSLATE_NOOP("MainControls", "Get"),
+     QT_TRANSLATE_NOOP("MainControls", "Transfer to Local System (Get)"), Ids::kIconGet,
+     Kind::SwitchFirst},
+    {Ids::kSendButton, QT_TRANSLATE_NOOP("MainControls", "Send"),
+     QT_TRANSLATE_NOOP("MainControls", "Transfer to Remote System (Put)"), Ids::kIconSend,
+     Kind::SwitchNext},
+    {Ids::kClientOpen, QT_TRANSLATE_NOOP("MainControls", "Open"),
+     QT_TRANSLATE_NOOP("MainControls", "Open Local File"), Ids::kIconClientOpen, Kind::Push},
+    {Ids::kClientRename, QT_TRANSLATE_NOOP("MainControls", "Rename"),
+     QT_TRANSLATE_NOOP("MainControls", "Rename Local File"), Ids::kIconClientRename, Kind::Push},
+    {Ids::kClientDelete, QT_TRANSLATE_NOOP("MainControls", "Delete"),
+     QT_TRANSLATE_NOOP("MainControls", "Delete Local File"), Ids::kIconClientDelete, Kind::Push},
+    {Ids::kClientQueue, QT_TRANSLATE_NOOP("MainControls", "Q"),
+     QT_TRANSLATE_NOOP("MainControls", "Add Selected Local Items to Queue"), Ids::kIconClientQueue,
      Kind::Push},
-    {Ids::kClientTransfer, "Q", "Transfer Queue", Ids::kIconClientTransfer, Kind::Push},
-    {Ids::kHostOpen, "Open", "Open Remote File", Ids::kIconHostOpen, Kind::Push},
-    {Ids::kHostRename, "Rename", "Rename Remote File", Ids::kIconHostRename, Kind::Push},
-    {Ids::kHostDelete, "Delete", "Delete Remote File", Ids::kIconHostDelete, Kind::Push},
-    {Ids::kHostQueue, "Q", "Add Selected Remote Items to Queue", Ids::kIconHostQueue, Kind::Push},
-    {Ids::kHostTransfer, "Q", "Transfer Queue", Ids::kIconHostTransfer, Kind::Push},
+    {Ids::kClientTransfer, QT_TRANSLATE_NOOP("MainControls", "Q"),
+     QT_TRANSLATE_NOOP("MainControls", "Transfer Queue"), Ids::kIconClientTransfer, Kind::Push},
+    {Ids::kHostOpen, QT_TRANSLATE_NOOP("MainControls", "Open"),
+     QT_TRANSLATE_NOOP("MainControls", "Open Remote File"), Ids::kIconHostOpen, Kind::Push},
+    {Ids::kHostRename, QT_TRANSLATE_NOOP("MainControls", "Rename"),
+     QT_TRANSLATE_NOOP("MainControls", "Rename Remote File"), Ids::kIconHostRename, Kind::Push},
+    {Ids::kHostDelete, QT_TRANSLATE_NOOP("MainControls", "Delete"),
+     QT_TRANSLATE_NOOP("MainControls", "Delete Remote File"), Ids::kIconHostDelete, Kind::Push},
+    {Ids::kHostQueue, QT_TRANSLATE_NOOP("MainControls", "Q"),
+     QT_TRANSLATE_NOOP("MainControls", "Add Selected Remote Items to Queue"), Ids::kIconHostQueue,
+     Kind::Push},
+    {Ids::kHostTransfer, QT_TRANSLATE_NOOP("MainControls", "Q"),
+     QT_TRANSLATE_NOOP("MainControls", "Transfer Queue"), Ids::kIconHostTransfer, Kind::Push},
 };
 
 const ButtonDef kQueueButtons[] = {
-    {Ids::kQueueTransfer, "Transfer", "Transfer All Queued Items So Marked",
+    {Ids::kQueueTransfer, QT_TRANSLATE_NOOP("MainControls", "Transfer"),
+     QT_TRANSLATE_NOOP("MainControls", "Transfer All Queued Items So Marked"),
      Ids::kIconQueueTransfer, Kind::Push},
-    {Ids::kQueueCancelTransfer, "Cancel Transfer", "Cancel Transfer of Queued Items",
-     Ids::kIconQueueCancel, Kind::Push},
-    {Ids::kQueueSelectAll, "Transfer", "Select All Queued Items", Ids::kIconQueueSelectAll,
+    {Ids::kQueueCancelTransfer, QT_TRANSLATE_NOOP("MainControls", "Cancel Transfer"),
+     QT_TRANSLATE_NOOP("MainControls", "Cancel Transfer of Queued Items"), Ids::kIconQueueCancel,
      Kind::Push},
-    {Ids::kQueueClear, "Transfer", "Clear All Contents From Queue", Ids::kIconQueueClear,
+    {Ids::kQueueSelectAll, QT_TRANSLATE_NOOP("MainControls", "Transfer"),
+     QT_TRANSLATE_NOOP("MainControls", "Select All Queued Items"), Ids::kIconQueueSelectAll,
+     Kind::Push},
+    {Ids::kQueueClear, QT_TRANSLATE_NOOP("MainControls", "Transfer"),
+     QT_TRANSLATE_NOOP("MainControls", "Clear All Contents From Queue"), Ids::kIconQueueClear,
      Kind::Push},
 };
 
+// The text in the user's language.
 QString Text(const char* text) {
-    return QString::fromLatin1(text);
+    return QCoreApplication::translate("MainControls", text);
 }
 
 void Name(QWidget* widget, int id) {
@@ -149,26 +181,32 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
     };
 
     addButtons(kToolbarButtons);
-    QLabel* sessionLabel = CreateLabel(parent, Ids::kSessionLabel, "Session:");
+    QLabel* sessionLabel =
+        CreateLabel(parent, Ids::kSessionLabel, QT_TRANSLATE_NOOP("MainControls", "Session:"));
     // The list holds the session history, filled by the session commands at each
     // drop-down; typing a name and pressing Enter must not add it (Enter saves the
     // session).
     sessionSelector = new HistoryComboBox(parent);
     Name(sessionSelector, Ids::kSessionSelector);
-    sessionSelector->setToolTip(Text("Saved Session Selector"));
+    sessionSelector->setToolTip(Text(QT_TRANSLATE_NOOP("MainControls", "Saved Session Selector")));
 
-    QLabel* clientLabel = CreateLabel(parent, Ids::kClientLabel, "Client");
-    clientTree = CreateTree(parent, Ids::kClientTree, "Local File System Tree");
-    QLabel* hostLabel = CreateLabel(parent, Ids::kHostLabel, "Host");
-    hostTree = CreateTree(parent, Ids::kHostTree, "Remote File System Tree");
+    QLabel* clientLabel =
+        CreateLabel(parent, Ids::kClientLabel, QT_TRANSLATE_NOOP("MainControls", "Client"));
+    clientTree = CreateTree(parent, Ids::kClientTree,
+                            QT_TRANSLATE_NOOP("MainControls", "Local File System Tree"));
+    QLabel* hostLabel =
+        CreateLabel(parent, Ids::kHostLabel, QT_TRANSLATE_NOOP("MainControls", "Host"));
+    hostTree = CreateTree(parent, Ids::kHostTree,
+                          QT_TRANSLATE_NOOP("MainControls", "Remote File System Tree"));
 
-    directionLabel = CreateLabel(parent, Ids::kDirectionLabel, "Send Files");
+    directionLabel =
+        CreateLabel(parent, Ids::kDirectionLabel, QT_TRANSLATE_NOOP("MainControls", "Send Files"));
     addButtons(kMiddleButtons);
     addButtons(kQueueButtons);
 
     queueList = new QTreeView(parent);
     Name(queueList, Ids::kQueueList);
-    queueList->setToolTip(Text("Queued Items"));
+    queueList->setToolTip(Text(QT_TRANSLATE_NOOP("MainControls", "Queued Items")));
     queueList->setRootIsDecorated(false);
     queueList->setUniformRowHeights(true);
     queueList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -180,7 +218,7 @@ void MainControls::Create(QWidget* parent, const CommandSink& send) {
     statusLine = CreateLabel(parent, Ids::kStatusLine, "...");
     progressBar = new QProgressBar(parent);
     Name(progressBar, Ids::kProgressBar);
-    progressBar->setToolTip(Text("Progress Indicator"));
+    progressBar->setToolTip(Text(QT_TRANSLATE_NOOP("MainControls", "Progress Indicator")));
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(false);

@@ -12,7 +12,7 @@
 CRenameDlg::CRenameDlg(QWidget* parent)
     : QDialog(parent), oldNameLabel_(new QLabel(this)), newNameEdit_(new QLineEdit(this)) {
     setObjectName(QString::number(Ids::kRenameDialog));
-    setWindowTitle(QStringLiteral("Ostrel - Rename File"));
+    setWindowTitle(tr("Ostrel - Rename File"));
     setWindowIcon(OstrelArt::AppIcon());
 
     oldNameLabel_->setObjectName(QString::number(Ids::kRenameOldName));
@@ -25,23 +25,23 @@ CRenameDlg::CRenameDlg(QWidget* parent)
     auto* ok = new QPushButton(this);
     ok->setObjectName(QString::number(Ids::kIdOk));
     ok->setIcon(OstrelArt::ThemeIcon("dialog-ok", QStyle::SP_DialogOkButton));
-    ok->setAccessibleName(QStringLiteral("OK"));
-    ok->setToolTip(QStringLiteral("OK"));
+    ok->setAccessibleName(tr("OK"));
+    ok->setToolTip(tr("OK"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(this);
     cancel->setObjectName(QString::number(Ids::kIdCancel));
     cancel->setIcon(OstrelArt::ThemeIcon("dialog-cancel", QStyle::SP_DialogCancelButton));
-    cancel->setAccessibleName(QStringLiteral("Cancel"));
-    cancel->setToolTip(QStringLiteral("Cancel"));
+    cancel->setAccessibleName(tr("Cancel"));
+    cancel->setToolTip(tr("Cancel"));
     for (QPushButton* button : {ok, cancel}) {
         button->setIconSize(QSize(24, 24));
         button->setMinimumSize(48, 36);
     }
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Old Name:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Old Name:"), this), 0, 0);
     grid->addWidget(oldNameLabel_, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("New Name:"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("New Name:"), this), 1, 0);
     grid->addWidget(newNameEdit_, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -38,7 +38,7 @@ QLineEdit* DigitsOnlyEdit(QWidget* parent) {
 CSessionEditorDlg::CSessionEditorDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     : QDialog(parent), store_(store), messenger_(messenger) {
     setObjectName(QString::number(Ids::kSessionEditorDialog));
-    setWindowTitle(QStringLiteral("Ostrel - Session Editor"));
+    setWindowTitle(tr("Ostrel - Session Editor"));
     setWindowIcon(OstrelArt::AppIcon());
     BuildControls();
     LoadSettings();
@@ -62,39 +62,39 @@ void CSessionEditorDlg::BuildControls() {
     timeoutUpDown_ = Named(new UpDownControl(timeout_, this), Ids::kEditorTimeoutSpin);
     timeoutUpDown_->SetRange(kMinTimeout, kMaxTimeout);
     downloadLimit_ = Named(DigitsOnlyEdit(this), Ids::kEditorDownloadLimit);
-    downloadLimit_->setToolTip(QStringLiteral("Download limit of the whole run, 0 for none"));
+    downloadLimit_->setToolTip(tr("Download limit of the whole run, 0 for none"));
     uploadLimit_ = Named(DigitsOnlyEdit(this), Ids::kEditorUploadLimit);
-    uploadLimit_->setToolTip(QStringLiteral("Upload limit of the whole run, 0 for none"));
+    uploadLimit_->setToolTip(tr("Upload limit of the whole run, 0 for none"));
 
     // Both buttons show their pictures instead of their captions.
     ok_ = Named(new QPushButton(this), Ids::kEditorOk);
     ok_->setIcon(OstrelArt::ThemeIcon("dialog-ok", QStyle::SP_DialogOkButton));
-    ok_->setAccessibleName(QStringLiteral("Ok"));
+    ok_->setAccessibleName(tr("Ok"));
     ok_->setDefault(true);
     cancel_ = Named(new QPushButton(this), Ids::kEditorCancel);
     cancel_->setIcon(OstrelArt::ThemeIcon("dialog-cancel", QStyle::SP_DialogCancelButton));
-    cancel_->setAccessibleName(QStringLiteral("Cancel"));
-    cancel_->setToolTip(QStringLiteral("Cancel"));
+    cancel_->setAccessibleName(tr("Cancel"));
+    cancel_->setToolTip(tr("Cancel"));
     for (QPushButton* button : {ok_, cancel_}) {
         button->setIconSize(QSize(24, 24));
         button->setMinimumSize(48, 36);
     }
 
-    knownServers_->setToolTip(QStringLiteral("Known FTP Servers Listed"));
-    timeoutUpDown_->setToolTip(QStringLiteral("Maximum Transfer Timeout."));
-    timeout_->setToolTip(QStringLiteral("Maximum Transfer Timeout."));
-    connectionsUpDown_->setToolTip(QStringLiteral("Maximum FTP Worker Limit"));
-    connections_->setToolTip(QStringLiteral("Maximum FTP Worker Limit"));
-    user_->setToolTip(QStringLiteral("FTP Server Account Name"));
-    password_->setToolTip(QStringLiteral("FTP Server Account Password"));
-    server_->setToolTip(QStringLiteral("Recent FTP Servers Listed"));
-    ok_->setToolTip(QStringLiteral("Save Settings and Connect"));
+    knownServers_->setToolTip(tr("Known FTP Servers Listed"));
+    timeoutUpDown_->setToolTip(tr("Maximum Transfer Timeout."));
+    timeout_->setToolTip(tr("Maximum Transfer Timeout."));
+    connectionsUpDown_->setToolTip(tr("Maximum FTP Worker Limit"));
+    connections_->setToolTip(tr("Maximum FTP Worker Limit"));
+    user_->setToolTip(tr("FTP Server Account Name"));
+    password_->setToolTip(tr("FTP Server Account Password"));
+    server_->setToolTip(tr("Recent FTP Servers Listed"));
+    ok_->setToolTip(tr("Save Settings and Connect"));
 
     auto* grid = new QGridLayout(this);
     // Each field is named by its label, without the colon: an editable combo box would
     // otherwise be announced by the text in it.
     const auto label = [this](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
+        auto* l = new QLabel(tr(text), this);
         l->setBuddy(buddy);
         QString name = l->text();
         if (name.endsWith(QLatin1Char(':'))) {
@@ -103,15 +103,15 @@ void CSessionEditorDlg::BuildControls() {
         AccessibleNames::SetName(buddy, name);
         return l;
     };
-    grid->addWidget(label("FTP Server:", server_), 0, 0);
+    grid->addWidget(label(QT_TR_NOOP("FTP Server:"), server_), 0, 0);
     grid->addWidget(server_, 0, 1, 1, 3);
-    grid->addWidget(label("(Other Servers)", knownServers_), 1, 0);
+    grid->addWidget(label(QT_TR_NOOP("(Other Servers)"), knownServers_), 1, 0);
     grid->addWidget(knownServers_, 1, 1, 1, 3);
-    grid->addWidget(label("User Name:", user_), 2, 0);
+    grid->addWidget(label(QT_TR_NOOP("User Name:"), user_), 2, 0);
     grid->addWidget(user_, 2, 1, 1, 3);
-    grid->addWidget(label("Password:", password_), 3, 0);
+    grid->addWidget(label(QT_TR_NOOP("Password:"), password_), 3, 0);
     grid->addWidget(password_, 3, 1, 1, 3);
-    grid->addWidget(label("FTP Home Folder:", homeFolder_), 4, 0);
+    grid->addWidget(label(QT_TR_NOOP("FTP Home Folder:"), homeFolder_), 4, 0);
     grid->addWidget(homeFolder_, 4, 1, 1, 3);
 
     const auto numberWithArrows = [this](QLineEdit* edit, UpDownControl* arrows) {
@@ -123,10 +123,10 @@ void CSessionEditorDlg::BuildControls() {
         box->addStretch();
         return box;
     };
-    grid->addWidget(label("Connections:", connections_), 5, 0);
+    grid->addWidget(label(QT_TR_NOOP("Connections:"), connections_), 5, 0);
     connectionsUpDown_->NameArrows(connections_->accessibleName());
     grid->addLayout(numberWithArrows(connections_, connectionsUpDown_), 5, 1);
-    grid->addWidget(label("Timeout (m):", timeout_), 5, 2);
+    grid->addWidget(label(QT_TR_NOOP("Timeout (m):"), timeout_), 5, 2);
     timeoutUpDown_->NameArrows(timeout_->accessibleName());
     grid->addLayout(numberWithArrows(timeout_, timeoutUpDown_), 5, 3);
 
@@ -134,9 +134,9 @@ void CSessionEditorDlg::BuildControls() {
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
-    grid->addWidget(label("Download (kB/s):", downloadLimit_), 6, 0);
+    grid->addWidget(label(QT_TR_NOOP("Download (kB/s):"), downloadLimit_), 6, 0);
     grid->addWidget(downloadLimit_, 6, 1);
-    grid->addWidget(label("Upload (kB/s):", uploadLimit_), 6, 2);
+    grid->addWidget(label(QT_TR_NOOP("Upload (kB/s):"), uploadLimit_), 6, 2);
     grid->addWidget(uploadLimit_, 6, 3);
     grid->addLayout(buttons, 7, 0, 1, 4);
     grid->setColumnStretch(1, 1);

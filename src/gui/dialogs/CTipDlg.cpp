@@ -25,10 +25,10 @@ CTipDlg::CTipDlg(SettingsStore& store, Messenger& messenger, const QString& tips
       picture_(OstrelArt::TipPicture()),
       pictureArea_(new QWidget(this)),
       tipLabel_(new QLabel(this)),
-      showOnStartUp_(new QCheckBox(QStringLiteral("&Show Tips on StartUp"), this)),
-      nextTip_(new QPushButton(QStringLiteral("&Next Tip"), this)) {
+      showOnStartUp_(new QCheckBox(tr("&Show Tips on StartUp"), this)),
+      nextTip_(new QPushButton(tr("&Next Tip"), this)) {
     setObjectName(QString::number(Ids::kTipDialog));
-    setWindowTitle(QStringLiteral("Tip of the Day"));
+    setWindowTitle(tr("Tip of the Day"));
 
     showOnStartUp_->setChecked(store_.ReadInt(kTipSection, kStartUp, 0) == 0);
     bool canGoOn = true;
@@ -65,7 +65,7 @@ CTipDlg::CTipDlg(SettingsStore& store, Messenger& messenger, const QString& tips
     showOnStartUp_->setObjectName(QString::number(Ids::kTipShowOnStartUp));
     nextTip_->setObjectName(QString::number(Ids::kTipNext));
     nextTip_->setEnabled(canGoOn);
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    auto* close = new QPushButton(tr("&Close"), this);
     close->setObjectName(QString::number(Ids::kIdOk));
     close->setDefault(true);
 
@@ -135,5 +135,5 @@ void CTipDlg::paintEvent(QPaintEvent* event) {
     band.setHeight(PictureSize().height());
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QStringLiteral("Did you know..."));
+                     tr("Did you know..."));
 }

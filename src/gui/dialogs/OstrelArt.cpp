@@ -3,6 +3,7 @@
 #include "gui/base/PaintedIcon.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -198,19 +199,20 @@ QPixmap SplashPicture(qreal devicePixelRatio) {
     painter.setFont(subtitle);
     painter.setPen(kAmber);
     painter.drawText(QRectF(200, 158, 250, 30), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("FTP client"));
+                     QCoreApplication::translate("OstrelArt", "FTP client"));
 
     QFont small = QApplication::font();
     small.setPixelSize(14);
     painter.setFont(small);
     painter.setPen(QColor(0xdd, 0xe6, 0xee));
-    painter.drawText(QRectF(200, 190, 250, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Version %1").arg(QLatin1String(OSTREL_VERSION)));
+    painter.drawText(
+        QRectF(200, 190, 250, 24), Qt::AlignLeft | Qt::AlignVCenter,
+        QCoreApplication::translate("OstrelArt", "Version %1").arg(QLatin1String(OSTREL_VERSION)));
 
     painter.setPen(QColor(0x9f, 0xb4, 0xc6));
-    painter.drawText(QRectF(20, size.height() - 40, size.width() - 40, 24),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Two trees, one queue, many connections."));
+    painter.drawText(
+        QRectF(20, size.height() - 40, size.width() - 40, 24), Qt::AlignLeft | Qt::AlignVCenter,
+        QCoreApplication::translate("OstrelArt", "Two trees, one queue, many connections."));
 
     // The thin border of a captionless window.
     painter.setRenderHint(QPainter::Antialiasing, false);

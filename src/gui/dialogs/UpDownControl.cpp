@@ -50,8 +50,8 @@ void UpDownControl::Step(int delta) {
 
 void UpDownControl::NameArrows(const QString& fieldName) {
     setAccessibleName(fieldName);
-    up_->setAccessibleName(QStringLiteral("Increase %1").arg(fieldName));
-    down_->setAccessibleName(QStringLiteral("Decrease %1").arg(fieldName));
+    up_->setAccessibleName(tr("Increase %1").arg(fieldName));
+    down_->setAccessibleName(tr("Decrease %1").arg(fieldName));
 }
 
 bool UpDownControl::eventFilter(QObject* watched, QEvent* event) {

@@ -37,11 +37,14 @@ constexpr int kMargin = 5;
 constexpr int kButton = 35;
 constexpr int kNameHeight = 17;
 
-const QString kFilter = QStringLiteral(
-    "Text Files (*.txt *.TXT);;Internet Files (*.htm);;Internet Files (*.html);;All Files (*)");
+QString Filter() {
+    return QCoreApplication::translate(
+        "CFileEditorDlg",
+        "Text Files (*.txt *.TXT);;Internet Files (*.htm);;Internet Files (*.html);;All Files (*)");
+}
 
 QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(parent, QString(), QString(), kFilter);
+    QFileDialog dialog(parent, QString(), QString(), Filter());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
@@ -80,7 +83,7 @@ CFileEditorDlg::CFileEditorDlg(SettingsStore& store, Messenger& messenger, QWidg
       store_(store),
       messenger_(messenger) {
     setObjectName(QString::number(Ids::kFileEditorDialog));
-    setWindowTitle(QStringLiteral("Ostrel - File Editor"));
+    setWindowTitle(tr("Ostrel - File Editor"));
     setWindowIcon(IconLibrary::Icon(Ids::kIconApp));
     setModal(false);
     askOpenPath_ = [this] { return RunFileDialog(this, QFileDialog::AcceptOpen); };
@@ -112,23 +115,23 @@ void CFileEditorDlg::BuildControls() {
         b->setObjectName(QString::number(id));
         b->setIcon(ButtonIcon(theme, iconId));
         b->setIconSize(QSize(24, 24));
-        b->setToolTip(QString::fromLatin1(tip));
-        b->setAccessibleName(QString::fromLatin1(name));
+        b->setToolTip(tr(tip));
+        b->setAccessibleName(tr(name));
         // Enter in the text area is a line break; no button takes it.
         b->setAutoDefault(false);
         b->setDefault(false);
         return b;
     };
-    closeButton_ =
-        button(Ids::kEditorClose, "window-close", Ids::kIconEditorClose, "Close File", "Close");
-    openButton_ = button(Ids::kEditorOpenLocal, "document-open", Ids::kIconEditorOpen, "Open File",
-                         "Open a local file.");
-    newButton_ = button(Ids::kEditorNewText, "document-new", Ids::kIconEditorNew, "New File",
-                        "Create a new file.");
+    closeButton_ = button(Ids::kEditorClose, "window-close", Ids::kIconEditorClose,
+                          QT_TR_NOOP("Close File"), QT_TR_NOOP("Close"));
+    openButton_ = button(Ids::kEditorOpenLocal, "document-open", Ids::kIconEditorOpen,
+                         QT_TR_NOOP("Open File"), QT_TR_NOOP("Open a local file."));
+    newButton_ = button(Ids::kEditorNewText, "document-new", Ids::kIconEditorNew,
+                        QT_TR_NOOP("New File"), QT_TR_NOOP("Create a new file."));
     saveButton_ = button(Ids::kEditorSaveLocal, "document-save", Ids::kIconEditorSaveLocal,
-                         "Save Locally", "Save file to local drive.");
+                         QT_TR_NOOP("Save Locally"), QT_TR_NOOP("Save file to local drive."));
     sendButton_ = button(Ids::kEditorSaveToHost, "document-send", Ids::kIconEditorSaveToHost,
-                         "Save to Host", "Save file to Host.");
+                         QT_TR_NOOP("Save to Host"), QT_TR_NOOP("Save file to Host."));
 
     fileName_ = new QLabel(this);
     fileName_->setObjectName(QString::number(Ids::kEditorFileName));
@@ -138,8 +141,8 @@ void CFileEditorDlg::BuildControls() {
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("ReadOnlyNote"));
     note_->setAlignment(Qt::AlignCenter);
-    note_->setText(QStringLiteral(
-        "Read only: the file holds zero (NUL) bytes, which saving from here would lose."));
+    note_->setText(
+        tr("Read only: the file holds zero (NUL) bytes, which saving from here would lose."));
     note_->hide();
 
     progress_ = new QProgressBar(this);
@@ -229,8 +232,8 @@ bool CFileEditorDlg::MayMakeLineEndsAlike() {
     }
     const char* style = lineEnd_ == LineEnd::CrLf ? "CR LF" : lineEnd_ == LineEnd::Cr ? "CR" : "LF";
     return messenger_.AskYesNo(
-        QStringLiteral("The lines of this file end in more than one way. Saving ends them "
-                       "all with %1, as its first line does.\r\n\r\nSave it so?")
+        tr("The lines of this file end in more than one way. Saving ends them "
+           "all with %1, as its first line does.\r\n\r\nSave it so?")
             .arg(QLatin1String(style)));
 }
 
@@ -244,7 +247,7 @@ void CFileEditorDlg::OfferToSave() {
     if (!modified_) {
         return;
     }
-    messenger_.Show(QStringLiteral("Save changes?"), MessageButtons::Ok, MessageIcon::Exclamation);
+    messenger_.Show(tr("Save changes?"), MessageButtons::Ok, MessageIcon::Exclamation);
     SaveLocalFile();
 }
 

@@ -280,11 +280,11 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
     if (action == QLatin1String("Send") || action == QLatin1String("Get")) {
         // A relative local name would be read or written wherever Ostrel was started.
         if (!item.clientName.startsWith(QLatin1Char('/'))) {
-            Fail(row, QStringLiteral("The local file name is not a full path"));
+            Fail(row, tr("The local file name is not a full path"));
             return false;
         }
         if (item.hostName.isEmpty()) {
-            Fail(row, QStringLiteral("The host file name is empty"));
+            Fail(row, tr("The host file name is empty"));
             return false;
         }
         running.target = action == QLatin1String("Send") ? QStringLiteral("H:") + item.hostName
@@ -299,7 +299,7 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
     }
     if (action == QLatin1String("Delete")) {
         if (item.hostName.isEmpty()) {
-            Fail(row, QStringLiteral("The host file name is empty"));
+            Fail(row, tr("The host file name is empty"));
             return false;
         }
         if (item.hostName.endsWith(QLatin1Char('/')) || item.hostName.endsWith(QLatin1Char('\\'))) {
@@ -311,7 +311,7 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
     }
     if (action == QLatin1String("Rename")) {
         if (item.clientName.isEmpty() || item.hostName.isEmpty()) {
-            Fail(row, QStringLiteral("The old or the new name is empty"));
+            Fail(row, tr("The old or the new name is empty"));
             return false;
         }
         worker->StartRenameHostFile(item.clientName, item.hostName, row, parts_.queueList);
@@ -319,7 +319,7 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
     }
     if (action == QLatin1String("NewHostDir")) {
         if (item.hostName.isEmpty()) {
-            Fail(row, QStringLiteral("The host folder name is empty"));
+            Fail(row, tr("The host folder name is empty"));
             return false;
         }
         running.target = FolderTarget(item.hostName);
@@ -344,14 +344,14 @@ bool QueueRunner::StartOpen(int row, CFtpWorkerDlg* worker, int workerIndex, boo
     }
     const QString hostName = queue.ItemText(row, QueueModel::HostNameColumn);
     if (hostName.isEmpty()) {
-        Fail(row, QStringLiteral("The host file name is empty"));
+        Fail(row, tr("The host file name is empty"));
         return false;
     }
     QPointer<CFtpWorkerDlg> guarded(worker);
     const bool withDesktop =
-        parts_.messenger->Show(QStringLiteral("Open File (") + hostName +
-                                   QStringLiteral(") with the Default Local Appliation?"),
-                               MessageButtons::YesNo, MessageIcon::Exclamation) == kResultYes;
+        parts_.messenger->Show(
+            tr("Open File (%1) with the Default Local Appliation?").arg(hostName),
+            MessageButtons::YesNo, MessageIcon::Exclamation) == kResultYes;
     // The question had an event loop of its own: look at the row and the worker again.
     row = queue.RowOf(id);
     if (row < 0 || queue.ItemText(row, QueueModel::StatusColumn) != kPending || !IsRunning() ||
@@ -367,7 +367,7 @@ bool QueueRunner::StartOpen(int row, CFtpWorkerDlg* worker, int workerIndex, boo
         const QString folder = OpenFolder();
         const QString slot = folder + QLatin1Char('/') + QString::number(++openCount_);
         if (folder.isEmpty() || ::mkdir(QFile::encodeName(slot).constData(), 0700) != 0) {
-            Fail(row, QStringLiteral("No private folder for the copy"));
+            Fail(row, tr("No private folder for the copy"));
             return false;
         }
         QString localPath;
@@ -397,7 +397,7 @@ bool QueueRunner::Begin(int row, CFtpWorkerDlg* worker, int workerIndex, const Q
                         Running running) {
     if (!worker->IsBusy()) {
         // The worker refused to start: the row must not show its running words for ever.
-        Fail(row, QStringLiteral("The operation could not be started"));
+        Fail(row, tr("The operation could not be started"));
         return false;
     }
     parts_.queue->SetItemStatus(row, status);

@@ -1,5 +1,6 @@
 #include "gui/localfiles/LocalFileCommands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTreeWidget>
 
@@ -44,9 +45,11 @@ void LocalFileCommands::CheckCurrentItem() {
 
 void LocalFileCommands::DeleteClientItems() {
     QTreeWidget* tree = tree_.Tree();
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Deleting client files..."));
+    TreeItems::ShowBusy(
+        statusLine_, QCoreApplication::translate("LocalFileCommands", "Deleting client files..."));
     CheckCurrentItem();
-    if (messenger_.AskYesNo(QStringLiteral("Delete selected client file(s)?"))) {
+    if (messenger_.AskYesNo(
+            QCoreApplication::translate("LocalFileCommands", "Delete selected client file(s)?"))) {
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree));
         TreeItems::WalkCheckedItems(tree, progress, [](QTreeWidgetItem* item) {
             // A folder's path ends in "/": only an empty one goes. A folder is visited
@@ -69,7 +72,8 @@ void LocalFileCommands::DeleteClientItems() {
 
 void LocalFileCommands::OpenClientItems() {
     QTreeWidget* tree = tree_.Tree();
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Opening client files..."));
+    TreeItems::ShowBusy(
+        statusLine_, QCoreApplication::translate("LocalFileCommands", "Opening client files..."));
     CheckCurrentItem();
     if (editors_.Exists()) {
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree));
@@ -80,7 +84,8 @@ void LocalFileCommands::OpenClientItems() {
                 return;  // stays checked
             }
             if (messenger_.AskYesNo(
-                    QStringLiteral("Open This File with the Default Local Appliation?"),
+                    QCoreApplication::translate(
+                        "LocalFileCommands", "Open This File with the Default Local Appliation?"),
                     MessageIcon::Exclamation)) {
                 open_(path);
             } else if (!path.endsWith(QLatin1Char('/'))) {
@@ -97,7 +102,8 @@ void LocalFileCommands::OpenClientItems() {
 
 void LocalFileCommands::RenameClientItems() {
     QTreeWidget* tree = tree_.Tree();
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Renaming client files..."));
+    TreeItems::ShowBusy(
+        statusLine_, QCoreApplication::translate("LocalFileCommands", "Renaming client files..."));
     CheckCurrentItem();
     TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree));
     TreeItems::WalkCheckedItems(tree, progress, [this](QTreeWidgetItem* item) {

@@ -32,14 +32,14 @@ LogPane::LogPane(Messenger& messenger, QWidget* parent)
     layout->setSpacing(2);
 
     auto* bar = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Log"), this);
-    copyButton_ = new QPushButton(QStringLiteral("&Copy"), this);
+    auto* title = new QLabel(tr("Log"), this);
+    copyButton_ = new QPushButton(tr("&Copy"), this);
     copyButton_->setObjectName(QStringLiteral("LogCopy"));
-    copyButton_->setToolTip(QStringLiteral("Copy the selected lines, or the whole log"));
+    copyButton_->setToolTip(tr("Copy the selected lines, or the whole log"));
     copyButton_->setAutoDefault(false);
-    saveButton_ = new QPushButton(QStringLiteral("&Save..."), this);
+    saveButton_ = new QPushButton(tr("&Save..."), this);
     saveButton_->setObjectName(QStringLiteral("LogSave"));
-    saveButton_->setToolTip(QStringLiteral("Save the log to a file"));
+    saveButton_->setToolTip(tr("Save the log to a file"));
     saveButton_->setAutoDefault(false);
     bar->addWidget(title);
     bar->addStretch(1);
@@ -50,7 +50,7 @@ LogPane::LogPane(Messenger& messenger, QWidget* parent)
     model_ = new LogLinesModel(ring_, this);
     view_ = new QListView(this);
     view_->setObjectName(QStringLiteral("LogText"));
-    view_->setAccessibleName(QStringLiteral("Log"));
+    view_->setAccessibleName(tr("Log"));
     view_->setModel(model_);
     view_->setUniformItemSizes(true);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -124,10 +124,10 @@ void LogPane::Copy() {
 }
 
 void LogPane::Save() {
-    const QString path =
-        fileDialog_ ? fileDialog_()
-                    : QFileDialog::getSaveFileName(this, QStringLiteral("Save Log"), QString(),
-                                                   QStringLiteral("Log Files (*.log);;All Files (*)"));
+    const QString path = fileDialog_
+                             ? fileDialog_()
+                             : QFileDialog::getSaveFileName(this, tr("Save Log"), QString(),
+                                                            tr("Log Files (*.log);;All Files (*)"));
     if (!path.isEmpty()) {
         SaveTo(path);
     }

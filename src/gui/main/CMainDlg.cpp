@@ -226,7 +226,7 @@ void CMainDlg::OnInitDialog() {
     // Direction switch: Send.
     controls_.sendButton->setChecked(true);
     controls_.getButton->setChecked(false);
-    controls_.directionLabel->setText(QStringLiteral("Send Files"));
+    controls_.directionLabel->setText(tr("Send Files"));
     updateTimer_.start();
     RebuildWorkers(true);
     LoadDriveList();
@@ -273,8 +273,8 @@ void CMainDlg::reject() {
 }
 
 void CMainDlg::OnCancel() {
-    if (messenger_.Show(QStringLiteral("Exit Ostrel now?"), MessageButtons::YesNo,
-                        MessageIcon::Exclamation) != kResultYes) {
+    if (messenger_.Show(tr("Exit Ostrel now?"), MessageButtons::YesNo, MessageIcon::Exclamation) !=
+        kResultYes) {
         return;
     }
     if (!CloseSession()) {
@@ -345,13 +345,12 @@ void CMainDlg::ConnectWithStoredSettings(const QStringList& openFolders) {
 void CMainDlg::ShowConnected(const QStringList& openFolders) {
     const QString section = QString::fromLatin1(Settings::LastServer.section);
     const QString name = QString::fromLatin1(Settings::LastServer.name);
-    setWindowTitle(QStringLiteral("Ostrel - [Connecting] - ") + store_.Read(Settings::LastServer));
+    setWindowTitle(tr("Ostrel - [Connecting] - ") + store_.Read(Settings::LastServer));
     // A new connect may try an account the server refused before (it may have been mended).
     loginGate_.Reset();
     {
         WaitCursor wait;
-        ShowHostRoot(store_.ReadString(section, name, QStringLiteral("Host Computer")),
-                     kImageHostConnected);
+        ShowHostRoot(store_.ReadString(section, name, tr("Host Computer")), kImageHostConnected);
         QTreeWidgetItem* folder = controls_.hostTree->currentItem();
         for (const QString& text : openFolders) {
             QTreeWidgetItem* child = TreeItems::NewItem(text, kImageFolder, imageList_);
@@ -369,8 +368,7 @@ void CMainDlg::ShowConnected(const QStringList& openFolders) {
 
 void CMainDlg::OnLoginAccepted() {
     if (IsConnectPressed()) {
-        setWindowTitle(QStringLiteral("Ostrel - [Connected] - ") +
-                       store_.Read(Settings::LastServer));
+        setWindowTitle(tr("Ostrel - [Connected] - ") + store_.Read(Settings::LastServer));
         ShowProtection();
     }
 }
@@ -399,16 +397,15 @@ void CMainDlg::ShowProtection() {
     if (protection.isEmpty()) {
         return;
     }
-    const QString state = QStringLiteral("Connected, ") + protection;
-    const QString title =
-        QStringLiteral("Ostrel - [%1] - ").arg(state) + store_.Read(Settings::LastServer);
+    const QString state = tr("Connected, %1").arg(protection);
+    const QString title = tr("Ostrel - [%1] - ").arg(state) + store_.Read(Settings::LastServer);
     if (windowTitle() != title) {
         setWindowTitle(title);
     }
 }
 
 void CMainDlg::ShowDisconnected() {
-    setWindowTitle(QStringLiteral("Ostrel - [Disconnected]"));
+    setWindowTitle(tr("Ostrel - [Disconnected]"));
     SetConnectionSwitch(false);
     ShowHostRoot(store_.Read(Settings::LastServer), kImageHostDisconnected);
     controls_.statusLine->setText(kIdleStatus);
@@ -441,8 +438,7 @@ void CMainDlg::OnSessionDisconnect() {
 }
 
 void CMainDlg::OnDirectionSwitch() {
-    controls_.directionLabel->setText(IsGetDirection() ? QStringLiteral("Get Files")
-                                                       : QStringLiteral("Send Files"));
+    controls_.directionLabel->setText(IsGetDirection() ? tr("Get Files") : tr("Send Files"));
 }
 
 // --- Session editor and workers ---------------------------------------------------------

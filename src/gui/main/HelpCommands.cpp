@@ -1,5 +1,6 @@
 #include "gui/main/HelpCommands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "core/settings/DataFiles.h"
@@ -32,14 +33,18 @@ void HelpCommands::OpenGuide() {
         for (const QString& folder : folders) {
             looked << QDir::toNativeSeparators(QDir(folder).filePath(GuideName()));
         }
-        messenger_.Warn(QStringLiteral("The user guide could not be found.\r\n\r\nOstrel looked "
-                                       "for it in:\r\n") +
-                        looked.join(QStringLiteral("\r\n")));
+        messenger_.Warn(QCoreApplication::translate("HelpCommands",
+                                                    "The user guide could not be found.\r\n\r\n"
+                                                    "Ostrel looked for it in:\r\n%1")
+                            .arg(looked.join(QStringLiteral("\r\n"))));
         return;
     }
     if (!opener_().OpenWithDefaultApplication(QDir(guide).absolutePath())) {
-        messenger_.Warn(QStringLiteral("The user guide could not be opened: no program to show web "
-                                       "pages was found.\r\n\r\nThe guide is %1")
-                            .arg(QDir::toNativeSeparators(QDir(guide).absolutePath())));
+        messenger_.Warn(
+            QCoreApplication::translate("HelpCommands",
+                                        "The user guide could not be opened: no program "
+                                        "to show web pages was found.\r\n\r\nThe "
+                                        "guide is %1")
+                .arg(QDir::toNativeSeparators(QDir(guide).absolutePath())));
     }
 }

@@ -1,5 +1,6 @@
 #include "gui/main/MainMenus.h"
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,18 +20,23 @@ struct Entry {
 };
 
 constexpr Entry kSep{nullptr, kSeparator};
-constexpr Entry kShift{"&Shift", kShiftSubmenu};
+constexpr Entry kShift{QT_TRANSLATE_NOOP("MainMenus", "&Shift"), kShiftSubmenu};
 
 void AddEntries(QMenu* menu, std::initializer_list<Entry> entries,
                 const MainMenus::CommandSink& send);
 
+// The text in the user's language.
+QString Text(const char* text) {
+    return QCoreApplication::translate("MainMenus", text);
+}
+
 void AddShiftSubmenu(QMenu* menu, const MainMenus::CommandSink& send) {
-    QMenu* shift = menu->addMenu(QString::fromLatin1(kShift.text));
+    QMenu* shift = menu->addMenu(Text(kShift.text));
     AddEntries(shift,
-               {{"&Top", Ids::kQueueTop},
-                {"&Up", Ids::kQueueUp},
-                {"&Down", Ids::kQueueDown},
-                {"&Bottom", Ids::kQueueBottom}},
+               {{QT_TRANSLATE_NOOP("MainMenus", "&Top"), Ids::kQueueTop},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Up"), Ids::kQueueUp},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Down"), Ids::kQueueDown},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Bottom"), Ids::kQueueBottom}},
                send);
 }
 
@@ -42,7 +48,7 @@ void AddEntries(QMenu* menu, std::initializer_list<Entry> entries,
         } else if (entry.id == kShiftSubmenu) {
             AddShiftSubmenu(menu, send);
         } else {
-            QAction* action = menu->addAction(QString::fromLatin1(entry.text));
+            QAction* action = menu->addAction(Text(entry.text));
             const int id = entry.id;
             action->setObjectName(QString::number(id));
             action->setData(id);
@@ -55,57 +61,62 @@ void AddEntries(QMenu* menu, std::initializer_list<Entry> entries,
 // entry (32777 there, 32778 here) and its Rename caption.
 void AddClientEntries(QMenu* menu, bool contextMenu, const MainMenus::CommandSink& send) {
     AddEntries(menu,
-               {{"&Toggle Select", Ids::kClientToggleSelect},
+               {{QT_TRANSLATE_NOOP("MainMenus", "&Toggle Select"), Ids::kClientToggleSelect},
                 kSep,
-                {"&Open", Ids::kClientOpen},
-                {"De&lete", Ids::kClientDelete},
-                {contextMenu ? "&Rename" : "&Rename...", Ids::kClientRename},
-                {"&New Directory...", Ids::kClientNewDirectory},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Open"), Ids::kClientOpen},
+                {QT_TRANSLATE_NOOP("MainMenus", "De&lete"), Ids::kClientDelete},
+                {contextMenu ? QT_TRANSLATE_NOOP("MainMenus", "&Rename")
+                             : QT_TRANSLATE_NOOP("MainMenus", "&Rename..."),
+                 Ids::kClientRename},
+                {QT_TRANSLATE_NOOP("MainMenus", "&New Directory..."), Ids::kClientNewDirectory},
                 kSep,
-                {"Tr&ansfer", contextMenu ? Ids::kClientTransfer : Ids::kHostTransfer},
-                {"&Queue", Ids::kClientQueue},
+                {QT_TRANSLATE_NOOP("MainMenus", "Tr&ansfer"),
+                 contextMenu ? Ids::kClientTransfer : Ids::kHostTransfer},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Queue"), Ids::kClientQueue},
                 kSep,
-                {"Re&fresh", Ids::kClientRefresh}},
+                {QT_TRANSLATE_NOOP("MainMenus", "Re&fresh"), Ids::kClientRefresh}},
                send);
 }
 
 void AddHostEntries(QMenu* menu, const MainMenus::CommandSink& send) {
     AddEntries(menu,
-               {{"&Toggle Select", Ids::kHostToggleSelect},
+               {{QT_TRANSLATE_NOOP("MainMenus", "&Toggle Select"), Ids::kHostToggleSelect},
                 kSep,
-                {"&Open", Ids::kHostOpen},
-                {"De&lete", Ids::kHostDelete},
-                {"&Rename...", Ids::kHostRename},
-                {"&New Directory...", Ids::kHostNewDirectory},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Open"), Ids::kHostOpen},
+                {QT_TRANSLATE_NOOP("MainMenus", "De&lete"), Ids::kHostDelete},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Rename..."), Ids::kHostRename},
+                {QT_TRANSLATE_NOOP("MainMenus", "&New Directory..."), Ids::kHostNewDirectory},
                 kSep,
-                {"Tr&ansfer", Ids::kHostTransfer},
-                {"&Queue", Ids::kHostQueue},
+                {QT_TRANSLATE_NOOP("MainMenus", "Tr&ansfer"), Ids::kHostTransfer},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Queue"), Ids::kHostQueue},
                 kSep,
-                {"Re&fresh", Ids::kHostRefresh},
+                {QT_TRANSLATE_NOOP("MainMenus", "Re&fresh"), Ids::kHostRefresh},
                 kSep,
                 // Carries the switch's own id: it re-applies the switch's current position.
-                {"&Connect", Ids::kConnectButton}},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Connect"), Ids::kConnectButton}},
                send);
 }
 
 void AddQueueEntries(QMenu* menu, bool contextMenu, const MainMenus::CommandSink& send) {
     AddEntries(menu,
-               {{"&Transfer", Ids::kQueueTransfer},
-                {"Ca&ncel Transfer", Ids::kQueueMenuCancelTransfer},
+               {{QT_TRANSLATE_NOOP("MainMenus", "&Transfer"), Ids::kQueueTransfer},
+                {QT_TRANSLATE_NOOP("MainMenus", "Ca&ncel Transfer"), Ids::kQueueMenuCancelTransfer},
                 kSep,
                 kShift,
                 kSep,
-                {"&Reset Status", Ids::kQueueResetStatus},
-                {"&Delete", Ids::kQueueDelete},
-                {"C&lear", Ids::kQueueClear}},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Reset Status"), Ids::kQueueResetStatus},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Delete"), Ids::kQueueDelete},
+                {QT_TRANSLATE_NOOP("MainMenus", "C&lear"), Ids::kQueueClear}},
                send);
     if (contextMenu) {
-        AddEntries(menu, {kSep, {"Select &All", Ids::kQueueSelectAll}}, send);
+        AddEntries(menu,
+                   {kSep, {QT_TRANSLATE_NOOP("MainMenus", "Select &All"), Ids::kQueueSelectAll}},
+                   send);
     }
 }
 
 QMenu* AddTopMenu(QMenuBar* bar, const char* title) {
-    return bar->addMenu(QString::fromLatin1(title));
+    return bar->addMenu(Text(title));
 }
 
 }  // namespace
@@ -116,37 +127,37 @@ QMenuBar* MainMenus::CreateMainMenu(QWidget* parent, const CommandSink& send) {
     // The bar sits inside the dialog, never in a desktop-wide global menu.
     bar->setNativeMenuBar(false);
 
-    AddEntries(AddTopMenu(bar, "&File"),
-               {{"&New", Ids::kNewSession},
-                {"&Open...", Ids::kOpenSession},
-                {"&Save", Ids::kSaveSession},
-                {"Save &As...", Ids::kSaveSessionAs},
-                {"&Close", Ids::kCloseSession},
+    AddEntries(AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "&File")),
+               {{QT_TRANSLATE_NOOP("MainMenus", "&New"), Ids::kNewSession},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Open..."), Ids::kOpenSession},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Save"), Ids::kSaveSession},
+                {QT_TRANSLATE_NOOP("MainMenus", "Save &As..."), Ids::kSaveSessionAs},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Close"), Ids::kCloseSession},
                 kSep,
-                {"E&xit", Ids::kExit}},
+                {QT_TRANSLATE_NOOP("MainMenus", "E&xit"), Ids::kExit}},
                send);
-    AddEntries(AddTopMenu(bar, "&Session"),
-               {{"Connec&t...", Ids::kSessionConnect},
-                {"&Disconnect", Ids::kSessionDisconnect},
+    AddEntries(AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "&Session")),
+               {{QT_TRANSLATE_NOOP("MainMenus", "Connec&t..."), Ids::kSessionConnect},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Disconnect"), Ids::kSessionDisconnect},
                 kSep,
-                {"&Edit", Ids::kEditSession}},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Edit"), Ids::kEditSession}},
                send);
-    AddClientEntries(AddTopMenu(bar, "&Client"), false, send);
-    AddHostEntries(AddTopMenu(bar, "H&ost"), send);
-    QMenu* queue = AddTopMenu(bar, "&Queue");
+    AddClientEntries(AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "&Client")), false, send);
+    AddHostEntries(AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "H&ost")), send);
+    QMenu* queue = AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "&Queue"));
     AddQueueEntries(queue, false, send);
-    AddEntries(queue, {kSep, {"&Log", Ids::kQueueShowLog}}, send);
+    AddEntries(queue, {kSep, {QT_TRANSLATE_NOOP("MainMenus", "&Log"), Ids::kQueueShowLog}}, send);
     QAction* log = queue->findChild<QAction*>(QString::number(Ids::kQueueShowLog));
     log->setCheckable(true);
     log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    AddEntries(AddTopMenu(bar, "&Help"),
-               {{"&Topics...", Ids::kHelpTopics},
-                {"&Finder...", Ids::kHelpFinder},
-                {"&Index...", Ids::kHelpIndex},
+    AddEntries(AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "&Help")),
+               {{QT_TRANSLATE_NOOP("MainMenus", "&Topics..."), Ids::kHelpTopics},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Finder..."), Ids::kHelpFinder},
+                {QT_TRANSLATE_NOOP("MainMenus", "&Index..."), Ids::kHelpIndex},
                 kSep,
-                {"Internet &Support...", Ids::kHelpSupport},
+                {QT_TRANSLATE_NOOP("MainMenus", "Internet &Support..."), Ids::kHelpSupport},
                 kSep,
-                {"&About Ostrel...", Ids::kAbout}},
+                {QT_TRANSLATE_NOOP("MainMenus", "&About Ostrel..."), Ids::kAbout}},
                send);
     return bar;
 }

@@ -92,16 +92,14 @@ void QueueCommands::SelectAll() {
 }
 
 void QueueCommands::Clear() {
-    if (!messenger_.AskYesNo(
-            QStringLiteral("Remove all items from the Ostrel transaction queue?"))) {
+    if (!messenger_.AskYesNo(tr("Remove all items from the Ostrel transaction queue?"))) {
         return;
     }
     model_.Clear();
 }
 
 void QueueCommands::DeleteSelected() {
-    if (!messenger_.AskYesNo(
-            QStringLiteral("Delete all selected items from the Ostrel transaction queue?"))) {
+    if (!messenger_.AskYesNo(tr("Delete all selected items from the Ostrel transaction queue?"))) {
         return;
     }
     model_.Remove(SelectedRows());

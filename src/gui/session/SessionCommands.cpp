@@ -29,7 +29,6 @@
 namespace {
 
 const QString kIdleStatus = QStringLiteral("...");
-const QString kNewSessionName = QStringLiteral("New Ostrel Session.xfr");
 const QString kSessionPrefix = QString::fromLatin1(Settings::kSessionHistory);
 
 // Lines read, and rows added to the queue, between two looks at the event loop: each
@@ -42,7 +41,8 @@ QString CodeText(const QString& operation, const SessionFileIo::FileError& error
 }
 
 QString PlainText(const QString& operation, const QString& text) {
-    return operation + QStringLiteral(" file operation failed.\r\n\r\n") + text;
+    return QCoreApplication::translate("MessageTexts", "%1 file operation failed.\r\n\r\n%2")
+        .arg(QCoreApplication::translate("MessageTexts", operation.toUtf8().constData()), text);
 }
 
 void LetTheWindowBreathe() {
@@ -52,8 +52,8 @@ void LetTheWindowBreathe() {
 QString DefaultFileDialog(QWidget* parent, SessionCommands::FileDialogKind kind) {
     QFileDialog dialog(parent);
     // Session files from Windows may end in ".XFR"; Linux names are case-sensitive.
-    dialog.setNameFilters(
-        {QStringLiteral("Ostrel Session Files (*.xfr *.XFR)"), QStringLiteral("All Files (*)")});
+    dialog.setNameFilters({SessionCommands::tr("Ostrel Session Files (*.xfr *.XFR)"),
+                           SessionCommands::tr("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("xfr"));
     if (kind == SessionCommands::FileDialogKind::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -135,7 +135,7 @@ void SessionCommands::New() {
     if (!Close()) {
         return;
     }
-    SetSelectorName(kNewSessionName);
+    SetSelectorName(tr("New Ostrel Session.xfr"));
 }
 
 void SessionCommands::Open() {
@@ -163,8 +163,8 @@ void SessionCommands::SaveAs() {
 
 bool SessionCommands::Close() {
     if (window_.isModified() &&
-        messenger_.Show(QStringLiteral("Save session?"), MessageButtons::YesNo,
-                        MessageIcon::Question) == kResultYes &&
+        messenger_.Show(tr("Save session?"), MessageButtons::YesNo, MessageIcon::Question) ==
+            kResultYes &&
         SaveSessionFile() == SaveResult::Failed) {
         return false;
     }
@@ -225,7 +225,7 @@ SessionCommands::SaveResult SessionCommands::SaveSessionFile() {
     std::optional<QString> failure;
     {
         WaitCursor wait;
-        window_.statusLine->setText(QStringLiteral("Saving Session to File..."));
+        window_.statusLine->setText(tr("Saving Session to File..."));
         window_.progressBar->setRange(0, queue_.ItemCount());
         window_.progressBar->setValue(0);
         SessionFile::Header header;
@@ -273,7 +273,7 @@ void SessionCommands::OpenSessionFile(const QString& path) {
     std::optional<QString> failure;
     {
         WaitCursor wait;
-        window_.statusLine->setText(QStringLiteral("Opening Session File..."));
+        window_.statusLine->setText(tr("Opening Session File..."));
         window_.progressBar->setValue(0);
         name = AbsoluteSessionName(name);
         if (!name.isEmpty()) {
@@ -292,7 +292,7 @@ void SessionCommands::RestoreQueue(const QString& path) {
     std::optional<QString> failure;
     {
         WaitCursor wait;
-        window_.statusLine->setText(QStringLiteral("Opening Session File..."));
+        window_.statusLine->setText(tr("Opening Session File..."));
         window_.progressBar->setValue(0);
         failure = ReadSessionFile(path);
         EndFileOperation();
@@ -309,8 +309,7 @@ std::optional<QString> SessionCommands::ReadSessionFile(const QString& path) {
     SessionFileIo::FileError error;
     switch (SessionFileIo::ReadWholeFile(path, SessionFile::kMaxFileBytes, &bytes, &error)) {
         case SessionFileIo::ReadResult::CannotOpen:
-            return QStringLiteral("ERROR:  Could not open Ostrel session file [") + path +
-                   QStringLiteral("]");
+            return tr("ERROR:  Could not open Ostrel session file [%1]").arg(path);
         case SessionFileIo::ReadResult::Failed:
             return CodeText(QStringLiteral("Open"), error);
         case SessionFileIo::ReadResult::Ok:

@@ -106,10 +106,10 @@ void ClientTree::LoadDriveList() {
     DropListing();
     tree_->clear();
     QTreeWidgetItem* root =
-        TreeItems::NewItem(QString::fromLatin1(kClientRootText), kImageComputer, images_);
+        TreeItems::NewItem(tr(kClientRootText), kImageComputer, images_);
     tree_->addTopLevelItem(root);
     tree_->setCurrentItem(root);
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Loading client drive list..."));
+    TreeItems::ShowBusy(statusLine_, tr("Loading client drive list..."));
     const QStringList places =
         LocalPlaces(mountTable_, homePath_.isEmpty() ? QDir::homePath() : homePath_);
     TreeItems::SteppedProgress progress(progressBar_, static_cast<int>(places.size()));
@@ -122,7 +122,7 @@ void ClientTree::LoadDriveList() {
 }
 
 void ClientTree::ListClientFolder() {
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Searching for client files..."));
+    TreeItems::ShowBusy(statusLine_, tr("Searching for client files..."));
     if (tree_->currentItem() == nullptr && tree_->topLevelItemCount() > 0) {
         tree_->setCurrentItem(tree_->topLevelItem(0));
     }
@@ -255,7 +255,7 @@ void ClientTree::DropListing() {
 
 void ClientTree::ToggleClientSelection() {
     CompleteListing();
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Queuing client files..."));
+    TreeItems::ShowBusy(statusLine_, tr("Queuing client files..."));
     TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
     if (QTreeWidgetItem* current = tree_->currentItem()) {
         const Qt::CheckState state = TreeItems::IsChecked(current) ? Qt::Unchecked : Qt::Checked;

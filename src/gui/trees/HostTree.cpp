@@ -69,7 +69,7 @@ void HostTree::OnDoubleClicked(QTreeWidgetItem* item) {
 }
 
 void HostTree::ListHostFolder() {
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Searching for host files..."));
+    TreeItems::ShowBusy(statusLine_, tr("Searching for host files..."));
     if (tree_->currentItem() == nullptr && tree_->topLevelItemCount() > 0) {
         tree_->setCurrentItem(tree_->topLevelItem(0));
     }
@@ -82,7 +82,7 @@ void HostTree::ListHostFolder() {
 }
 
 void HostTree::ToggleHostSelection() {
-    TreeItems::ShowBusy(statusLine_, QStringLiteral("Selecting host files..."));
+    TreeItems::ShowBusy(statusLine_, tr("Selecting host files..."));
     TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
     if (QTreeWidgetItem* current = tree_->currentItem()) {
         const Qt::CheckState state = TreeItems::IsChecked(current) ? Qt::Unchecked : Qt::Checked;
@@ -124,8 +124,8 @@ void HostTree::StartRun() {
 }
 
 void HostTree::DeleteHostItems() {
-    QueueingCommand(QStringLiteral("Deleting host files..."), [this] {
-        if (!messenger_.AskYesNo(QStringLiteral("Delete selected host file(s)?"))) {
+    QueueingCommand(tr("Deleting host files..."), [this] {
+        if (!messenger_.AskYesNo(tr("Delete selected host file(s)?"))) {
             return;
         }
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
@@ -140,7 +140,7 @@ void HostTree::DeleteHostItems() {
 }
 
 void HostTree::OpenHostItems() {
-    QueueingCommand(QStringLiteral("Opening host files..."), [this] {
+    QueueingCommand(tr("Opening host files..."), [this] {
         const bool editors = hooks_.editorsExist ? hooks_.editorsExist() : workers_.Exists();
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
         TreeItems::WalkCheckedItems(tree_, progress, [this, editors](QTreeWidgetItem* item) {
@@ -155,7 +155,7 @@ void HostTree::OpenHostItems() {
 }
 
 void HostTree::RenameHostItems() {
-    QueueingCommand(QStringLiteral("Renaming host files..."), [this] {
+    QueueingCommand(tr("Renaming host files..."), [this] {
         TreeItems::SteppedProgress progress(progressBar_, TreeItems::CountItems(tree_));
         TreeItems::WalkCheckedItems(tree_, progress, [this](QTreeWidgetItem* item) {
             const QString oldName = HostPath(item);

@@ -1,6 +1,7 @@
 #include "gui/trees/TreeQueueing.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
@@ -14,19 +15,24 @@
 #include "gui/trees/FolderQueueing.h"
 #include "gui/trees/HostTree.h"
 
-const char* const TreeQueueing::kClientEmpty =
-    "Client file list is empty.\r\n\r\nRefresh the file list first.";
-const char* const TreeQueueing::kNoClientTarget = "Select a client target directory or file first.";
-const char* const TreeQueueing::kHostEmpty = "Host file list is empty.\r\n\r\nConnect first.";
-const char* const TreeQueueing::kNoHostTarget = "Select a host target directory or file first.";
-const char* const TreeQueueing::kHostTargetNotFolder =
+const char* const TreeQueueing::kClientEmpty = QT_TRANSLATE_NOOP(
+    "TreeQueueing", "Client file list is empty.\r\n\r\nRefresh the file list first.");
+const char* const TreeQueueing::kNoClientTarget =
+    QT_TRANSLATE_NOOP("TreeQueueing", "Select a client target directory or file first.");
+const char* const TreeQueueing::kHostEmpty =
+    QT_TRANSLATE_NOOP("TreeQueueing", "Host file list is empty.\r\n\r\nConnect first.");
+const char* const TreeQueueing::kNoHostTarget =
+    QT_TRANSLATE_NOOP("TreeQueueing", "Select a host target directory or file first.");
+const char* const TreeQueueing::kHostTargetNotFolder = QT_TRANSLATE_NOOP(
+    "TreeQueueing",
     "Host target object is not a directory.  Transfering the selected objects to a target "
     "other than a folder will result in the repeated overwrite of the target file (or "
-    "object).\r\n\r\nProceed anyway?";
-const char* const TreeQueueing::kClientTargetNotFolder =
+    "object).\r\n\r\nProceed anyway?");
+const char* const TreeQueueing::kClientTargetNotFolder = QT_TRANSLATE_NOOP(
+    "TreeQueueing",
     "Client target object is not a directory.  Transfering the selected objects to a target "
     "other than a folder will result in the repeated overwrite of the target file (or "
-    "object).\r\n\r\nProceed anyway?";
+    "object).\r\n\r\nProceed anyway?");
 
 TreeQueueing::TreeQueueing(ClientTree& client, HostTree& host, const Controls& controls,
                            Messenger& messenger)
@@ -45,15 +51,16 @@ void TreeQueueing::SetDirection(TransferDirection direction) {
     // Set from code, the buttons send no click, so the label is set here as well.
     controls_.sendButton->setChecked(send);
     controls_.getButton->setChecked(!send);
-    controls_.directionLabel->setText(send ? QStringLiteral("Send Files")
-                                           : QStringLiteral("Get Files"));
+    controls_.directionLabel->setText(
+        send ? QCoreApplication::translate("TreeQueueing", "Send Files")
+             : QCoreApplication::translate("TreeQueueing", "Get Files"));
 }
 
 bool TreeQueueing::Checked(TransferDirection direction) {
     QTreeWidget* clientTree = client_.Tree();
     QTreeWidget* hostTree = host_.Tree();
     auto fail = [this](const char* text, QWidget* focus) {
-        messenger_.Warn(QString::fromLatin1(text));
+        messenger_.Warn(QCoreApplication::translate("TreeQueueing", text));
         focus->setFocus();
         return false;
     };
@@ -72,12 +79,14 @@ bool TreeQueueing::Checked(TransferDirection direction) {
         return fail(kNoHostTarget, hostTree);
     }
     if (direction == TransferDirection::Send && !HostTree::IsFolderOrRoot(hostItem)) {
-        return messenger_.AskYesNo(QString::fromLatin1(kHostTargetNotFolder),
-                                   MessageIcon::Exclamation);
+        return messenger_.AskYesNo(
+            QCoreApplication::translate("TreeQueueing", kHostTargetNotFolder),
+            MessageIcon::Exclamation);
     }
     if (direction == TransferDirection::Get && !IsLocalFolderText(clientItem->text(0))) {
-        return messenger_.AskYesNo(QString::fromLatin1(kClientTargetNotFolder),
-                                   MessageIcon::Exclamation);
+        return messenger_.AskYesNo(
+            QCoreApplication::translate("TreeQueueing", kClientTargetNotFolder),
+            MessageIcon::Exclamation);
     }
     return true;
 }
@@ -120,8 +129,10 @@ void TreeQueueing::Queue(TransferDirection direction) {
     QTreeWidgetItem* hostTarget = host_.Tree()->currentItem();
     source->currentItem()->setCheckState(0, Qt::Checked);
 
-    TreeItems::ShowBusy(controls_.statusLine, send ? QStringLiteral("Queuing client files...")
-                                                   : QStringLiteral("Queuing host files..."));
+    TreeItems::ShowBusy(controls_.statusLine,
+                        send
+                            ? QCoreApplication::translate("TreeQueueing", "Queuing client files...")
+                            : QCoreApplication::translate("TreeQueueing", "Queuing host files..."));
     TreeItems::SteppedProgress progress(controls_.progressBar, TreeItems::CountItems(source));
     const TransferEnd clientEnd{ClientTree::ClientPath(clientTarget), false};
     const TransferEnd hostEnd{HostTree::HostPath(hostTarget), TreeItems::IsRoot(hostTarget)};

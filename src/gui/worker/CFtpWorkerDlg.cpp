@@ -82,8 +82,8 @@ void CFtpWorkerDlg::BuildControls() {
     cancelButton_ = new QPushButton(this);
     cancelButton_->setObjectName(IdName(Ids::kWorkerCancel));
     cancelButton_->setIcon(WorkerAnimation::CancelIcon());
-    cancelButton_->setToolTip(QStringLiteral("Cancel"));
-    cancelButton_->setAccessibleName(QStringLiteral("Cancel"));
+    cancelButton_->setToolTip(tr("Cancel"));
+    cancelButton_->setAccessibleName(tr("Cancel"));
     cancelButton_->setAutoDefault(false);
     place(cancelButton_, 5, 5, 20, 20);
 
@@ -154,7 +154,7 @@ void CFtpWorkerDlg::StartConnect(bool quiet) {
     }
     worker_->Context().operation = Ids::kOpConnectOnly;
     worker_->Context().quietLogin = quiet;
-    SetStatusText(QStringLiteral("Connecting..."));
+    SetStatusText(tr("Connecting..."));
     StartOperation();
 }
 
@@ -184,7 +184,7 @@ void CFtpWorkerDlg::StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item
     }
     context.operation = Ids::kOpTreeHost;
     context.queueRow = -1;
-    SetStatusText(QStringLiteral("Searching for host files..."));
+    SetStatusText(tr("Searching for host files..."));
     StartOperation();
 }
 
@@ -213,8 +213,7 @@ void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPat
     progressBar_->setRange(
         0, SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker) * 60);
     progressBar_->setValue(0);
-    SetStatusText(QStringLiteral("Transfering ") + localPath + QStringLiteral(" x ") + hostName +
-                  QStringLiteral("..."));
+    SetStatusText(tr("Transfering %1 x %2...").arg(localPath, hostName));
     StartOperation();
 }
 
@@ -246,7 +245,7 @@ void CFtpWorkerDlg::StartOpenHostFile(const QString& hostName, QWidget* textTarg
     textTarget_ = textTarget;
     context.queueRow = queueRow;
     context.operation = Ids::kOpOpenFile;
-    SetStatusText(QStringLiteral("Opening ") + hostName + QStringLiteral("..."));
+    SetStatusText(tr("Opening %1...").arg(hostName));
     StartOperation();
 }
 
@@ -272,7 +271,7 @@ void CFtpWorkerDlg::StartRemove(int operation, const QString& name, int queueRow
     context.queueRow = queueRow;
     queueList_ = queueList;
     queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
-    SetStatusText(QStringLiteral("Removing ") + name + QStringLiteral("..."));
+    SetStatusText(tr("Removing %1...").arg(name));
     StartOperation();
 }
 
@@ -289,8 +288,7 @@ void CFtpWorkerDlg::StartRenameHostFile(const QString& oldName, const QString& n
     context.queueRow = queueRow;
     queueList_ = queueList;
     queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
-    SetStatusText(QStringLiteral("Renaming ") + oldName + QStringLiteral(" to ") + newName +
-                  QStringLiteral("..."));
+    SetStatusText(tr("Renaming %1 to %2...").arg(oldName, newName));
     StartOperation();
 }
 
@@ -322,7 +320,7 @@ void CFtpWorkerDlg::StartNewHostDirectoryForRow(const QString& name, int queueRo
         queueList_ = queueList;
         queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     }
-    SetStatusText(QStringLiteral("Creating new host directory ") + name + QStringLiteral("..."));
+    SetStatusText(tr("Creating new host directory %1...").arg(name));
     StartOperation();
 }
 
@@ -336,7 +334,7 @@ void CFtpWorkerDlg::StartListHostFolder(const QString& path, FolderListed done) 
     context.hostName = path;
     context.queueRow = -1;
     folderListed_ = std::move(done);
-    SetStatusText(QStringLiteral("Searching for host files in ") + path + QStringLiteral("..."));
+    SetStatusText(tr("Searching for host files in %1...").arg(path));
     StartOperation();
 }
 
@@ -418,7 +416,7 @@ void CFtpWorkerDlg::ShowProtection() {
     if (context.connected) {
         title += QStringLiteral(" - ") + ProtectionName(context.server, context.protectedByTls);
         if (!context.protectedByTls) {
-            title += QStringLiteral(", not protected");
+            title += tr(", not protected");
         }
     }
     if (windowTitle() != title) {
@@ -495,7 +493,7 @@ void CFtpWorkerDlg::OnUpdateTimer() {
     }
     ++elapsedSeconds_;
     ShowProtection();
-    elapsedLine_->setText(QStringLiteral("%1:%2 - Timeout at %3:00 (m)")
+    elapsedLine_->setText(tr("%1:%2 - Timeout at %3:00 (m)")
                               .arg(elapsedSeconds_ / 60)
                               .arg(elapsedSeconds_ % 60)
                               .arg(timeoutMinutes_));
@@ -505,8 +503,8 @@ void CFtpWorkerDlg::OnUpdateTimer() {
     if (elapsedSeconds_ >= timeoutMinutes_ * 60) {
         updateTimer_.stop();
         const bool cancel = messenger_.AskYesNo(
-            QStringLiteral("Transfer time has reached the timeout limit of '%1' minutes.  The "
-                           "file remains currently in transit.\r\n\r\nCancel transfer now?")
+            tr("Transfer time has reached the timeout limit of '%1' minutes.  The "
+               "file remains currently in transit.\r\n\r\nCancel transfer now?")
                 .arg(timeoutMinutes_));
         if (!busy_) {
             return;  // the operation ended while the question was open

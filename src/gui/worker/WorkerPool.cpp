@@ -28,8 +28,11 @@ void WorkerPool::Build(int count, QWidget* owner, const std::function<void(int i
         button->setObjectName(QString::number(Ids::kWorkerButton));
         button->setProperty("workerIndex", i);
         // The template's caption "Update" says nothing to a screen reader; the number does.
-        button->setAccessibleName(QStringLiteral("Worker %1").arg(i + 1));
-        button->setToolTip(QStringLiteral("Show or Hide the Window of Worker %1").arg(i + 1));
+        button->setAccessibleName(
+            QCoreApplication::translate("WorkerPool", "Worker %1").arg(i + 1));
+        button->setToolTip(
+            QCoreApplication::translate("WorkerPool", "Show or Hide the Window of Worker %1")
+                .arg(i + 1));
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setGeometry(0, 0, 32, 32);

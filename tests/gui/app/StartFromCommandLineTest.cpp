@@ -115,7 +115,7 @@ TEST_F(StartFromCommandLineTest, AnAddressConnectsAndOpensItsFolder) {
         &listed);
     EXPECT_TRUE(listed) << "the host tree never showed pub/linux/readme.txt";
     EXPECT_EQ(modals, (QStringList{"CSplashDlg", "CMainDlg"}));
-    EXPECT_EQ(title, QStringLiteral("Ostrel - [Connected] - 127.0.0.1:%1").arg(server_->Port()));
+    EXPECT_EQ(title, QStringLiteral("Ostrel - [Connected, plain FTP] - 127.0.0.1:%1").arg(server_->Port()));
     EXPECT_EQ(settings_.Store().Read(Settings::LastServer), server_->ServerText());
     EXPECT_EQ(settings_.Store().Read(Settings::LastUser), server_->User());
     QFile file(settings_.Path());

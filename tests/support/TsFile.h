@@ -57,7 +57,7 @@ inline QList<TsMessage> ReadTsFile(const QString& path, QString* why) {
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("source")) {
-            messages.append({context, ReadTsText(xml)});
+            messages.append({context, ReadTsText(xml), QString(), false});
         } else if (xml.name() == QLatin1String("translation") && !messages.isEmpty()) {
             messages.last().finished = xml.attributes().value(QLatin1String("type")).isEmpty();
             messages.last().translation = ReadTsText(xml);

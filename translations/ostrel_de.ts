@@ -209,6 +209,10 @@ Cancel transfer now?</source>
         <source>, not protected</source>
         <translation>, nicht geschützt</translation>
     </message>
+    <message>
+        <source>Searching for host files in %1...</source>
+        <translation>Serverdateien in %1 werden gesucht...</translation>
+    </message>
 </context>
 <context>
     <name>CMainDlg</name>
@@ -1062,6 +1066,18 @@ Fingerabdruck:  %3<byte value="xd"/>
     <message>
         <source>Add Selected Remote Items to Queue</source>
         <translation>Ausgewählte entfernte Einträge in die Warteschlange</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Geändert</translation>
     </message>
 </context>
 <context>

@@ -122,7 +122,9 @@ QTreeWidget* CreateTree(QWidget* parent, int id, const char* tooltip) {
     tree->setToolTip(Text(tooltip));
     // Name, size and modification time; the name takes the room that is left.
     tree->setColumnCount(3);
-    tree->setHeaderLabels({Text("Name"), Text("Size"), Text("Modified")});
+    tree->setHeaderLabels({QCoreApplication::translate("MainControls", "Name"),
+                           QCoreApplication::translate("MainControls", "Size"),
+                           QCoreApplication::translate("MainControls", "Modified")});
     QHeaderView* head = tree->header();
     head->setStretchLastSection(false);
     head->setSectionResizeMode(0, QHeaderView::Stretch);

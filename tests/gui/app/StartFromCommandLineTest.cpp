@@ -109,11 +109,14 @@ TEST_F(StartFromCommandLineTest, AnAddressConnectsAndOpensItsFolder) {
     const QStringList modals = RunWithCommandLine(
         settings_.Store(), {url},
         [&](CMainDlg& window) {
+            // The title names the protection once the login is accepted.
             title = window.windowTitle();
-            return OpenAtPubLinux(window);
+            return OpenAtPubLinux(window) && title.contains(QLatin1String("[Connected, "));
         },
         &listed);
-    EXPECT_TRUE(listed) << "the host tree never showed pub/linux/readme.txt";
+    EXPECT_TRUE(listed) << "the host tree never showed pub/linux/readme.txt under a "
+                           "connected title: "
+                        << title.toStdString();
     EXPECT_EQ(modals, (QStringList{"CSplashDlg", "CMainDlg"}));
     EXPECT_EQ(title, QStringLiteral("Ostrel - [Connected, plain FTP] - 127.0.0.1:%1").arg(server_->Port()));
     EXPECT_EQ(settings_.Store().Read(Settings::LastServer), server_->ServerText());

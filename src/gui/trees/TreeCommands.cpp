@@ -50,7 +50,7 @@ TreeCommands::TreeCommands(const MainControls& controls, const std::vector<QIcon
     folders_ = std::make_unique<FolderQueueing>(workers, messenger, controls.statusLine);
     folders_->SetAddRows(addRows);
     queueing_->SetFolderQueueing(folders_.get());
-    drops_ = std::make_unique<TreeDrops>(*client_, *host_, addRows);
+    drops_ = std::make_unique<TreeDrops>(*client_, *host_, addRows, folders_.get());
     ApplyHooks();
     Register(commands);
 }

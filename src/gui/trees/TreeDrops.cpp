@@ -11,13 +11,15 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "core/trees/LocalFolder.h"
+#include "core/trees/FolderRows.h"
 #include "core/trees/TreeNames.h"
-#include "gui/trees/ClientTree.h"
-#include "gui/trees/HostTree.h"
 #include "gui/base/TreeItems.h"
+#include "gui/trees/ClientTree.h"
+#include "gui/trees/FolderQueueing.h"
+#include "gui/trees/HostTree.h"
 
 const char* const TreeDrops::kHostPathsType = "application/x-ostrel-host-paths";
+const char* const TreeDrops::kHostUniquesType = "application/x-ostrel-host-uniques";
 
 namespace {
 
@@ -25,15 +27,15 @@ QString HostPathsType() {
     return QString::fromLatin1(TreeDrops::kHostPathsType);
 }
 
-QStringList HostPathsOf(const QMimeData* data) {
-    return QString::fromUtf8(data->data(HostPathsType()))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+QStringList LinesOf(const QMimeData* data, const char* type) {
+    return QString::fromUtf8(data->data(QString::fromLatin1(type)))
+        .split(QLatin1Char('\n'), Qt::KeepEmptyParts);
 }
 
 }  // namespace
 
-QStringList LocalFilesOfUrls(const QList<QUrl>& urls) {
-    QStringList files;
+LocalDrop LocalDropOfUrls(const QList<QUrl>& urls) {
+    LocalDrop drop;
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) {
             continue;
@@ -44,20 +46,21 @@ QStringList LocalFilesOfUrls(const QList<QUrl>& urls) {
             if (!path.endsWith(QLatin1Char('/'))) {
                 path += QLatin1Char('/');
             }
-            const LocalFolderListing listing = ListLocalFolder(path);
-            for (const QString& name : listing.files) {
-                files.append(path + name);
-            }
+            drop.folders.append(path);
         } else if (info.isFile()) {
-            files.append(path);
+            drop.files.append(path);
         }
     }
-    return files;
+    return drop;
 }
 
 TreeDrops::TreeDrops(ClientTree& client, HostTree& host, TreeQueueing::AddRows addRows,
-                     QObject* parent)
-    : QObject(parent), client_(client), host_(host), addRows_(std::move(addRows)) {
+                     FolderQueueing* folders, QObject* parent)
+    : QObject(parent),
+      client_(client),
+      host_(host),
+      addRows_(std::move(addRows)),
+      folders_(folders) {
     for (QTreeWidget* tree : {client_.Tree(), host_.Tree()}) {
         tree->viewport()->setAcceptDrops(true);
         tree->viewport()->installEventFilter(this);
@@ -66,18 +69,22 @@ TreeDrops::TreeDrops(ClientTree& client, HostTree& host, TreeQueueing::AddRows a
 
 QMimeData* TreeDrops::HostDragData(const QTreeWidgetItem* item) {
     QStringList paths;
-    if (item != nullptr && HostTree::IsFolderOrRoot(item)) {
+    QStringList uniques;
+    if (item != nullptr && TreeItems::IsRoot(item)) {
         for (int i = 0; i < item->childCount(); ++i) {
             const QTreeWidgetItem* child = item->child(i);
             if (!HostTree::IsFolderOrRoot(child)) {
                 paths.append(HostTree::HostPath(child));
+                uniques.append(QString());
             }
         }
     } else if (item != nullptr) {
         paths.append(HostTree::HostPath(item));
+        uniques.append(item->data(0, TreeItems::kUniqueRole).toString());
     }
     auto* data = new QMimeData;
     data->setData(HostPathsType(), paths.join(QLatin1Char('\n')).toUtf8());
+    data->setData(QString::fromLatin1(kHostUniquesType), uniques.join(QLatin1Char('\n')).toUtf8());
     return data;
 }
 
@@ -114,14 +121,22 @@ bool TreeDrops::DropOnHost(const QMimeData* data, const QPoint& position) {
     if (data == nullptr || folder == nullptr || !data->hasUrls()) {
         return false;
     }
-    const std::vector<TransferRow> rows =
-        MakeDropRows(TransferDirection::Send, LocalFilesOfUrls(data->urls()),
-                     {HostTree::HostPath(folder), TreeItems::IsRoot(folder)});
-    if (rows.empty() || !addRows_) {
-        return false;
+    const TransferEnd target{HostTree::HostPath(folder), TreeItems::IsRoot(folder)};
+    const LocalDrop drop = LocalDropOfUrls(data->urls());
+    bool queued = false;
+    const std::vector<TransferRow> rows = MakeDropRows(TransferDirection::Send, drop.files, target);
+    if (!rows.empty() && addRows_) {
+        addRows_(rows);
+        queued = true;
     }
-    addRows_(rows);
-    return true;
+    for (const QString& local : drop.folders) {
+        const std::optional<QString> hostFolder = HostFolderForSend({local, false}, target);
+        if (hostFolder && folders_ != nullptr) {
+            folders_->SendFolder(local, *hostFolder);
+            queued = true;
+        }
+    }
+    return queued;
 }
 
 bool TreeDrops::DropOnClient(const QMimeData* data, const QPoint& position) {
@@ -129,13 +144,29 @@ bool TreeDrops::DropOnClient(const QMimeData* data, const QPoint& position) {
     if (data == nullptr || folder == nullptr || !data->hasFormat(HostPathsType())) {
         return false;
     }
-    const std::vector<TransferRow> rows = MakeDropRows(
-        TransferDirection::Get, HostPathsOf(data), {ClientTree::ClientPath(folder), false});
-    if (rows.empty() || !addRows_) {
-        return false;
+    const TransferEnd target{ClientTree::ClientPath(folder), false};
+    QStringList files;
+    const QStringList paths = LinesOf(data, kHostPathsType);
+    const QStringList uniques = LinesOf(data, kHostUniquesType);
+    const std::optional<QString> local = LocalFolderForGet(target);
+    bool queued = false;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        if (!IsHostFolderText(path)) {
+            files.append(path);
+            continue;
+        }
+        if (local && folders_ != nullptr) {
+            folders_->GetFolder(path, *local, i < uniques.size() ? uniques[i] : QString());
+            queued = true;
+        }
     }
-    addRows_(rows);
-    return true;
+    const std::vector<TransferRow> rows = MakeDropRows(TransferDirection::Get, files, target);
+    if (!rows.empty() && addRows_) {
+        addRows_(rows);
+        queued = true;
+    }
+    return queued;
 }
 
 void TreeDrops::StartHostDrag() {

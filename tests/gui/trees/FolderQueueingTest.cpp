@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@
 #include "core/sftp/SshKnownHosts.h"
 #include "gui/main/MainDlgFixture.h"
 #include "gui/trees/TreeCommands.h"
+#include "gui/trees/TreeDrops.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/worker/WorkerPool.h"
+#include "support/DragAndDrop.h"
 #include "support/EventWait.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
@@ -151,7 +155,8 @@ protected:
                 }
             }
             return true;
-        })) << Rows().join("\n").toStdString() << "\nstatuses: " << Statuses().join(", ").toStdString();
+        })) << Rows().join("\n").toStdString()
+            << "\nstatuses: " << Statuses().join(", ").toStdString();
         WaitIdle();
         for (int row = 0; row < queue.ItemCount(); ++row) {
             EXPECT_EQ(queue.ItemText(row, QueueModel::StatusColumn), "Success")
@@ -216,15 +221,18 @@ TEST_P(FolderQueueingTest, AHostFolderIsFetchedWholeLinksToFoldersSkippedAndCoun
 
     // The run makes the local folders each file needs.
     RunQueue();
-    for (const auto& [local, data] : {std::pair{"tree/a.txt", "alpha"}, {"tree/alias.txt", "alpha"},
-                                      {"tree/sub/b.txt", "beta"}, {"tree/sub/deep/c.txt", "gamma"}}) {
+    for (const auto& [local, data] : {std::pair{"tree/a.txt", "alpha"},
+                                      {"tree/alias.txt", "alpha"},
+                                      {"tree/sub/b.txt", "beta"},
+                                      {"tree/sub/deep/c.txt", "gamma"}}) {
         EXPECT_EQ(ReadLocal(dir_.filePath("vol/dl/") + local), QByteArray(data)) << local;
     }
 }
 
 TEST_P(FolderQueueingTest, ALocalFolderIsSentWholeTwiceWithoutNewRows) {
     ASSERT_TRUE(QDir(Vol()).mkpath("send/in/deeper"));
-    ASSERT_TRUE(WriteLocal(Vol() + "/send/x.txt", "ex") && WriteLocal(Vol() + "/send/in/y.txt", "why") &&
+    ASSERT_TRUE(WriteLocal(Vol() + "/send/x.txt", "ex") &&
+                WriteLocal(Vol() + "/send/in/y.txt", "why") &&
                 WriteLocal(Vol() + "/send/in/deeper/z.txt", "zed"));
     ASSERT_TRUE(QFile::link(Vol() + "/send", Vol() + "/send/in/loop"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(Vol() + "/send/pipe").constData(), 0600), 0);
@@ -261,6 +269,50 @@ TEST_P(FolderQueueingTest, ALocalFolderIsSentWholeTwiceWithoutNewRows) {
     EXPECT_EQ(Rows(), expected);
     RunQueue();
     EXPECT_EQ(HostRead("up/send/in/y.txt"), "why not");
+}
+
+// Folders dragged between the trees go whole, as checked folders do: a host folder
+// dropped on a client folder, a file manager's folder dropped on a host folder.
+TEST_P(FolderQueueingTest, DroppedFoldersGoWholeBothWays) {
+    ASSERT_TRUE(HostFolder("tree/sub/deep") && HostFolder("up"));
+    ASSERT_TRUE(HostFile("tree/a.txt", "alpha") && HostFile("tree/sub/deep/c.txt", "gamma"));
+    ASSERT_TRUE(HostLink("tree/sub/back", ".."));
+    ASSERT_TRUE(QDir(Vol()).mkpath("send/in/deeper"));
+    ASSERT_TRUE(WriteLocal(Vol() + "/send/x.txt", "ex") &&
+                WriteLocal(Vol() + "/send/in/deeper/z.txt", "zed"));
+    OpenConnected();
+    QTreeWidget* client = dlg_->ClientTree();
+    QTreeWidget* host = dlg_->HostTree();
+    client->expandAll();
+    host->expandAll();
+
+    std::unique_ptr<QMimeData> hostFolder(
+        TreeDrops::HostDragData(ChildWithText(HostRoot(), "tree/")));
+    const QPoint onDl = client->visualItemRect(ChildWithText(volume_, "dl/")).center();
+    EXPECT_TRUE(DragAndDrop(client->viewport(), onDl, hostFolder.get()));
+    WaitIdle();
+    QStringList rows = Rows();
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"Get|~/vol/dl/tree/a.txt|tree/a.txt",
+                                 "Get|~/vol/dl/tree/sub/deep/c.txt|tree/sub/deep/c.txt"}));
+    EXPECT_EQ(messenger_.Texts(),
+              QStringList({"These were not queued:\r\n\r\n1 link to a folder (not followed)"}));
+
+    QMimeData localFolder;
+    localFolder.setUrls({QUrl::fromLocalFile(Vol() + "/send")});
+    const QPoint onUp = host->visualItemRect(ChildWithText(HostRoot(), "up/")).center();
+    EXPECT_TRUE(DragAndDrop(host->viewport(), onUp, &localFolder));
+    WaitIdle();
+    EXPECT_EQ(Rows().mid(2),
+              QStringList({"NewHostDir||up/send/", "NewHostDir||up/send/in/",
+                           "Send|~/vol/send/x.txt|up/send/x.txt", "NewHostDir||up/send/in/deeper/",
+                           "Send|~/vol/send/in/deeper/z.txt|up/send/in/deeper/z.txt"}));
+
+    RunQueue();
+    EXPECT_EQ(ReadLocal(Vol() + "/dl/tree/a.txt"), "alpha");
+    EXPECT_EQ(ReadLocal(Vol() + "/dl/tree/sub/deep/c.txt"), "gamma");
+    EXPECT_EQ(HostRead("up/send/x.txt"), "ex");
+    EXPECT_EQ(HostRead("up/send/in/deeper/z.txt"), "zed");
 }
 
 TEST_P(FolderQueueingTest, AWalkStopsAtItsBoundAndSaysSo) {

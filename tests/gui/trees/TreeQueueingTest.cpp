@@ -1,13 +1,11 @@
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QDir>
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "core/queue/QueueModel.h"
 #include "core/trees/TreeNames.h"
@@ -15,6 +13,7 @@
 #include "gui/main/MainDlgFixture.h"
 #include "gui/trees/TreeCommands.h"
 #include "gui/trees/TreeDrops.h"
+#include "support/DragAndDrop.h"
 #include "support/EventWait.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
@@ -23,19 +22,6 @@
 // host tree filled as a host search fills it.
 
 namespace {
-
-// A drag that enters the view at position and is dropped there, as a file manager's
-// would be: Qt hands a drop only to the widget that accepted the drag's entry.
-bool DragAndDrop(QWidget* viewport, const QPoint& position, const QMimeData* data) {
-    QDragEnterEvent enter(position, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    if (!enter.isAccepted()) {
-        return false;
-    }
-    QDropEvent drop(position, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return drop.isAccepted();
-}
 
 QTreeWidgetItem* Child(const QTreeWidgetItem* item, const QString& text) {
     for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
@@ -298,49 +284,71 @@ TEST_F(TreeQueueingTest, ChecksStopAQueueingWithTheirTextsAndFocus) {
 }
 
 // Files and a folder dropped from a file manager onto a host file: "Send" rows into the
-// folder that holds it, a folder bringing its own files; nothing is asked, and what is
-// no local file is left out.
+// folder that holds it, the folder going whole (made on the host, then everything below
+// it); nothing is asked, and what is no local file is left out.
 TEST_F(TreeQueueingTest, DroppedLocalFilesBecomeSendRowsIntoTheFolderDroppedOn) {
+    ASSERT_TRUE(QDir(Vol()).mkpath("docs/inner"));
+    ASSERT_TRUE(WriteLocal(Vol() + "/docs/inner/e.txt", "x"));
     dlg_->HostTree()->expandAll();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(Vol() + "/docs"), QUrl::fromLocalFile(Vol() + "/a.txt"),
                   QUrl(QStringLiteral("https://example.org/x.txt")),
                   QUrl::fromLocalFile(Vol() + "/missing.txt")});
+    const auto waitForFolders = [this] {
+        ASSERT_TRUE(WaitUntil([this] { return !dlg_->Trees().Folders().IsBusy(); }))
+            << "the folder's walk never ended";
+    };
     QTreeWidget* host = dlg_->HostTree();
     const QPoint onFile = host->visualItemRect(HostItem("pub/|b.txt")).center();
     EXPECT_TRUE(DragAndDrop(host->viewport(), onFile, &data));
+    waitForFolders();
     EXPECT_TRUE(messenger_.Texts().isEmpty());
-    EXPECT_EQ(Rows(), QStringList({"Pending|Send|" + Vol() + "/docs/c.txt|pub/c.txt",
-                                   "Pending|Send|" + Vol() + "/docs/d.txt|pub/d.txt",
-                                   "Pending|Send|" + Vol() + "/a.txt|pub/a.txt"}));
+    EXPECT_EQ(Rows(),
+              QStringList({"Pending|Send|" + Vol() + "/a.txt|pub/a.txt",
+                           "Pending|NewHostDir||pub/docs/", "Pending|NewHostDir||pub/docs/inner/",
+                           "Pending|Send|" + Vol() + "/docs/c.txt|pub/docs/c.txt",
+                           "Pending|Send|" + Vol() + "/docs/d.txt|pub/docs/d.txt",
+                           "Pending|Send|" + Vol() + "/docs/inner/e.txt|pub/docs/inner/e.txt"}));
 
     // Onto the root, and the same files again: the queue's duplicate rule holds.
     dlg_->Queue().Clear();
     TreeDrops& drops = dlg_->Trees().Drops();
     const QPoint onRoot = host->visualItemRect(HostRoot()).center();
     EXPECT_TRUE(drops.DropOnHost(&data, onRoot));
+    waitForFolders();
     EXPECT_TRUE(drops.DropOnHost(&data, onRoot));
-    EXPECT_EQ(Rows(), QStringList({"Pending|Send|" + Vol() + "/docs/c.txt|c.txt",
-                                   "Pending|Send|" + Vol() + "/docs/d.txt|d.txt",
-                                   "Pending|Send|" + Vol() + "/a.txt|a.txt"}));
+    waitForFolders();
+    EXPECT_EQ(Rows(),
+              QStringList({"Pending|Send|" + Vol() + "/a.txt|a.txt", "Pending|NewHostDir||docs/",
+                           "Pending|NewHostDir||docs/inner/",
+                           "Pending|Send|" + Vol() + "/docs/c.txt|docs/c.txt",
+                           "Pending|Send|" + Vol() + "/docs/d.txt|docs/d.txt",
+                           "Pending|Send|" + Vol() + "/docs/inner/e.txt|docs/inner/e.txt"}));
     EXPECT_FALSE(drops.DropOnHost(nullptr, onRoot));
+    QMimeData nothingLocal;
+    nothingLocal.setUrls({QUrl(QStringLiteral("https://example.org/x.txt"))});
+    EXPECT_FALSE(drops.DropOnHost(&nothingLocal, onRoot));
 }
 
-// Host items dragged onto the client tree: "Get" rows into the folder dropped on (the
-// folder of a file dropped on), a host folder bringing its listed files, with the name
-// rule that keeps a local file inside its folder; the client root names no folder.
+// Host files dragged onto the client tree: "Get" rows into the folder dropped on (the
+// folder of a file dropped on), with the name rule that keeps a local file inside its
+// folder; the host root brings its listed files, and the client root names no folder.
+// (A host folder goes whole, through the workers: the folder tests drop one.)
 TEST_F(TreeQueueingTest, DraggedHostItemsBecomeGetRowsIntoTheClientFolderDroppedOn) {
-    std::unique_ptr<QMimeData> folder(TreeDrops::HostDragData(HostItem("pub/|x/")));
+    std::unique_ptr<QMimeData> root(TreeDrops::HostDragData(HostRoot()));
     std::unique_ptr<QMimeData> file(TreeDrops::HostDragData(HostItem("s.txt")));
+    std::unique_ptr<QMimeData> oddName(TreeDrops::HostDragData(HostItem("pub/|x/|..\\q.txt")));
     QTreeWidget* client = dlg_->ClientTree();
     client->expandAll();
     const QPoint onFile = client->visualItemRect(ClientItem("docs/|c.txt")).center();
-    EXPECT_TRUE(DragAndDrop(client->viewport(), onFile, folder.get()));
+    EXPECT_TRUE(DragAndDrop(client->viewport(), onFile, root.get()));
+    EXPECT_TRUE(DragAndDrop(client->viewport(), onFile, oddName.get()));
     TreeDrops& drops = dlg_->Trees().Drops();
     EXPECT_TRUE(drops.DropOnClient(file.get(), client->visualItemRect(volume_).center()));
     EXPECT_FALSE(drops.DropOnClient(file.get(), client->visualItemRect(ClientRoot()).center()));
     EXPECT_TRUE(messenger_.Texts().isEmpty());
-    EXPECT_EQ(Rows(), QStringList({"Pending|Get|" + Vol() + "/docs/r.txt|pub/x/r.txt",
+    EXPECT_EQ(Rows(), QStringList({"Pending|Get|" + Vol() + "/docs/r.txt|r.txt",
+                                   "Pending|Get|" + Vol() + "/docs/s.txt|s.txt",
                                    "Pending|Get|" + Vol() + "/docs/..\\q.txt|pub/x/..\\q.txt",
                                    "Pending|Get|" + Vol() + "/s.txt|s.txt"}));
     // A file manager's URLs are no host items: the client tree takes nothing from them.

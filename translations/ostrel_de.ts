@@ -362,6 +362,38 @@ Cancel transfer now?</source>
         <source>Upload (kB/s):</source>
         <translation>Hochladen (kB/s):</translation>
     </message>
+    <message>
+        <source>Ask</source>
+        <translation>Fragen</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Overwrite If Different</source>
+        <translation>Überschreiben, wenn verschieden</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>What a transfer does with a file that is already there, unless asked each time</source>
+        <translation>Was eine Übertragung mit einer schon vorhandenen Datei tut, wenn nicht jedes Mal gefragt wird</translation>
+    </message>
+    <message>
+        <source>If a File Exists:</source>
+        <translation>Wenn eine Datei existiert:</translation>
+    </message>
 </context>
 <context>
     <name>CTipDlg</name>

@@ -186,6 +186,8 @@ inline constexpr int kEditorTimeoutSpin = 1680;
 // The run's speed limits (kB/s), beside Connections and Timeout.
 inline constexpr int kEditorDownloadLimit = 1592;
 inline constexpr int kEditorUploadLimit = 1593;
+// What a transfer does with a target that exists ("Ask" or an answer chosen ahead).
+inline constexpr int kEditorExistingTarget = 1594;
 inline constexpr int kEditorOk = 1320;
 inline constexpr int kEditorCancel = 1110;
 

@@ -1,5 +1,6 @@
 #include "gui/dialogs/CSessionEditorDlg.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include "core/dialogs/SessionEditorRules.h"
+#include "core/queue/ExistingTarget.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/PasswordScrambler.h"
@@ -26,6 +28,21 @@ W* Named(W* widget, int id) {
     widget->setObjectName(QString::number(id));
     return widget;
 }
+
+// The choices for a target that exists, as the combo box offers them.
+struct ExistingTargetItem {
+    ExistingTargetChoice choice;
+    const char* text;
+};
+constexpr ExistingTargetItem kExistingTargetItems[] = {
+    {ExistingTargetChoice::Ask, QT_TRANSLATE_NOOP("CSessionEditorDlg", "Ask")},
+    {ExistingTargetChoice::Overwrite, QT_TRANSLATE_NOOP("CSessionEditorDlg", "Overwrite")},
+    {ExistingTargetChoice::OverwriteIfDifferent,
+     QT_TRANSLATE_NOOP("CSessionEditorDlg", "Overwrite If Different")},
+    {ExistingTargetChoice::Resume, QT_TRANSLATE_NOOP("CSessionEditorDlg", "Resume")},
+    {ExistingTargetChoice::Rename, QT_TRANSLATE_NOOP("CSessionEditorDlg", "Rename")},
+    {ExistingTargetChoice::Skip, QT_TRANSLATE_NOOP("CSessionEditorDlg", "Skip")},
+};
 
 QLineEdit* DigitsOnlyEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -65,6 +82,12 @@ void CSessionEditorDlg::BuildControls() {
     downloadLimit_->setToolTip(tr("Download limit of the whole run, 0 for none"));
     uploadLimit_ = Named(DigitsOnlyEdit(this), Ids::kEditorUploadLimit);
     uploadLimit_->setToolTip(tr("Upload limit of the whole run, 0 for none"));
+    existingTarget_ = Named(new QComboBox(this), Ids::kEditorExistingTarget);
+    for (const ExistingTargetItem& item : kExistingTargetItems) {
+        existingTarget_->addItem(tr(item.text), ChoiceWord(item.choice));
+    }
+    existingTarget_->setToolTip(
+        tr("What a transfer does with a file that is already there, unless asked each time"));
 
     // Both buttons show their pictures instead of their captions.
     ok_ = Named(new QPushButton(this), Ids::kEditorOk);
@@ -138,12 +161,15 @@ void CSessionEditorDlg::BuildControls() {
     grid->addWidget(downloadLimit_, 6, 1);
     grid->addWidget(label(QT_TR_NOOP("Upload (kB/s):"), uploadLimit_), 6, 2);
     grid->addWidget(uploadLimit_, 6, 3);
-    grid->addLayout(buttons, 7, 0, 1, 4);
+    grid->addWidget(label(QT_TR_NOOP("If a File Exists:"), existingTarget_), 7, 0);
+    grid->addWidget(existingTarget_, 7, 1, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
-    QWidget* order[] = {server_,   knownServers_,  user_,        password_, homeFolder_,
-                        connections_, timeout_, downloadLimit_, uploadLimit_, ok_,       cancel_};
+    QWidget* order[] = {server_,      knownServers_,   user_,    password_,
+                        homeFolder_,  connections_,    timeout_, downloadLimit_,
+                        uploadLimit_, existingTarget_, ok_,      cancel_};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -165,10 +191,13 @@ void CSessionEditorDlg::LoadSettings() {
     connectionsUpDown_->SetPosition(store_.ReadNumber(Settings::Members));
     timeoutUpDown_->SetPosition(
         SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInEditor));
-    downloadLimit_->setText(QString::number(
-        SpeedLimits::ReadKilobytesPerSecond(store_, Settings::DownloadLimit)));
+    downloadLimit_->setText(
+        QString::number(SpeedLimits::ReadKilobytesPerSecond(store_, Settings::DownloadLimit)));
     uploadLimit_->setText(
         QString::number(SpeedLimits::ReadKilobytesPerSecond(store_, Settings::UploadLimit)));
+    // An unknown word reads as "Ask", as the transfers read it.
+    existingTarget_->setCurrentIndex(existingTarget_->findData(
+        ChoiceWord(ChoiceFromWord(store_.Read(Settings::ExistingTarget)))));
     server_->setFocus();
 }
 
@@ -239,6 +268,7 @@ void CSessionEditorDlg::OnOk() {
     store_.Write(Settings::TimeoutInEditor, timeout_->text());
     store_.Write(Settings::DownloadLimit, downloadLimit_->text());
     store_.Write(Settings::UploadLimit, uploadLimit_->text());
+    store_.Write(Settings::ExistingTarget, existingTarget_->currentData().toString());
     AddHistoryEntry(QLatin1String(Settings::kServerHistory), server);
     AddHistoryEntry(QLatin1String(Settings::kUserHistory), user);
     done(Ids::kIdOk);

@@ -11,8 +11,9 @@ class SettingsStore;
 class UpDownControl;
 
 // The session editor: server, account, password, home folder on the host, number of
-// connections and transfer time-out, and the run's download and upload limits (kept in
-// the settings file only: a session file does not carry them). It starts from the stored "Settings" values and
+// connections and transfer time-out, the run's download and upload limits and what a
+// transfer does with a target that exists (these three kept in the settings file only: a
+// session file does not carry them). It starts from the stored "Settings" values and
 // writes them back only on OK, which also adds the server and the user name to their
 // histories; exec() returns 1 after OK and 2 after Cancel, Esc or the close box.
 // The caller reads the new session from the store.
@@ -49,6 +50,7 @@ private:
     UpDownControl* timeoutUpDown_ = nullptr;
     QLineEdit* downloadLimit_ = nullptr;
     QLineEdit* uploadLimit_ = nullptr;
+    QComboBox* existingTarget_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -366,6 +367,53 @@ TEST_F(SessionEditorTest, SpeedLimitsAreShownStoredAndChecked) {
     EXPECT_EQ(temp.Store().Read(Settings::UploadLimit), QStringLiteral("300"));
     CSessionEditorDlg again(temp.Store(), messenger);
     EXPECT_EQ(Child<QLineEdit>(again, Ids::kEditorDownloadLimit)->text(), QStringLiteral("2000"));
+}
+
+}  // namespace
+
+namespace {
+
+// What a transfer does with a target that exists: "Ask" and the five answers, named by
+// its label, kept in the settings file on OK as the word the transfers read.
+TEST_F(SessionEditorTest, ExistingTargetChoiceIsShownStoredAndNamed) {
+    auto* choice = Child<QComboBox>(*dlg, Ids::kEditorExistingTarget);
+    QStringList texts;
+    for (int i = 0; i < choice->count(); ++i) {
+        texts << choice->itemText(i);
+    }
+    EXPECT_EQ(texts, QStringList({"Ask", "Overwrite", "Overwrite If Different", "Resume", "Rename",
+                                  "Skip"}));
+    EXPECT_EQ(choice->currentText(), QStringLiteral("Ask"));
+    EXPECT_EQ(choice->accessibleName(), QStringLiteral("If a File Exists"));
+    bool hasBuddy = false;
+    for (const QLabel* label : dlg->findChildren<QLabel*>()) {
+        hasBuddy = hasBuddy || label->buddy() == choice;
+    }
+    EXPECT_TRUE(hasBuddy);
+
+    // Chosen from the keyboard, as a user would.
+    FillValid();
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_End);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("Skip"));
+    ok->click();
+    EXPECT_EQ(dlg->result(), Ids::kIdOk);
+    EXPECT_EQ(temp.Store().Read(Settings::ExistingTarget), QStringLiteral("Skip"));
+
+    // Each stored word comes back as its text; a word no version wrote reads as "Ask".
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"OverwriteIfDifferent", "Overwrite If Different"},
+                 {"Resume", "Resume"},
+                 {"Sometimes", "Ask"}};
+    for (const auto& c : cases) {
+        temp.Store().Write(Settings::ExistingTarget, QString::fromLatin1(c.stored));
+        CSessionEditorDlg again(temp.Store(), messenger);
+        EXPECT_EQ(Child<QComboBox>(again, Ids::kEditorExistingTarget)->currentText(),
+                  QString::fromLatin1(c.shown))
+            << c.stored;
+    }
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(KeyboardAndAccessibilityTest, TabVisitsTheControlsInTheirTemplateOrder) {
               Ids({Ids::kEditorServer, Ids::kEditorKnownServers, Ids::kEditorUser,
                    Ids::kEditorPassword, Ids::kEditorHomeFolder, Ids::kEditorConnections,
                    Ids::kEditorTimeout, Ids::kEditorDownloadLimit, Ids::kEditorUploadLimit,
-                   Ids::kEditorOk, Ids::kEditorCancel}));
+                   Ids::kEditorExistingTarget, Ids::kEditorOk, Ids::kEditorCancel}));
     editor.reject();
 
     CRenameDlg rename;

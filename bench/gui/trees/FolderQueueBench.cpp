@@ -192,23 +192,40 @@ struct Window {
         return item;
     }
 
-    // Transfer, until every row has ended; false when one failed.
+    // Transfer, until every row has ended; false when one failed, or when rows were left
+    // unfinished (each is named, so a stall says where it is).
     bool Run() {
         QueueModel& queue = dlg->Queue();
         dlg->OnCommand(Ids::kQueueTransfer);
         int success = 0;
+        bool failed = false;
         Pump([&] {
             success = 0;
             for (int row = 0; row < queue.ItemCount(); ++row) {
                 const QString status = queue.ItemText(row, QueueModel::StatusColumn);
                 if (status == QLatin1String("Failed")) {
+                    failed = true;
                     return true;
                 }
                 success += status == QLatin1String("Success");
             }
             return success == queue.ItemCount();
         });
-        return success == queue.ItemCount();
+        if (success == queue.ItemCount()) {
+            return true;
+        }
+        int named = 0;
+        for (int row = 0; row < queue.ItemCount() && named < 10; ++row) {
+            const QString status = queue.ItemText(row, QueueModel::StatusColumn);
+            if (status != QLatin1String("Success")) {
+                std::fprintf(stderr, "%s: %s %s %s\n", failed ? "failed" : "never ended",
+                             qPrintable(status),
+                             qPrintable(queue.ItemText(row, QueueModel::ActionColumn)),
+                             qPrintable(queue.ItemText(row, QueueModel::HostNameColumn)));
+                ++named;
+            }
+        }
+        return false;
     }
 };
 

@@ -47,6 +47,7 @@ public:
         RefuseProt,      // PROT P refused (536): TLS on the control connection only
         TruncateTls,     // a TLS download ends after afterBytes without close_notify, 226
                          // on the control connection, its size announced nowhere
+        ListingOnly,     // neither MDTM nor MLSD/MLST: a file's time only from LIST
     };
     // FTP over TLS, with a key and a self-signed certificate made when the server starts.
     enum class Tls {

@@ -23,6 +23,7 @@ Faults:
   busy-once     answer the first RETR, STOR and APPE with 450 (file busy), the rest normally
   unquoted-pwd  answer PWD without quotes around the folder
   refuse-prot   refuse PROT P (TLS on the control connection only)
+  listing-only  offer neither MDTM nor MLSD/MLST: times come only from LIST lines
   truncate-tls  end a TLS download after --after-bytes without close_notify, say 226 and
                 announce its size nowhere (no SIZE, no byte count in the 150 reply)
 
@@ -252,6 +253,10 @@ def make_handler(args):
     if args.fault == "pasv-elsewhere":
         # TEST-NET-1: an address nobody answers on.
         Handler.masquerade_address = "192.0.2.1"
+    if args.fault == "listing-only":
+        # Left out of FEAT as well, and answered as unknown commands.
+        Handler.proto_cmds = {verb: info for verb, info in FTPHandler.proto_cmds.items()
+                              if verb not in ("MDTM", "MLSD", "MLST")}
     return Handler
 
 
@@ -335,7 +340,7 @@ def main():
                                  "fixed-listing", "endless-listing", "endless-line",
                                  "short-size",
                                  "ignore-quit", "drop-upload", "refuse-rest", "busy-once",
-                                 "unquoted-pwd", "refuse-prot", "truncate-tls"])
+                                 "unquoted-pwd", "refuse-prot", "truncate-tls", "listing-only"])
     parser.add_argument("--listing", default="")
     parser.add_argument("--log-commands", action="store_true")
     parser.add_argument("--announce-size", action="store_true")

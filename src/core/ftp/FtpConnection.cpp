@@ -553,8 +553,35 @@ bool FtpConnection::FileInfo(const QString& remotePath, HostFileInfo* info, Host
     const qint64 time = transport.FileTime();
     if (time >= 0) {
         info->modified = QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc());
+    } else {
+        // A server without MDTM still dates its files in the listing of their folder.
+        TimeFromListing(remotePath, info);
     }
     return info->size >= 0 || info->modified.isValid();
+}
+
+void FtpConnection::TimeFromListing(const QString& remotePath, HostFileInfo* info) {
+    const qsizetype slash = remotePath.lastIndexOf(QLatin1Char('/'));
+    // A name without a folder is in the current one.
+    const QString folder = slash > 0    ? remotePath.left(slash)
+                           : slash == 0 ? QStringLiteral("/")
+                                        : QString();
+    const QString name = remotePath.mid(slash + 1);
+    HostListing entries;
+    HostError ignored;
+    if (name.isEmpty() || !List(folder, &entries, &ignored)) {
+        return;
+    }
+    for (const HostEntry& entry : entries) {
+        if (entry.name == name && !entry.isDirectory) {
+            info->modified = entry.modified;
+            info->precisionSeconds = entry.precisionSeconds;
+            if (info->size < 0) {
+                info->size = entry.size;
+            }
+            return;
+        }
+    }
 }
 
 // Waits out the pause before a retry; false when a cancel came first.

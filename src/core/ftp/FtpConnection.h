@@ -100,7 +100,7 @@ public:
                        HostError* error) override;
     bool ResumePutFile(const QString& localPath, const QString& remotePath, QString* note,
                        HostError* error) override;
-    // SIZE and MDTM.
+    // SIZE and MDTM; where MDTM gives no time, the listing of the file's folder.
     bool FileInfo(const QString& remotePath, HostFileInfo* info, HostError* error) override;
 
     // Opens a host file for reading as text (ASCII mode). nullptr and error on failure.
@@ -140,6 +140,9 @@ public:
     bool IsProtected() const override;
 
 private:
+    // The time (and a size SIZE did not give) of a file, from its folder's listing.
+    void TimeFromListing(const QString& remotePath, HostFileInfo* info);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

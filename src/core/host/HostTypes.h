@@ -39,6 +39,9 @@ struct HostEntry {
     qint64 size = -1;
     // When the entry was last modified (UTC), where the listing says; invalid otherwise.
     QDateTime modified;
+    // How finely modified is told: 1 for MLSD and SFTP; a LIST line's time may be to the
+    // minute (60) or a date alone (a day).
+    qint64 precisionSeconds = 1;
     // What names this very file or folder on the server, whatever path leads to it (the
     // "unique" fact of a machine listing); empty where the server tells nothing. Two
     // entries with the same text are one folder, reached once through a link.
@@ -50,6 +53,7 @@ using HostListing = std::vector<HostEntry>;
 struct HostFileInfo {
     qint64 size = -1;
     QDateTime modified;  // UTC
+    qint64 precisionSeconds = 1;  // as HostEntry's
 };
 
 // A download that may go on from bytes already there, and what a cut one leaves behind.

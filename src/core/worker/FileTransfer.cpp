@@ -102,6 +102,7 @@ FileFacts HostFacts(HostConnection& connection, const QString& path, bool* exist
     FileFacts facts;
     facts.size = info.size;
     facts.modified = info.modified;
+    facts.precisionSeconds = info.precisionSeconds;
     return facts;
 }
 

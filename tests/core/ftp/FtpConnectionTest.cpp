@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -917,6 +918,62 @@ TEST_F(FtpConnectionTest, ABusyReplyIsTriedAgainAndARefusedRestStartsOver) {
         << error.code << " " << error.text.toStdString();
     EXPECT_TRUE(ReadLocal(Local("a.bin")) == data);
     EXPECT_TRUE(resume.note.contains("REST")) << resume.note.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+bool SetModified(const QString& path, const QDateTime& time) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+// A file's size and time: MDTM to the second where the server has it; where it has
+// neither MDTM nor MLSD, the time its folder's LIST line gives, as finely as the line
+// tells it (a recent file to the minute, an old one by its date).
+TEST_F(FtpConnectionTest, AFileTimeComesFromMdtmOrElseFromTheListing) {
+    const QDate recentDay = QDateTime::currentDateTimeUtc().date().addDays(-3);
+    const QDateTime recent(recentDay, QTime(10, 42, 17), QTimeZone::utc());
+    const QDateTime old(QDate(2003, 1, 5), QTime(12, 0), QTimeZone::utc());
+    const struct {
+        Fault fault;
+        QDateTime recentSeen;
+        qint64 recentPrecision;
+        QDateTime oldSeen;
+        qint64 oldPrecision;
+    } cases[] = {
+        {Fault::None, recent, 1, old, 1},
+        {Fault::ListingOnly, QDateTime(recentDay, QTime(10, 42), QTimeZone::utc()), 60,
+         QDateTime(QDate(2003, 1, 5), QTime(0, 0), QTimeZone::utc()), 24 * 60 * 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault == Fault::None ? "MDTM" : "listing only");
+        FtpTestServer::Config config;
+        config.fault = c.fault;
+        START_SERVER(config);
+        ASSERT_TRUE(server_->MakeDirectory("sub"));
+        ASSERT_TRUE(server_->WriteFile("sub/recent.txt", "twelve bytes"));
+        ASSERT_TRUE(server_->WriteFile("old.txt", "four"));
+        ASSERT_TRUE(SetModified(server_->LocalPath("sub/recent.txt"), recent));
+        ASSERT_TRUE(SetModified(server_->LocalPath("old.txt"), old));
+        auto connection = LoggedIn();
+        const QString folder = connection->CurrentDirectory();
+        HostFileInfo info;
+        HostError error;
+        ASSERT_TRUE(connection->FileInfo(folder + "/sub/recent.txt", &info, &error))
+            << error.text.toStdString();
+        EXPECT_EQ(info.size, 12);
+        EXPECT_EQ(info.modified, c.recentSeen);
+        EXPECT_EQ(info.precisionSeconds, c.recentPrecision);
+        ASSERT_TRUE(connection->FileInfo("old.txt", &info, &error)) << error.text.toStdString();
+        EXPECT_EQ(info.size, 4);
+        EXPECT_EQ(info.modified, c.oldSeen);
+        EXPECT_EQ(info.precisionSeconds, c.oldPrecision);
+        EXPECT_FALSE(connection->FileInfo(folder + "/missing.txt", &info, &error));
+        server_.reset();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/ftp/listing/ListingDates.h"
 #include "core/host/HostNames.h"
 
 namespace {
@@ -170,29 +171,7 @@ bool IsMonthNumber(QStringView text) {
 // Month names and their short forms as "ls" prints them in the languages servers are
 // set to; a trailing "." or "," is dropped first ("Okt.", "Juli,").
 bool IsMonthName(QStringView text) {
-    text = ChopDotsAndCommas(text);
-    if (text.size() < 3 || text.size() > 9 || !text.front().isLetter()) {
-        return false;
-    }
-    static const char16_t* const kMonths[] = {
-        // English
-        u"jan", u"feb", u"mar", u"apr", u"may", u"jun", u"jul", u"aug", u"sep", u"sept", u"oct",
-        u"nov", u"dec", u"january", u"february", u"march", u"april", u"june", u"july", u"august",
-        u"september", u"october", u"november", u"december",
-        // German
-        u"jän", u"mär", u"mrz", u"mai", u"juni", u"juli", u"okt", u"dez", u"januar", u"februar",
-        u"märz", u"oktober", u"dezember",
-        // French
-        u"janv", u"févr", u"fevr", u"mars", u"avr", u"juin", u"juil", u"août", u"aout", u"déc",
-        // Spanish, Italian, Portuguese, Dutch
-        u"ene", u"abr", u"ago", u"dic", u"gen", u"mag", u"giu", u"lug", u"set", u"ott", u"fev",
-        u"out", u"mrt", u"mei"};
-    for (const char16_t* month : kMonths) {
-        if (text.compare(QStringView(month), Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return ListingDates::MonthOfName(text) != 0;
 }
 
 // A number with a CJK unit after it, as "ls" writes dates in Chinese, Japanese and
@@ -443,8 +422,14 @@ std::optional<HostEntry> ParseUnixLine(const Fields& f) {
             }
             // A date alone ("2004.07.15") is padded to the width of date and time.
             const qsizetype last = i + length - 1;
-            return UnixEntry(f[0].front(), length == 1 ? f.RestFrom(last + 1) : f.RestAfter(last),
-                             size);
+            QStringView date[4];
+            for (qsizetype k = 0; k < length && k < 4; ++k) {
+                date[k] = f[i + k];
+            }
+            return ListingDates::WithTime(
+                UnixEntry(f[0].front(), length == 1 ? f.RestFrom(last + 1) : f.RestAfter(last),
+                          size),
+                ListingDates::UnixTime(date, length, QDateTime::currentDateTimeUtc().date()));
         }
     }
     return ParseUndatedUnixLine(f);
@@ -545,7 +530,9 @@ std::optional<HostEntry> ParseDosLine(const Fields& f) {
     if (!isDirectory && !size) {
         return std::nullopt;
     }
-    return NamedEntry(f.RestFrom(kind + 1), isDirectory, false, size);
+    return ListingDates::WithTime(
+        NamedEntry(f.RestFrom(kind + 1), isDirectory, false, size),
+        ListingDates::DosTime(f[0], f[1], kind == 3 ? f[2] : QStringView()));
 }
 
 // "04-23-103": an OS/2 date whose year may be counted from 1900.
@@ -810,6 +797,8 @@ std::optional<HostEntry> ParseVmsLine(const Fields& f) {
         return std::nullopt;
     }
     bool dated = false;
+    QStringView date;
+    QStringView clock;
     std::optional<qint64> size;
     int words = 0;
     for (qsizetype i = 1; i < f.Count(); ++i) {
@@ -817,10 +806,11 @@ std::optional<HostEntry> ParseVmsLine(const Fields& f) {
         const qsizetype hundredths = field.indexOf(QLatin1Char('.'));
         if (!dated && IsVmsDate(field)) {
             dated = true;
+            date = field;
         } else if (!size && VmsSize(field)) {
             size = VmsSize(field);
         } else if (IsClock(hundredths < 0 ? field : field.left(hundredths))) {
-            // "10:30:13.64"
+            clock = field;  // "10:30:13.64"
         } else if ((field.startsWith(QLatin1Char('[')) && field.endsWith(QLatin1Char(']'))) ||
                    (field.startsWith(QLatin1Char('(')) && field.endsWith(QLatin1Char(')')))) {
             // owner, protection
@@ -836,10 +826,11 @@ std::optional<HostEntry> ParseVmsLine(const Fields& f) {
     }
     const QStringView name = f[0];
     const QStringView stem = name.left(name.lastIndexOf(QLatin1Char(';')));
+    const ListedTime time = ListingDates::VmsTime(date, clock);
     if (stem.endsWith(QLatin1String(".DIR"), Qt::CaseInsensitive)) {
-        return NamedEntry(stem.chopped(4), true, false);
+        return ListingDates::WithTime(NamedEntry(stem.chopped(4), true, false), time);
     }
-    return NamedEntry(name, false, false, size);
+    return ListingDates::WithTime(NamedEntry(name, false, false, size), time);
 }
 
 // ---------------------------------------------------------------------------------------

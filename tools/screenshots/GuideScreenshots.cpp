@@ -296,6 +296,8 @@ int main(int argc, char* argv[]) {
                          QUrl::fromLocalFile(home + QStringLiteral("/report.pdf")),
                          QUrl::fromLocalFile(home + QStringLiteral("/song.mp3"))});
         main.Trees().Drops().DropOnHost(&dropped, host->visualItemRect(pub).center());
+        // The dropped folder's files are queued as it is read.
+        ok = WaitFor([&main] { return !main.Trees().Folders().IsBusy(); }) && ok;
     }
     ok = Save(main, messenger, out, "dropped-files.png") && ok;
     queue.Clear();

@@ -192,13 +192,7 @@ bool IsFullDate(QStringView text) {
     if (text.size() < 8 || text.size() > 11) {
         return false;
     }
-    QChar separator;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.')) {
-            separator = c;
-            break;
-        }
-    }
+    const QChar separator = ListingDates::DateSeparator(text);
     if (separator.isNull()) {
         return false;
     }

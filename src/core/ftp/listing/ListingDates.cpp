@@ -104,13 +104,7 @@ ListedTime MonthDay(int month, QStringView dayText, QStringView yearOrClock, QDa
 // with the year last ("24-04-2003", "04-24-2003"; read only where one of them is over 12),
 // or a month name in the middle ("01-jun-99").
 QDate NumericDate(QStringView text) {
-    QChar separator;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.')) {
-            separator = c;
-            break;
-        }
-    }
+    const QChar separator = DateSeparator(text);
     if (separator.isNull()) {
         return {};
     }
@@ -147,6 +141,15 @@ QDate NumericDate(QStringView text) {
 }
 
 }  // namespace
+
+QChar DateSeparator(QStringView text) {
+    for (const QChar c : text) {
+        if (c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.')) {
+            return c;
+        }
+    }
+    return {};
+}
 
 int MonthOfName(QStringView text) {
     text = WithoutDotOrComma(text);
@@ -240,10 +243,8 @@ ListedTime DosTime(QStringView date, QStringView time, QStringView amPm) {
     }
     // DOS lists put the month first: "04-27-00" is 27 April, whatever NumericDate would
     // guess from the numbers.
-    const QList<QStringView> parts =
-        date.split(date.contains(QLatin1Char('.'))   ? QLatin1Char('.')
-                   : date.contains(QLatin1Char('/')) ? QLatin1Char('/')
-                                                     : QLatin1Char('-'));
+    const QChar separator = DateSeparator(date);
+    const QList<QStringView> parts = date.split(separator);
     if (parts.size() != 3) {
         return {};
     }
@@ -257,7 +258,7 @@ ListedTime DosTime(QStringView date, QStringView time, QStringView amPm) {
         return Make(QDate(*a, *b, *c), clock);  // "2000-04-27"
     }
     const int year = FullYear(*c, parts[2].size());
-    if (date.contains(QLatin1Char('.'))) {
+    if (separator == QLatin1Char('.')) {
         return Make(QDate(year, *b, *a), clock);  // "27.04.2000", day first
     }
     return Make(QDate(year, *a, *b), clock);

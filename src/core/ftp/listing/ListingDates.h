@@ -20,6 +20,9 @@ struct ListedTime {
 
 namespace ListingDates {
 
+// The first "-", "/" or "." of a date ("2004-07-15", "27.04.2000"); null where none is.
+QChar DateSeparator(QStringView text);
+
 // 1 to 12 for a month name or its short form in the languages "ls" lists in ("Jan",
 // "Okt.", "juil", "März"), 0 for anything else.
 int MonthOfName(QStringView text);

@@ -76,6 +76,7 @@ std::optional<HostEntry> ParseListLine(const QString& line) {
 
 HostListing ParseFtpListing(const QByteArray& raw, FtpListFormat format) {
     HostListing entries;
+    FactLines facts;
     MvsHeader header = MvsHeader::None;
     QString pending;  // a VMS name whose fields follow on the next line
     qsizetype start = 0;
@@ -87,9 +88,7 @@ HostListing ParseFtpListing(const QByteArray& raw, FtpListFormat format) {
         const QString line = DecodeLine(raw, start, end);
         start = end + 1;
         if (format == FtpListFormat::Mlsd) {
-            if (std::optional<HostEntry> entry = ParseFactLine(line)) {
-                entries.push_back(std::move(*entry));
-            }
+            facts.Read(line, entries);
             continue;
         }
         if (!pending.isEmpty()) {
@@ -103,6 +102,10 @@ HostListing ParseFtpListing(const QByteArray& raw, FtpListFormat format) {
         const Fields fields(line);
         if (fields.Count() == 1 && IsVmsName(fields[0]) && header == MvsHeader::None) {
             pending = fields[0].toString();
+            continue;
+        }
+        if (fields.Count() > 0 && IsFactList(fields[0])) {
+            facts.Read(fields.RestFrom(0), entries);
             continue;
         }
         std::optional<HostEntry> entry;
@@ -123,5 +126,6 @@ HostListing ParseFtpListing(const QByteArray& raw, FtpListFormat format) {
             entries.push_back(std::move(*entry));
         }
     }
+    facts.Finish(entries);
     return entries;
 }

@@ -30,6 +30,6 @@ std::optional<HostEntry> ParseListLine(const QString& line);
 // The whole listing as it came over the data connection: lines ending in CRLF or LF,
 // names in UTF-8 or raw bytes (DecodeHostName). Entries keep the server's order. Unlike
 // ParseListLine, this reads the listing as a whole where single lines are ambiguous: VMS
-// entries split over two lines, and MVS listings whose headers say how to read the lines
-// below them.
+// entries split over two lines, MVS listings whose headers say how to read the lines
+// below them, and the blanks between MLSD facts and names (FactLines).
 HostListing ParseFtpListing(const QByteArray& raw, FtpListFormat format);

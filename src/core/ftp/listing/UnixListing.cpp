@@ -119,6 +119,23 @@ std::optional<HostEntry> UnixEntry(QChar kind, QStringView name, std::optional<q
     }
 }
 
+// Whether a word could be a date of a form not read here: numbers, month names and CJK
+// date parts, alone or between "-", "/", "." and "," ("2019", "05-12-19", "12.Jan").
+bool MayBeDate(QStringView word) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= word.size(); ++i) {
+        if (i < word.size() && !QStringView(u"-/.,").contains(word[i])) {
+            continue;
+        }
+        const QStringView piece = word.mid(start, i - start);
+        if (!piece.isEmpty() && !AllDigits(piece) && !IsMonthName(piece) && !IsCjkDatePart(piece)) {
+            return false;
+        }
+        start = i + 1;
+    }
+    return true;
+}
+
 // "-rw-r--r--   1 user  group  1234 name": servers that print no date at all. Only the
 // plain shape with links, owner, group and size is read, and not when the name starts
 // the way a date does, so that a date of an unknown form never becomes part of a name.
@@ -127,8 +144,14 @@ std::optional<HostEntry> ParseUndatedUnixLine(const Fields& f) {
         return std::nullopt;
     }
     const QStringView first = f[5];
-    if (IsDigit(first.front()) || first.contains(QLatin1Char(':')) || IsMonthName(first) ||
+    if (first.contains(QLatin1Char(':')) || IsMonthName(first) ||
         (f.Count() > 6 && IsDigit(f[6].front()))) {
+        return std::nullopt;
+    }
+    // A name that starts with a digit ("71-report") is read only where no column can have
+    // moved: the group a word, so the size cannot be the field before the name (a listing
+    // without groups), and a first word that no date could be made of.
+    if (IsDigit(first.front()) && (AllDigits(f[3]) || MayBeDate(first))) {
         return std::nullopt;
     }
     return UnixEntry(f[0].front(), f.RestAfter(4), Number(f[4]));

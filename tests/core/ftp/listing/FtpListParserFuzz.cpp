@@ -11,15 +11,18 @@
 namespace {
 
 // What every listing must give, whatever its bytes: no more entries than lines, a usable
-// name for each, and no size below -1 (none).
-void CheckListing(const QByteArray& raw, const HostListing& entries) {
+// name for each (in a machine listing, never one of blanks alone), and no size below -1
+// (none).
+void CheckListing(const QByteArray& raw, FtpListFormat format, const HostListing& entries) {
     if (entries.size() > static_cast<size_t>(raw.count('\n')) + 1) {
         std::abort();
     }
     for (const HostEntry& entry : entries) {
         if (entry.name.isEmpty() || entry.name.contains(QLatin1Char('/')) ||
             entry.name.contains(QChar(0)) || entry.name.contains(QLatin1Char('\r')) ||
-            entry.name.contains(QLatin1Char('\n')) || entry.size < -1) {
+            entry.name.contains(QLatin1Char('\n')) || entry.size < -1 ||
+            (format == FtpListFormat::Mlsd &&
+             entry.name.count(QLatin1Char(' ')) == entry.name.size())) {
             std::abort();
         }
     }
@@ -31,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray raw =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const FtpListFormat format : {FtpListFormat::List, FtpListFormat::Mlsd}) {
-        CheckListing(raw, ParseFtpListing(raw, format));
+        CheckListing(raw, format, ParseFtpListing(raw, format));
     }
     return 0;
 }

@@ -77,6 +77,15 @@ inline constexpr ListingCase kListCases[] = {
     {"unix date", "drwxr-xr-x 3 slopri devlab 512 undated", "undated", true, false, 512},
     {"unix date", "-rw-r--r-- 1 slopri devlab 2048 undated file", "undated file", false, false,
      2048},
+    // a name after the size may start with a digit, but not where its first word may be a
+    // date of a form not known, or where a numeric group may be the size of a line that
+    // has no group
+    {"unix date", "drwxr-xr-x 3 slopri devlab 512 71-unix-dateless", "71-unix-dateless", true,
+     false, 512},
+    {"unix date", "-rw-r--r-- 1 slopri devlab 2048 05-12-19 maybe dated", nullptr, false, false,
+     -1},
+    {"unix date", "-rw-r--r-- 1 slopri devlab 2048 2019 maybe dated", nullptr, false, false, -1},
+    {"unix date", "-rw-r--r-- 1 1001 1001 2048 71-maybe-shifted", nullptr, false, false, -1},
     // Unix with month names in other languages and CJK dates
     {"unix German", "dr-xr-xr-x   2 root     other      2235 26. Juli, 20:10 juli", "juli", true,
      false, 2235},
@@ -195,6 +204,9 @@ inline constexpr ListingCase kListCases[] = {
      false, -1},
     {"MLSD in LIST", "Type=file;mOdIfY=20081105165215;size=1234; facts file", "facts file", false,
      false, 1234},
+    {"MLSD in LIST", "type=file;size=1234 no closing semicolon", "no closing semicolon", false,
+     false, 1234},
+    {"MLSD in LIST", "type=file;size=12;   padded facts", "padded facts", false, false, 12},
     // Lines of no known shape give nothing, never a guess
     {"unknown", "-rw-r--r--   1 root     other        531 Foo 29 03:26 unknown month", nullptr,
      false, false, -1},
@@ -220,7 +232,31 @@ inline constexpr ListingCase kMlsdCases[] = {
     {"IIS", "Type=Dir;Modify=20210101120000; Folder", "Folder", true, false, -1},
     {"tab", "size=1365694195;type=file;modify=20090722092510;\tTV 2009-07-22 08-25-10.ts",
      "TV 2009-07-22 08-25-10.ts", false, false, 1365694195},
-    {"any", "type=file;size=1;  leading blank.txt", " leading blank.txt", false, false, 1},
+    // One blank parts facts and name; more belong to the name, where the listing shows
+    // that the server puts one blank there...
+    {"any", "type=cdir; /pub\r\ntype=file;size=1;  leading blank.txt", " leading blank.txt", false,
+     false, 1},
+    // ...and are padding where every line has more; a line with still more may have either
+    {"padded", "type=file;size=12;  padded name.txt", "padded name.txt", false, false, 12},
+    {"padded", "type=dir;  ..", nullptr, false, false, -1},
+    {"padded", "type=dir;  padded dir\r\ntype=file;size=2; \t more blanks.txt", "padded dir", true,
+     false, -1},
+    {"MLST form", " type=dir;modify=20200101000000; leading blank line", "leading blank line", true,
+     false, -1},
+    // drafts of RFC 3659 put no ";" after the last fact
+    {"old draft", "type=file;size=1234 no closing semicolon", "no closing semicolon", false, false,
+     1234},
+    {"old draft", "type=file lone fact", "lone fact", false, false, -1},
+    // proftpd with user and group names from a directory service
+    {"proftpd",
+     "modify=20220803180421;perm=adfrw;size=281;type=file;unique=FD02U240A37;UNIX.group=1051;"
+     "UNIX.groupname=domain users;UNIX.mode=0600;UNIX.owner=1039733;UNIX.ownername=ftp; "
+     ".bash_history",
+     ".bash_history", false, false, 281},
     {"any", "type=file;size=1; semi;colon;name.txt", "semi;colon;name.txt", false, false, 1},
     {"any", "type=file;size=1;", nullptr, false, false, -1},
+    {"any", "type=file;size=1;   ", nullptr, false, false, -1},
+    {"any", "   ", nullptr, false, false, -1},
+    {"any", "  no facts.txt", nullptr, false, false, -1},
+    {"any", "type=file;stray;size=1; stray word", "stray word", false, false, 1},
 };

@@ -580,10 +580,160 @@ Mehr in der Handbuchseite: man ostrel
     </message>
 </context>
 <context>
+    <name>ExistingTargetQuestion</name>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>size not known</source>
+        <translation>Größe unbekannt</translation>
+    </message>
+    <message>
+        <source>time not known</source>
+        <translation>Zeit unbekannt</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Overwrite If Different</source>
+        <translation>Überschreiben, wenn verschieden</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Apply to every file in this run</source>
+        <translation>Für jede Datei dieses Laufs übernehmen</translation>
+    </message>
+    <message>
+        <source>The local file<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+already exists.<byte value="xd"/>
+<byte value="xd"/>
+There: %2<byte value="xd"/>
+New: %3<byte value="xd"/>
+<byte value="xd"/>
+What should be done with it?</source>
+        <translation>Die lokale Datei<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+gibt es schon.<byte value="xd"/>
+<byte value="xd"/>
+Dort: %2<byte value="xd"/>
+Neu: %3<byte value="xd"/>
+<byte value="xd"/>
+Was soll mit ihr geschehen?</translation>
+    </message>
+    <message>
+        <source>The host file<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+already exists.<byte value="xd"/>
+<byte value="xd"/>
+There: %2<byte value="xd"/>
+New: %3<byte value="xd"/>
+<byte value="xd"/>
+What should be done with it?</source>
+        <translation>Die Serverdatei<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+gibt es schon.<byte value="xd"/>
+<byte value="xd"/>
+Dort: %2<byte value="xd"/>
+Neu: %3<byte value="xd"/>
+<byte value="xd"/>
+Was soll mit ihr geschehen?</translation>
+    </message>
+</context>
+<context>
     <name>FileTransfer</name>
     <message>
         <source>File too large</source>
         <translation>Datei zu groß</translation>
+    </message>
+    <message>
+        <source>Cannot create the local folder %1: %2</source>
+        <translation>Der lokale Ordner %1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>The target already was the whole file; nothing was moved.</source>
+        <translation>Das Ziel war schon die ganze Datei; nichts wurde übertragen.</translation>
+    </message>
+    <message>
+        <source>No free name beside %1.</source>
+        <translation>Kein freier Name neben %1.</translation>
+    </message>
+    <message>
+        <source>Written as %1.</source>
+        <translation>Geschrieben als %1.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderQueueing</name>
+    <message>
+        <source>Queuing client folders...</source>
+        <translation>Lokale Ordner kommen in die Warteschlange...</translation>
+    </message>
+    <message>
+        <source>Queuing host folders...</source>
+        <translation>Serverordner kommen in die Warteschlange...</translation>
+    </message>
+    <message>
+        <source>link to a folder (not followed)</source>
+        <translation>Verknüpfung auf einen Ordner (nicht verfolgt)</translation>
+    </message>
+    <message>
+        <source>links to folders (not followed)</source>
+        <translation>Verknüpfungen auf Ordner (nicht verfolgt)</translation>
+    </message>
+    <message>
+        <source>name that cannot be used on the other side</source>
+        <translation>Name, der auf der anderen Seite nicht verwendbar ist</translation>
+    </message>
+    <message>
+        <source>names that cannot be used on the other side</source>
+        <translation>Namen, die auf der anderen Seite nicht verwendbar sind</translation>
+    </message>
+    <message>
+        <source>special file (a pipe, socket, device or broken link)</source>
+        <translation>Sonderdatei (Pipe, Socket, Gerät oder kaputte Verknüpfung)</translation>
+    </message>
+    <message>
+        <source>special files (pipes, sockets, devices or broken links)</source>
+        <translation>Sonderdateien (Pipes, Sockets, Geräte oder kaputte Verknüpfungen)</translation>
+    </message>
+    <message>
+        <source>folder that could not be read</source>
+        <translation>Ordner, der nicht gelesen werden konnte</translation>
+    </message>
+    <message>
+        <source>folders that could not be read</source>
+        <translation>Ordner, die nicht gelesen werden konnten</translation>
+    </message>
+    <message>
+        <source>These were not queued:</source>
+        <translation>Diese kamen nicht in die Warteschlange:</translation>
+    </message>
+    <message>
+        <source>The folder holds more than %1 entries; queuing stopped there.</source>
+        <translation>Der Ordner enthält mehr als %1 Einträge; das Einreihen endete dort.</translation>
     </message>
 </context>
 <context>
@@ -639,6 +789,14 @@ Mehr in der Handbuchseite: man ostrel
     <message>
         <source>The protected data connection for %1 ended after %2 bytes without TLS&apos;s closing notice, and the server announced no size: the file may be cut short, so the download was not kept.</source>
         <translation>Die geschützte Datenverbindung für %1 endete nach %2 Bytes ohne die Schlussmeldung von TLS, und der Server nannte keine Größe: Die Datei kann gekürzt sein, daher wurde der Download nicht behalten.</translation>
+    </message>
+    <message>
+        <source>The server cannot resume a download (REST refused); the file was fetched from the start.</source>
+        <translation>Der Server kann ein Herunterladen nicht fortsetzen (REST abgelehnt); die Datei wurde von Anfang an geholt.</translation>
+    </message>
+    <message>
+        <source>The server cannot resume an upload (APPE refused); the file was sent from the start.</source>
+        <translation>Der Server kann ein Hochladen nicht fortsetzen (APPE abgelehnt); die Datei wurde von Anfang an gesendet.</translation>
     </message>
 </context>
 <context>
@@ -751,6 +909,13 @@ The guide is %1</source>
         <translation>Das Benutzerhandbuch konnte nicht geöffnet werden: Es wurde kein Programm zum Anzeigen von Webseiten gefunden.<byte value="xd"/>
 <byte value="xd"/>
 Das Handbuch ist %1</translation>
+    </message>
+</context>
+<context>
+    <name>HostConnection</name>
+    <message>
+        <source>This connection cannot resume; the file was moved whole.</source>
+        <translation>Diese Verbindung kann nicht fortsetzen; die Datei wurde ganz übertragen.</translation>
     </message>
 </context>
 <context>
@@ -1251,7 +1416,7 @@ Fingerabdruck:  %3<byte value="xd"/>
         <translation>Ser&amp;ver</translation>
     </message>
     <message>
-        <source>&amp;Log</source>
+        <source>Lo&amp;g</source>
         <translation>&amp;Protokoll</translation>
     </message>
     <message>
@@ -1364,6 +1529,21 @@ Code:  %2<byte value="xd"/>
     <message>
         <source>Host File Name</source>
         <translation>Dateiname auf dem Server</translation>
+    </message>
+</context>
+<context>
+    <name>QueueRecovery</name>
+    <message>
+        <source>Ostrel did not close properly last time, and its queue still had work to do:<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+Bring the queue back?</source>
+        <translation>Ostrel wurde beim letzten Mal nicht ordentlich beendet, und seine Warteschlange hatte noch zu tun:<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+Die Warteschlange zurückholen?</translation>
     </message>
 </context>
 <context>

@@ -701,7 +701,8 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
                 return CURLE_WRITE_ERROR;
             }
             if (note != nullptr) {
-                *note = QStringLiteral(
+                *note = QCoreApplication::translate(
+                    "FtpConnection",
                     "The server cannot resume a download (REST refused); the file was "
                     "fetched from the start.");
             }
@@ -829,7 +830,8 @@ bool FtpConnection::Impl::Upload(const QString& localPath, const QString& remote
             transport.DataBytesMoved() == 0 && !transport.CancelRequested()) {
             // APPE refused: the whole file, from the start.
             if (note != nullptr) {
-                *note = QStringLiteral(
+                *note = QCoreApplication::translate(
+                    "FtpConnection",
                     "The server cannot resume an upload (APPE refused); the file was sent "
                     "from the start.");
             }

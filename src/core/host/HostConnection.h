@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
@@ -67,15 +68,16 @@ public:
                                HostResume* resume, HostError* error) {
         resume->partialPath.clear();
         if (resume->fromTarget) {
-            resume->note =
-                QStringLiteral("This connection cannot resume; the file was moved whole.");
+            resume->note = QCoreApplication::translate(
+                "HostConnection", "This connection cannot resume; the file was moved whole.");
         }
         return GetFile(remotePath, localPath, error);
     }
     virtual bool ResumePutFile(const QString& localPath, const QString& remotePath, QString* note,
                                HostError* error) {
         if (note != nullptr) {
-            *note = QStringLiteral("This connection cannot resume; the file was moved whole.");
+            *note = QCoreApplication::translate(
+                "HostConnection", "This connection cannot resume; the file was moved whole.");
         }
         return PutFile(localPath, remotePath, error);
     }

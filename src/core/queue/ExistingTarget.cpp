@@ -1,5 +1,7 @@
 #include "core/queue/ExistingTarget.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -109,13 +111,19 @@ namespace ExistingTargetQuestion {
 
 namespace {
 
+QString Tr(const char* text) {
+    return QCoreApplication::translate("ExistingTargetQuestion", text);
+}
+
 QString Described(const FileFacts& facts) {
-    const QString size = facts.size >= 0 ? QStringLiteral("%1 bytes").arg(facts.size)
-                                         : QStringLiteral("size not known");
+    const QString size =
+        facts.size >= 0
+            ? Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "%1 bytes")).arg(facts.size)
+            : Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "size not known"));
     const QString time =
         facts.modified.isValid()
             ? facts.modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-            : QStringLiteral("time not known");
+            : Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "time not known"));
     return size + QStringLiteral(", ") + time;
 }
 
@@ -124,18 +132,22 @@ QString Described(const FileFacts& facts) {
 QString ButtonText(ExistingTargetChoice choice) {
     switch (choice) {
         case ExistingTargetChoice::Overwrite:
-            return QStringLiteral("Overwrite");
+            return Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "Overwrite"));
         case ExistingTargetChoice::OverwriteIfDifferent:
-            return QStringLiteral("Overwrite If Different");
+            return Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "Overwrite If Different"));
         case ExistingTargetChoice::Resume:
-            return QStringLiteral("Resume");
+            return Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "Resume"));
         case ExistingTargetChoice::Rename:
-            return QStringLiteral("Rename");
+            return Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "Rename"));
         case ExistingTargetChoice::Skip:
         case ExistingTargetChoice::Ask:
             break;
     }
-    return QStringLiteral("Skip");
+    return Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "Skip"));
+}
+
+QString ApplyToAllText() {
+    return Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion", "Apply to every file in this run"));
 }
 
 std::vector<ExistingTargetChoice> Choices(const FileFacts& source, const FileFacts& target) {
@@ -151,11 +163,17 @@ std::vector<ExistingTargetChoice> Choices(const FileFacts& source, const FileFac
 
 QString Text(bool download, const QString& targetPath, const FileFacts& source,
              const FileFacts& target) {
-    return QStringLiteral(
-               "The %1 file\r\n\r\n%2\r\n\r\nalready exists.\r\n\r\n"
-               "There: %3\r\nNew: %4\r\n\r\nWhat should be done with it?")
-        .arg(download ? QStringLiteral("local") : QStringLiteral("host"), targetPath,
-             Described(target), Described(source));
+    // Whole sentences for each side, so a translation need not fit a word into one.
+    const QString text =
+        download ? Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion",
+                                        "The local file\r\n\r\n%1\r\n\r\nalready exists."
+                                        "\r\n\r\nThere: %2\r\nNew: %3\r\n\r\nWhat should "
+                                        "be done with it?"))
+                 : Tr(QT_TRANSLATE_NOOP("ExistingTargetQuestion",
+                                        "The host file\r\n\r\n%1\r\n\r\nalready exists."
+                                        "\r\n\r\nThere: %2\r\nNew: %3\r\n\r\nWhat should "
+                                        "be done with it?"));
+    return text.arg(targetPath, Described(target), Described(source));
 }
 
 }  // namespace ExistingTargetQuestion

@@ -72,7 +72,8 @@ QString FreeName(const QString& path, const std::function<bool(const QString&)>&
 // The question put to the user about one target, and its parts.
 namespace ExistingTargetQuestion {
 
-inline const QString kApplyToAll = QStringLiteral("Apply to every file in this run");
+// The check box's words: "Apply to every file in this run".
+QString ApplyToAllText();
 
 // The button's words for a choice: "Overwrite", "Overwrite If Different", "Resume",
 // "Rename", "Skip".

@@ -74,7 +74,7 @@ inline constexpr int kQueueTop = 1410;
 inline constexpr int kQueueBottom = 1340;
 inline constexpr int kQueueMenuCancelTransfer = 4023;  // deliberately has no handler
 inline constexpr int kQueueList = 1610;
-// Queue menu "&Log" (Ctrl+L): shows or hides the Log pane.
+// Queue menu "Lo&g" (Ctrl+L): shows or hides the Log pane.
 inline constexpr int kQueueShowLog = 8100;
 
 // Status line and progress bar (the worker window uses the same two numbers)

@@ -59,10 +59,11 @@ bool MakeFolderOf(const QString& localPath, HostError* error) {
     if (folder.isEmpty() || MakeLocalFolders(folder, &code)) {
         return true;
     }
-    *error = HostError{code,
-                       QStringLiteral("Cannot create the local folder %1: %2")
-                           .arg(folder, QString::fromLocal8Bit(std::strerror(code))),
-                       HostErrorKind::Refused};
+    *error = HostError{
+        code,
+        QCoreApplication::translate("FileTransfer", "Cannot create the local folder %1: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(code))),
+        HostErrorKind::Refused};
     return false;
 }
 
@@ -161,7 +162,8 @@ bool PlanTransfer(FtpWorkerContext& context, WorkerServices& services, bool down
             break;
         case TargetAction::Complete:
             plan->status = QueueWords::kSuccess;
-            plan->tip = QStringLiteral("The target already was the whole file; nothing was moved.");
+            plan->tip = QCoreApplication::translate(
+                "FileTransfer", "The target already was the whole file; nothing was moved.");
             break;
         case TargetAction::WriteFree: {
             const auto taken = [&](const QString& path) {
@@ -179,11 +181,12 @@ bool PlanTransfer(FtpWorkerContext& context, WorkerServices& services, bool down
             if (freeName.isEmpty()) {
                 plan->action = TargetAction::Skip;
                 plan->status = QueueWords::kFailed;
-                plan->tip = QStringLiteral("No free name beside %1.").arg(found.targetPath);
+                plan->tip = QCoreApplication::translate("FileTransfer", "No free name beside %1.")
+                                .arg(found.targetPath);
                 break;
             }
             (download ? context.localPath : context.hostName) = freeName;
-            plan->tip = QStringLiteral("Written as %1.").arg(freeName);
+            plan->tip = QCoreApplication::translate("FileTransfer", "Written as %1.").arg(freeName);
             break;
         }
         case TargetAction::Write:

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "core/host/HostNames.h"
-#include "core/settings/Ids.h"
 #include "core/progress/ProgressText.h"
+#include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SpeedLimits.h"
 #include "core/worker/FtpWorkerContext.h"
@@ -200,7 +200,8 @@ QString QueueRunner::FolderTarget(const QString& hostFolder) {
 // into it, but several workers run side by side: what goes into a folder waits until the
 // row making it (or a folder above it) has ended.
 bool QueueRunner::FolderBeingMade(const QString& hostName) const {
-    for (qsizetype slash = hostName.indexOf(QLatin1Char('/')); slash >= 0 && slash + 1 < hostName.size();
+    for (qsizetype slash = hostName.indexOf(QLatin1Char('/'));
+         slash >= 0 && slash + 1 < hostName.size();
          slash = hostName.indexOf(QLatin1Char('/'), slash + 1)) {
         if (runningTargets_.contains(QStringLiteral("D:") + hostName.left(slash + 1))) {
             return true;
@@ -504,7 +505,7 @@ void QueueRunner::AskWaitingQuestions() {
         const ChoiceAnswer answer = parts_.messenger->AskChoice(
             ExistingTargetQuestion::Text(found.download, found.targetPath, found.source,
                                          found.target),
-            buttons, ExistingTargetQuestion::kApplyToAll);
+            buttons, ExistingTargetQuestion::ApplyToAllText());
         // Closing the box without a choice leaves the target alone.
         const bool chosen = answer.button >= 0 && answer.button < int(choices.size());
         const ExistingTargetChoice choice =

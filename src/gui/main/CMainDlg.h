@@ -137,7 +137,7 @@ public:
     // Delete, Open, Rename and New Directory on the local disk.
     LocalFileCommands& LocalFiles() { return *localFiles_; }
     QMenu* ContextMenu(int menuId) const;
-    // The Log pane under the window's controls: hidden at first, Queue "&Log" (Ctrl+L,
+    // The Log pane under the window's controls: hidden at first, Queue "Lo&g" (Ctrl+L,
     // command 8100) shows and hides it.
     LogPane* LogPanel() const { return logPane_; }
     bool LogShown() const { return logShown_; }

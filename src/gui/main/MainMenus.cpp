@@ -146,7 +146,7 @@ QMenuBar* MainMenus::CreateMainMenu(QWidget* parent, const CommandSink& send) {
     AddHostEntries(AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "H&ost")), send);
     QMenu* queue = AddTopMenu(bar, QT_TRANSLATE_NOOP("MainMenus", "&Queue"));
     AddQueueEntries(queue, false, send);
-    AddEntries(queue, {kSep, {QT_TRANSLATE_NOOP("MainMenus", "&Log"), Ids::kQueueShowLog}}, send);
+    AddEntries(queue, {kSep, {QT_TRANSLATE_NOOP("MainMenus", "Lo&g"), Ids::kQueueShowLog}}, send);
     QAction* log = queue->findChild<QAction*>(QString::number(Ids::kQueueShowLog));
     log->setCheckable(true);
     log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));

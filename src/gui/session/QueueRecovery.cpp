@@ -1,5 +1,6 @@
 #include "gui/session/QueueRecovery.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "core/queue/QueueModel.h"
@@ -32,8 +33,9 @@ void QueueRecovery::OfferRestore(Messenger& messenger, SessionCommands& sessions
         return;
     }
     const bool restore = messenger.AskYesNo(
-        QStringLiteral("Ostrel did not close properly last time, and its queue still had work "
-                       "to do:\r\n\r\n%1\r\n\r\nBring the queue back?")
+        QCoreApplication::translate("QueueRecovery",
+                                    "Ostrel did not close properly last time, and its queue "
+                                    "still had work to do:\r\n\r\n%1\r\n\r\nBring the queue back?")
             .arg(path_));
     if (restore) {
         sessions.RestoreQueue(path_);

@@ -60,7 +60,7 @@ void FolderQueueing::SendFolder(const QString& localFolder, const QString& hostF
     Add({TransferRow{QueueWords::kNewHostDir, QString(), hostFolder}});
     localJobs_.push_back(std::make_unique<LocalJob>(localFolder, hostFolder, entryLimit_));
     if (statusLine_ != nullptr) {
-        statusLine_->setText(QStringLiteral("Queuing client folders..."));
+        statusLine_->setText(tr("Queuing client folders..."));
     }
     stepTimer_.start();
 }
@@ -75,7 +75,7 @@ void FolderQueueing::GetFolder(const QString& hostFolder, const QString& localFo
     }
     hostWalks_.push_back(std::move(walk));
     if (statusLine_ != nullptr) {
-        statusLine_->setText(QStringLiteral("Queuing host folders..."));
+        statusLine_->setText(tr("Queuing host folders..."));
     }
     watchTimer_.start();
     StartListings();
@@ -139,9 +139,11 @@ void FolderQueueing::StartListings() {
         connect(worker, &CFtpWorkerDlg::OperationEnded, this, &FolderQueueing::OnWorkerEnded,
                 Qt::UniqueConnection);
         listings_.insert(index, listing);
-        worker->StartListHostFolder(listing.folder.hostPath,
-                                    [this, index](bool ok, const HostListing& entries,
-                                                  const QString&) { OnListed(index, ok, entries); });
+        worker->StartListHostFolder(
+            listing.folder.hostPath,
+            [this, index](bool ok, const HostListing& entries, const QString&) {
+                OnListed(index, ok, entries);
+            });
         if (!worker->IsBusy()) {
             ListingLost(index);
         }
@@ -236,26 +238,27 @@ QString FolderQueueing::LeftOutText(const FolderWalkCounts& counts, qint64 entry
     QStringList lines;
     const auto line = [&](qint64 count, const char* one, const char* many) {
         if (count > 0) {
-            lines << english.toString(count) + QLatin1Char(' ') +
-                         QString::fromLatin1(count == 1 ? one : many);
+            lines << english.toString(count) + QLatin1Char(' ') + tr(count == 1 ? one : many);
         }
     };
-    line(counts.linksSkipped, "link to a folder (not followed)", "links to folders (not followed)");
-    line(counts.namesDropped, "name that cannot be used on the other side",
-         "names that cannot be used on the other side");
-    line(counts.otherSkipped, "special file (a pipe, socket, device or broken link)",
-         "special files (pipes, sockets, devices or broken links)");
-    line(counts.unreadableFolders, "folder that could not be read",
-         "folders that could not be read");
+    line(counts.linksSkipped, QT_TR_NOOP("link to a folder (not followed)"),
+         QT_TR_NOOP("links to folders (not followed)"));
+    line(counts.namesDropped, QT_TR_NOOP("name that cannot be used on the other side"),
+         QT_TR_NOOP("names that cannot be used on the other side"));
+    line(counts.otherSkipped, QT_TR_NOOP("special file (a pipe, socket, device or broken link)"),
+         QT_TR_NOOP("special files (pipes, sockets, devices or broken links)"));
+    line(counts.unreadableFolders, QT_TR_NOOP("folder that could not be read"),
+         QT_TR_NOOP("folders that could not be read"));
     QString text;
     if (!lines.isEmpty()) {
-        text = QStringLiteral("These were not queued:\r\n\r\n") + lines.join(QStringLiteral("\r\n"));
+        text = tr("These were not queued:") + QStringLiteral("\r\n\r\n") +
+               lines.join(QStringLiteral("\r\n"));
     }
     if (counts.stoppedAtLimit) {
         if (!text.isEmpty()) {
             text += QStringLiteral("\r\n\r\n");
         }
-        text += QStringLiteral("The folder holds more than %1 entries; queuing stopped there.")
+        text += tr("The folder holds more than %1 entries; queuing stopped there.")
                     .arg(english.toString(entryLimit));
     }
     return text;

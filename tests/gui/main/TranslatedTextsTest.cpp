@@ -148,7 +148,8 @@ protected:
 };
 
 // Each text the windows show in English is a source text of the template: it went
-// through the translation functions, so it can be translated.
+// through the translation functions, so it can be translated. Each menu keeps its Alt
+// keys apart.
 TEST_F(TranslatedTextsTest, EveryEnglishTextCanBeTranslated) {
     const QHash<QString, QString> sources = TemplateTexts();
     ASSERT_FALSE(sources.isEmpty());
@@ -161,6 +162,7 @@ TEST_F(TranslatedTextsTest, EveryEnglishTextCanBeTranslated) {
         EXPECT_TRUE(known) << qPrintable(where) << ": \"" << qPrintable(text)
                            << "\" is not in the translation template";
     });
+    ExpectDistinctAltKeysInEveryMenu();
 }
 
 // In German no English text is left where the German one differs, and each menu keeps its
@@ -177,7 +179,6 @@ TEST_F(TranslatedTextsTest, GermanWindowsShowGermanTexts) {
             }
         }
     });
-    // (The English Queue menu has "&Log" beside "C&lear".)
     ExpectDistinctAltKeysInEveryMenu();
 }
 

@@ -191,7 +191,8 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
                                           "fixed-listing",  "endless-listing", "endless-line",
                                           "short-size",     "ignore-quit",     "drop-upload",
                                           "refuse-rest",    "busy-once",       "unquoted-pwd",
-                                          "refuse-prot",    "truncate-tls",    "listing-only"};
+                                          "refuse-prot",    "truncate-tls",    "listing-only",
+                                          "close-early-once"};
     static const char* const kTlsModes[] = {"none",     "offered", "required",
                                             "implicit", "broken",  "plain-after-auth"};
     user_ = QStringLiteral("ostrel");

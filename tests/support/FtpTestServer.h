@@ -48,6 +48,8 @@ public:
         TruncateTls,     // a TLS download ends after afterBytes without close_notify, 226
                          // on the control connection, its size announced nowhere
         ListingOnly,     // neither MDTM nor MLSD/MLST: a file's time only from LIST
+        CloseEarlyOnce,  // the first download's data connection ends after afterBytes in
+                         // good order, with 226, its whole size announced in the 150 reply
     };
     // FTP over TLS, with a key and a self-signed certificate made when the server starts.
     enum class Tls {

@@ -24,6 +24,9 @@ Faults:
   unquoted-pwd  answer PWD without quotes around the folder
   refuse-prot   refuse PROT P (TLS on the control connection only)
   listing-only  offer neither MDTM nor MLSD/MLST: times come only from LIST lines
+  close-early-once  end the first download's data connection after --after-bytes with an
+                orderly close and 226, its full size announced in the 150 reply; later
+                downloads are whole
   truncate-tls  end a TLS download after --after-bytes without close_notify, say 226 and
                 announce its size nowhere (no SIZE, no byte count in the 150 reply)
 
@@ -65,6 +68,7 @@ def endless_listing(kind):
 def make_handler(args):
     after_bytes = args.after_bytes
     busy_state = {"answered": False}
+    early_state = {"closed": False}
 
     class FaultyDTPHandler(DTPHandler):
         def send(self, data):
@@ -82,7 +86,15 @@ def make_handler(args):
                     self.modify_ioloop_events(self.ioloop.READ)
                     event("stalled")
                 return 0
-            if args.fault in ("drop-data", "stall-data"):
+            if (args.fault == "close-early-once" and not early_state["closed"]
+                    and self.tot_bytes_sent >= after_bytes):
+                early_state["closed"] = True
+                event("closed-early")
+                self.transfer_finished = True
+                self._resp = ("226 Transfer complete.", lambda *a, **k: None)
+                self.close()
+                return 0
+            if args.fault in ("drop-data", "stall-data", "close-early-once"):
                 data = data[:max(1, after_bytes - self.tot_bytes_sent)]
             return super().send(data)
 
@@ -107,7 +119,7 @@ def make_handler(args):
         # servers that do not speak UTF-8.
         unicode_errors = "surrogateescape"
         # Byte counts of partial sends are what the faults count.
-        use_sendfile = args.fault not in ("drop-data", "stall-data")
+        use_sendfile = args.fault not in ("drop-data", "stall-data", "close-early-once")
 
         def on_login(self, username):
             event("login")
@@ -210,7 +222,8 @@ def make_handler(args):
                 self.push_dtp_data(open(file, "rb").read(), cmd="RETR")
                 self._announce = None
                 return file
-            if args.announce_size and self.fs.isfile(file):
+            if ((args.announce_size or args.fault == "close-early-once")
+                    and self.fs.isfile(file)):
                 # The 150 reply may wait for the data connection: it takes the size then.
                 self._announce_once = self.fs.getsize(file)
             return super().ftp_RETR(file)
@@ -340,7 +353,8 @@ def main():
                                  "fixed-listing", "endless-listing", "endless-line",
                                  "short-size",
                                  "ignore-quit", "drop-upload", "refuse-rest", "busy-once",
-                                 "unquoted-pwd", "refuse-prot", "truncate-tls", "listing-only"])
+                                 "unquoted-pwd", "refuse-prot", "truncate-tls", "listing-only",
+                                 "close-early-once"])
     parser.add_argument("--listing", default="")
     parser.add_argument("--log-commands", action="store_true")
     parser.add_argument("--announce-size", action="store_true")

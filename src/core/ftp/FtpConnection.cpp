@@ -684,6 +684,23 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     // up reading to the end). A server that refuses REST sends the file whole.
     const QByteArray sizeProbe = "*SIZE " + request.path;
     qint64 resumedFrom = 0;
+    // The announced size is the whole file's (SIZE, most 150 replies) or, on some
+    // servers after REST, what is left of it.
+    const auto arrivedShort = [&](qint64 announced, qint64 from) {
+        return announced >= 0 && file.Written() < announced &&
+               (from == 0 || announced != transport.DataBytesMoved());
+    };
+    const auto shortDownloadError = [&](qint64 announced) {
+        return HostError{
+            CURLE_PARTIAL_FILE,
+            QCoreApplication::translate("FtpConnection",
+                                        "The server announced %1 bytes for %2 but sent %3; "
+                                        "the download was not kept.")
+                .arg(announced)
+                .arg(remotePath.left(200))
+                .arg(file.Written()),
+            HostErrorKind::Transport};
+    };
     const auto attempt = [&] {
         resumedFrom = file.Written();
         request.prequote.clear();
@@ -713,14 +730,19 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
             }
             code = transport.Perform(request);
         }
+        // A data connection that closed early with a 226 all the same is a cut transfer
+        // like any other: tried again from where it stopped. (The size check below still
+        // judges what the last attempt brought.)
+        if (code == CURLE_OK && arrivedShort(transport.AnnouncedSize(), resumedFrom)) {
+            transport.SetAbortError(shortDownloadError(transport.AnnouncedSize()));
+            code = CURLE_PARTIAL_FILE;
+        }
         return code;
     };
     if (!RunTransfer(attempt, {}, error)) {
         giveUp();
         return false;
     }
-    // The announced size is the whole file's (SIZE, most 150 replies) or, on some
-    // servers after REST, what is left of it.
     qint64 announced = transport.AnnouncedSize();
     const qint64 received = transport.DataBytesMoved();
     const qint64 whole = file.Written();
@@ -737,15 +759,7 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     }
     if (announced >= 0 && announced != whole && (resumedFrom == 0 || announced != received)) {
         file.Discard();
-        Report(error, HostError{CURLE_PARTIAL_FILE,
-                                QCoreApplication::translate(
-                                    "FtpConnection",
-                                    "The server announced %1 bytes for %2 but sent %3; "
-                                    "the download was not kept.")
-                                    .arg(announced)
-                                    .arg(remotePath.left(200))
-                                    .arg(whole),
-                                HostErrorKind::Transport});
+        Report(error, shortDownloadError(announced));
         return false;
     }
     if (announced < 0 && dataProtected && !closedByTls) {

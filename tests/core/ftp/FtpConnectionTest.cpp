@@ -890,6 +890,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, CutTransferTest,
                              return info.param.name;
                          });
 
+// A data connection that ends early in good order, with 226, is a cut download too: tried
+// again from where it stopped, never kept short.
+TEST_F(FtpConnectionTest, ADownloadThatEndsShortIsTriedAgainFromWhereItStopped) {
+    const QByteArray data = RandomBytes(200 * 1024);
+    FtpConnection::Options options;
+    options.retryPauseBase = std::chrono::milliseconds(10);
+    FtpTestServer::Config config;
+    config.fault = Fault::CloseEarlyOnce;
+    config.afterBytes = 64 * 1024;
+    config.logCommands = true;
+    START_SERVER(config);
+    ASSERT_TRUE(server_->WriteFile("a.bin", data));
+    HostError error;
+    ASSERT_TRUE(LoggedIn(options)->GetFile("a.bin", Local("a.bin"), &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(Local("a.bin")) == data);
+    EXPECT_EQ(server_->TakeEvents("closed-early"), 1);
+    const QStringList commands = server_->TakeCommands();
+    EXPECT_EQ(commands.count("RETR"), 2) << commands.join(' ').toStdString();
+    EXPECT_EQ(commands.count("REST"), 1) << "the retry goes on from the cut";
+}
+
 // "450 File busy": tried again; a server that refuses REST sends the file from the start,
 // and the note says so.
 TEST_F(FtpConnectionTest, ABusyReplyIsTriedAgainAndARefusedRestStartsOver) {

@@ -294,6 +294,15 @@ int ChildMain(const QString& sessionPath, bool ready, bool log) {
     if (!messenger.Texts().isEmpty()) {
         std::fprintf(stderr, "messages: %s\n", qPrintable(messenger.Texts().join(" | ")));
     }
+    // A row that did not end "Success" says why, so a failed round can be read.
+    for (int row = 0, shown = 0; row < dlg.Queue().ItemCount() && shown < 5; ++row) {
+        const QString status = dlg.Queue().ItemText(row, QueueModel::StatusColumn);
+        if (status != QLatin1String("Success")) {
+            std::fprintf(stderr, "row %d: %s %s\n", row, qPrintable(status),
+                         qPrintable(dlg.Queue().ToolTip(row)));
+            ++shown;
+        }
+    }
     std::printf("RESULT %.1f %.1f %.1f %d\n", run.milliseconds, run.firstMs, run.longestGapMs,
                 run.success);
     return run.success == rows ? 0 : 1;

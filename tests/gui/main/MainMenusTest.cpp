@@ -98,7 +98,7 @@ TEST_F(MainMenusTest, MainMenuCarriesItsEntriesAndIds) {
                             "|H&ost|Re&fresh|4001",
                             "|H&ost|-",
                             "|H&ost|&Connect|1640"};
-    expected << Prefixed(QStringLiteral("|&Queue"), kQueueEntries + QStringList{"|-", "|&Log|8100"});
+    expected << Prefixed(QStringLiteral("|&Queue"), kQueueEntries + QStringList{"|-", "|Lo&g|8100"});
     expected << QStringList{"|&Help|&Topics...|57670",
                             "|&Help|&Finder...|57667",
                             "|&Help|&Index...|57666",

@@ -146,7 +146,10 @@ std::optional<HostEntry> EntryOfFacts(QStringView facts) {
 }  // namespace
 
 bool IsFactList(QStringView facts) {
-    if (!facts.contains(QLatin1Char('=')) || !facts.contains(QLatin1Char(';'))) {
+    // Asked of the first field of every LIST line: most fail at the first character, since
+    // fact names start with a letter.
+    if (facts.isEmpty() || !IsAsciiLetter(facts.front()) || FactNameEnd(facts, 0) < 0 ||
+        !facts.contains(QLatin1Char(';'))) {
         return false;
     }
     for (const QStringView fact : facts.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {

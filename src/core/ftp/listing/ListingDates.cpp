@@ -177,8 +177,16 @@ int MonthOfName(QStringView text) {
         {u"mrt", 3}, {u"mei", 5},
         // clang-format on
     };
+    // Most words of a listing line are no month at all: the length and the first letter
+    // turn them away before a comparison that folds case.
+    if (text.size() < 3 || text.size() > 9 || !text.front().isLetter()) {
+        return 0;
+    }
+    const QChar first = text.front().toLower();
     for (const auto& month : kMonths) {
-        if (text.compare(QStringView(month.name), Qt::CaseInsensitive) == 0) {
+        const QStringView name(month.name);
+        if (name.size() == text.size() && name.front() == first &&
+            text.compare(name, Qt::CaseInsensitive) == 0) {
             return month.month;
         }
     }

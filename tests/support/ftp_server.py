@@ -38,7 +38,8 @@ TLS (--tls, with --cert and --key):
   plain-after-auth  AUTH TLS answered 234, then plain FTP goes on (no handshake)
 --log-commands prints "EVENT command <VERB>" for every command the server receives.
 --announce-size names a download's size in its 150 reply, as vsftpd does.
-Every successful login prints "EVENT login"; every USER prints "EVENT user".
+Every successful login prints "EVENT login"; every USER prints "EVENT user"; every REST
+prints "EVENT rest <offset>".
 A USER that arrives in clear on a TLS server prints "EVENT clear-login".
 """
 
@@ -229,6 +230,7 @@ def make_handler(args):
             return super().ftp_RETR(file)
 
         def ftp_REST(self, line):
+            event("rest " + line.strip())
             if args.fault == "refuse-rest":
                 self.respond("502 REST not implemented.")
                 return

@@ -645,9 +645,8 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     if (resume == nullptr) {
         opened = file.Open(error);
     } else {
-        const QString partial = std::exchange(resume->partialPath, QString());
-        opened = partial.isEmpty() && resume->fromTarget ? file.OpenToContinue(error)
-                                                         : file.OpenPartial(partial, error);
+        opened = file.OpenForResume(std::exchange(resume->partialPath, QString()),
+                                    resume->fromTarget, error);
     }
     if (!opened) {
         return false;

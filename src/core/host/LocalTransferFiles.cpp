@@ -41,11 +41,19 @@ bool LocalDownloadFile::Open(HostError* error) {
 }
 
 bool LocalDownloadFile::OpenPartial(const QString& partialPath, HostError* error) {
-    return target_.OpenPartial(partialPath) ? Opened(true, error) : Open(error);
+    return OpenForResume(partialPath, false, error);
 }
 
 bool LocalDownloadFile::OpenToContinue(HostError* error) {
     return Opened(target_.OpenAppending(), error);
+}
+
+bool LocalDownloadFile::OpenForResume(const QString& partialPath, bool fromTarget,
+                                      HostError* error) {
+    if (!partialPath.isEmpty() && target_.OpenPartial(partialPath)) {
+        return Opened(true, error);
+    }
+    return fromTarget ? OpenToContinue(error) : Open(error);
 }
 
 // Takes the target's descriptor, and its length as what was written so far.

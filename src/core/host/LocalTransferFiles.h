@@ -40,6 +40,9 @@ public:
     // chose to resume. Its bytes are the user's to keep, so nothing is thrown away: a
     // failure or Discard leaves what has arrived, Commit only closes the file.
     bool OpenToContinue(HostError* error);
+    // What a resumed download opens: the partial file when it is still there, else the
+    // target itself from its end when fromTarget is set, else a fresh temporary file.
+    bool OpenForResume(const QString& partialPath, bool fromTarget, HostError* error);
     bool Write(const char* data, size_t size);
     // The file's length so far: where a retry goes on.
     qint64 Written() const { return written_; }

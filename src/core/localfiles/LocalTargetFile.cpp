@@ -403,6 +403,29 @@ QString LocalTargetFile::KeepPartial() {
     return path;
 }
 
+bool LocalTargetFile::RemoveLeftPartial(const QString& partialPath) {
+    if (partialPath.isEmpty()) {
+        return false;
+    }
+    const QByteArray partial = QFile::encodeName(QFileInfo(partialPath).absoluteFilePath());
+    const QByteArray name = NameOf(partial);
+    const qsizetype stemEnd = name.size() - kRandomSuffixBytes;
+    if (!name.startsWith('.') || stemEnd <= 0 || !name.left(stemEnd).endsWith(".ostrel-")) {
+        return false;
+    }
+    const int dirFd = ::open(FolderOf(partial).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool removed = ::fstatat(dirFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+                         info.st_uid == ::geteuid() &&
+                         ::unlinkat(dirFd, name.constData(), 0) == 0;
+    ::close(dirFd);
+    return removed;
+}
+
 void LocalTargetFile::Discard() {
     if (fd_ >= 0) {
         ::close(fd_);

@@ -60,6 +60,10 @@ public:
     // Closes the temporary file and leaves it where it is, for OpenPartial to go on
     // from; its path, or empty when there is none (nothing written, written in place).
     QString KeepPartial();
+    // Removes a temporary file KeepPartial left, once nobody will go on from it. Only a
+    // file that still looks like one (a temporary name, a regular file of this user with
+    // one link) is removed: whatever else came to stand at that name since is left alone.
+    static bool RemoveLeftPartial(const QString& partialPath);
 
     // Records a failure of the caller's own writes to Descriptor().
     void SetWriteError(int code);

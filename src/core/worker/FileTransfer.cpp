@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "core/editor/EditorText.h"
+#include "core/localfiles/LocalTargetFile.h"
 #include "core/localfiles/LocalFileOps.h"
 #include "core/queue/ExistingTarget.h"
 #include "core/queue/QueueItem.h"
@@ -229,12 +231,20 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
         QString note;
         if (download && !MakeFolderOf(context.localPath, &error)) {
             copied = false;
-        } else if (plan.action == TargetAction::Resume && download) {
+        } else if (download && (context.queueRow >= 0 || plan.action == TargetAction::Resume)) {
+            // A queued download that is cut leaves its temporary file for the row's next
+            // run, which goes on from it.
             HostResume resume;
-            resume.fromTarget = true;
+            resume.partialPath = context.partialPath;
+            resume.fromTarget = plan.action == TargetAction::Resume;
             copied = context.connection->ResumeGetFile(context.hostName, context.localPath, &resume,
                                                        &error);
+            context.partialPath = resume.partialPath;
             note = resume.note;
+            if (!copied && ClassifyFailure(context, error) == FailureKind::Canceled) {
+                // Only a row that failed keeps what arrived.
+                LocalTargetFile::RemoveLeftPartial(std::exchange(context.partialPath, {}));
+            }
         } else if (plan.action == TargetAction::Resume) {
             copied = context.connection->ResumePutFile(context.localPath, context.hostName, &note,
                                                        &error);

@@ -77,6 +77,9 @@ struct FtpWorkerContext {
     QString action;      // transfer: "Get" downloads, anything else uploads
     std::atomic<int> operation{0};
     int queueRow = -1;
+    // A queued download: in, the temporary file an earlier run of the row left when it
+    // was cut, to go on from; out, the one this run leaves (empty when none).
+    QString partialPath;
     // A queue transfer whose target exists and whose setting is "Ask" waits here for the
     // run's answer.
     TargetAnswer targetAnswer;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/host/HostNames.h"
+#include "core/localfiles/LocalTargetFile.h"
 #include "core/progress/ProgressText.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
@@ -50,9 +51,31 @@ QueueRunner::QueueRunner(Parts parts, QObject* timerParent)
     timer_.setObjectName(QString::number(Ids::kXferTimer));
     timer_.setInterval(kPeriodMs);
     connect(&timer_, &QTimer::timeout, this, &QueueRunner::Tick);
+    if (parts_.queue != nullptr) {
+        connect(parts_.queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int first, int last) { DropPartialFiles(first, last); });
+        connect(parts_.queue, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { DropPartialFiles(0, parts_.queue->ItemCount() - 1); });
+    }
 }
 
-QueueRunner::~QueueRunner() = default;
+QueueRunner::~QueueRunner() {
+    for (const QString& partial : std::as_const(partialFiles_)) {
+        LocalTargetFile::RemoveLeftPartial(partial);
+    }
+}
+
+void QueueRunner::DropPartialFiles(int first, int last) {
+    if (partialFiles_.isEmpty()) {
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        const QueueModel::RowId id = parts_.queue->IdOfRow(row);
+        if (!runningRows_.contains(id)) {
+            LocalTargetFile::RemoveLeftPartial(partialFiles_.take(id));
+        }
+    }
+}
 
 QString QueueRunner::OpenFolder() {
     if (openFolder_ == nullptr) {
@@ -295,7 +318,8 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
             return false;
         }
         GiveSpeedShare(worker);
-        worker->StartQueueTransfer(action, item.clientName, item.hostName, row, parts_.queueList);
+        worker->StartQueueTransfer(action, item.clientName, item.hostName, row, parts_.queueList,
+                                   partialFiles_.value(id));
         return Begin(row, worker, workerIndex, QStringLiteral("Transfer of Files..."), running);
     }
     if (action == QLatin1String("Delete")) {
@@ -447,6 +471,18 @@ void QueueRunner::OnWorkerEnded(int workerIndex) {
 
     QueueModel& queue = *parts_.queue;
     const int row = queue.RowOf(ended.row);
+    // What the row's cut download left replaces what it had; a row that has gone keeps
+    // nothing.
+    const QString left = !ended.worker.isNull() ? ended.worker->TakePartialFileLeft() : QString();
+    const QString before = partialFiles_.take(ended.row);
+    if (before != left) {
+        LocalTargetFile::RemoveLeftPartial(before);
+    }
+    if (!left.isEmpty() && row >= 0) {
+        partialFiles_.insert(ended.row, left);
+    } else {
+        LocalTargetFile::RemoveLeftPartial(left);
+    }
     const QString status = row >= 0 ? queue.ItemText(row, QueueModel::StatusColumn) : QString();
     if (!ended.openCopy.isEmpty() && status == kSuccess && !cancelled_) {
         ::chmod(QFile::encodeName(ended.openCopy).constData(), 0600);

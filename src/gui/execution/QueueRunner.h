@@ -51,6 +51,11 @@ class WorkerPool;
 // every file in this run" answers the rest of the run's questions without asking. Cancel
 // Transfer ends every wait, and those rows end "Canceled".
 //
+// A "Get" row that ends "Failed" keeps the temporary file its cut download left, in
+// memory only (the session file does not carry it): the row's next run, a Resume or a
+// plain re-run, goes on from it. The file is removed when its row is removed, the queue
+// cleared, or the runner ends with the program.
+//
 // While a run goes on the status line shows its totals (files done of queued, bytes,
 // speed, time left), redrawn at most four times a second. The run's speed limits are
 // split evenly among the workers it keeps busy; each file takes its share as it starts.
@@ -132,6 +137,9 @@ private:
     void ReadSpeedLimits();
     void GiveSpeedShare(CFtpWorkerDlg* worker);
     void Stop();
+    // Removes the partial files of the rows from first to last that leave the queue; a
+    // running row's is settled when its worker ends.
+    void DropPartialFiles(int first, int last);
 
     Parts parts_;
     QTimer timer_;
@@ -141,6 +149,8 @@ private:
     QSet<QueueModel::RowId> runningRows_;
     QueueModel::RowId lastStarted_ = QueueModel::kNoRow;  // what the progress bar shows
     QSet<QString> runningTargets_;
+    // The temporary file a cut download of each failed "Get" row left, by row.
+    QHash<QueueModel::RowId, QString> partialFiles_;
     // "Open" rows answered No while every editor was in use: asked again at the next
     // tick of the timer, not at every worker's end.
     QSet<QueueModel::RowId> deferredOpens_;

@@ -15,6 +15,7 @@
 
 #include "core/connect/HostConnectionFactory.h"
 #include "core/editor/EditorText.h"
+#include "core/localfiles/LocalTargetFile.h"
 #include "core/settings/Ids.h"
 #include "core/settings/Messenger.h"
 #include "core/settings/SessionLimits.h"
@@ -225,7 +226,7 @@ void CFtpWorkerDlg::SetSpeedShare(qint64 receiveBytesPerSecond, qint64 sendBytes
 
 void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& localPath,
                                        const QString& hostName, int queueRow,
-                                       QAbstractItemView* queueList) {
+                                       QAbstractItemView* queueList, const QString& partialFile) {
     if (busy_ || action.isEmpty() || localPath.isEmpty() || hostName.isEmpty() || queueRow < 0 ||
         queueList == nullptr) {
         return;
@@ -233,6 +234,7 @@ void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& loc
     queueList_ = queueList;
     queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     worker_->Context().queueRow = queueRow;
+    worker_->Context().partialPath = partialFile;
     StartTransfer(action, localPath, hostName);
 }
 
@@ -342,6 +344,7 @@ void CFtpWorkerDlg::StartListHostFolder(const QString& path, FolderListed done) 
 
 void CFtpWorkerDlg::StartOperation() {
     FtpWorkerContext& context = worker_->Context();
+    LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
     if (context.operation != Ids::kOpConnectOnly) {
         context.quietLogin = false;
     }
@@ -403,6 +406,8 @@ void CFtpWorkerDlg::FinishOperation() {
     SetStatusText(std::exchange(statusKept_, QString()));
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
     ShowProtection();  // as it stays until the window is shown again
+    LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
+    partialLeft_ = std::exchange(worker_->Context().partialPath, QString());
     ResetContext();
     if (wasBusy) {
         emit OperationEnded(workerIndex_);
@@ -430,6 +435,7 @@ void CFtpWorkerDlg::ResetContext() {
     context.localPath.clear();
     context.hostName.clear();
     context.action.clear();
+    context.partialPath.clear();
     context.hostTree = false;
     context.hostItem = false;
     context.hostItemIsFolder = false;
@@ -560,6 +566,10 @@ void CFtpWorkerDlg::DestroyWindow() {
         SetQueueRowStatus(status, reason);
         queueRowIndex_ = QPersistentModelIndex();
     }
+    // Nobody goes on from a cut download of this window's any more.
+    // The thread has left: what its last download kept is no one's now.
+    LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
+    LocalTargetFile::RemoveLeftPartial(std::exchange(worker_->Context().partialPath, {}));
     hide();
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -77,8 +78,15 @@ public:
     void StartConnect(bool quiet = false);
     void StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item);
     void StartTransfer(const QString& action, const QString& localPath, const QString& hostName);
+    // partialFile: the temporary file an earlier run of the row left when its download
+    // was cut, which this download goes on from when it is still there.
     void StartQueueTransfer(const QString& action, const QString& localPath,
-                            const QString& hostName, int queueRow, QAbstractItemView* queueList);
+                            const QString& hostName, int queueRow, QAbstractItemView* queueList,
+                            const QString& partialFile = QString());
+    // The temporary file the queued download that just ended left behind (it failed),
+    // for the row's next run; empty when none. For whoever hears OperationEnded: a file
+    // nobody has taken by the next operation, or by the window's end, is removed.
+    QString TakePartialFileLeft() { return std::exchange(partialLeft_, QString()); }
     // textTarget gets the previews through its "plainText" property (or "text"), and the
     // whole file through its "fileBytes" property when it has one, else as text.
     void StartOpenHostFile(const QString& hostName, QWidget* textTarget, int queueRow);
@@ -190,6 +198,8 @@ private:
     bool placed_ = false;
     // What the operation's end leaves in the status line (why it failed), until the next.
     QString statusKept_;
+    // What the last queued download left for its row's next run (TakePartialFileLeft).
+    QString partialLeft_;
 
     std::vector<QIcon> frames_;
     std::vector<QIcon> images_;

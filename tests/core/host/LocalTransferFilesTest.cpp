@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,45 @@ TEST_P(LocalDownloadFileTest, APartFromElsewhereIsNotGoneOnFrom) {
         EXPECT_EQ(ReadLocal(elsewhere.filePath(ownStem + "abcdef")), "elsewhere");
         ASSERT_TRUE(WriteLocal(target_, "old content"));
     }
+}
+
+// A partial file is removed only while it still is one: a link at its name, a second
+// name of it or the target itself stays.
+TEST_P(LocalDownloadFileTest, OnlyAPartialFileItselfIsRemovedAsLeftOver) {
+    QString kept;
+    {
+        LocalDownloadFile file(target_, GetParam());
+        ASSERT_TRUE(file.Open(nullptr));
+        ASSERT_TRUE(file.Write("part", 4));
+        kept = file.KeepPartial();
+    }
+    const QString stem = QStringLiteral(".file.bin.ostrel-");
+    const QString linked = dir_.filePath(stem + "linked");
+    const QString second = dir_.filePath(stem + "second");
+    ASSERT_TRUE(QFile::link(target_, linked));
+    ASSERT_TRUE(WriteLocal(dir_.filePath("plain"), "plain"));
+    ASSERT_EQ(::link(QFile::encodeName(dir_.filePath("plain")).constData(),
+                     QFile::encodeName(second).constData()),
+              0);
+    for (const QString& notPartial : {QString(), target_, linked, second,
+                                      dir_.filePath(stem + "gone00"), dir_.filePath("plain")}) {
+        EXPECT_FALSE(LocalTargetFile::RemoveLeftPartial(notPartial)) << notPartial.toStdString();
+    }
+    EXPECT_EQ(ReadLocal(target_), "old content");
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(ReadLocal(second), "plain");
+    EXPECT_TRUE(LocalTargetFile::RemoveLeftPartial(kept));
+    EXPECT_FALSE(QFileInfo::exists(kept));
+}
+
+// A resume whose partial file has gone meanwhile goes on from the target's end, as asked.
+TEST_P(LocalDownloadFileTest, AResumeWithoutItsPartialFileContinuesTheTarget) {
+    LocalDownloadFile file(target_, GetParam());
+    ASSERT_TRUE(file.OpenForResume(dir_.filePath(".file.bin.ostrel-gone00"), true, nullptr));
+    EXPECT_EQ(file.Written(), 11);
+    ASSERT_TRUE(file.Write("!", 1));
+    ASSERT_TRUE(file.Commit(nullptr));
+    EXPECT_EQ(ReadLocal(target_), "old content!");
 }
 
 // Resuming the target itself: it grows from its own end, keeps what arrived when the

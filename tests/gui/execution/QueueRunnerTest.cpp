@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -629,6 +630,77 @@ TEST_P(QueueRunPyTest, CancelTransferEndsTheWaitForAnAnswer) {
     EXPECT_EQ(ReadLocal(Local("a.txt")), "mine");
     EXPECT_EQ(ReadLocal(Local("b.txt")), "mine");
     EXPECT_EQ(messenger_.Choices().size(), 1u);
+}
+
+// A download cut again and again until its retries run out ends "Failed" and keeps what
+// arrived in its temporary file beside the target: the row's next run goes on from there
+// (REST at the kept size). The file goes with its row, with the window, and at once when
+// the run is cancelled; the target is never touched.
+TEST_P(QueueRunPyTest, ACutDownloadKeepsItsPartWithItsRowUntilTheRowGoes) {
+    FtpTestServer::Config config;
+    config.fault = FtpTestServer::Fault::DropData;
+    config.afterBytes = 256 * 1024;
+    QString whyNot;
+    const auto cutting = FtpTestServer::Start(config, &whyNot);
+    ASSERT_TRUE(cutting) << whyNot.toStdString();
+    server_ = cutting.get();
+    Login(server_->Password());
+    QByteArray data(4 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        data[i] = char((i * 7919) >> 3);
+    }
+    ASSERT_TRUE(server_->WriteFile("a.bin", data));
+    ASSERT_TRUE(server_->WriteFile("b.bin", data));
+    const auto partials = [&](const QString& name) {
+        return QDir(local_.path())
+            .entryList({"." + name + ".ostrel-*"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    Open(2);
+    Queue().Add("Get", Local("a.bin"), "a.bin");
+    Queue().Add("Get", Local("b.bin"), "b.bin");
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded()) << Statuses().join("|").toStdString();
+    EXPECT_EQ(Statuses(), (QStringList{"Failed", "Failed"}));
+    ASSERT_EQ(partials("a.bin").size(), 1);
+    ASSERT_EQ(partials("b.bin").size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(Local("a.bin")));
+    const QString kept = local_.filePath(partials("a.bin").front());
+    const QByteArray first = ReadLocal(kept);
+    ASSERT_GT(first.size(), 0);
+    EXPECT_TRUE(first == data.left(first.size()));
+
+    // Sent back to "Pending", the row goes on from its part.
+    const QString rest = QStringLiteral("rest %1").arg(first.size());
+    server_->TakeEvents(rest);
+    Queue().ResetStatus({0});
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return server_->TakeEvents(rest) > 0; }))
+        << "the next run asks for the bytes after the part it keeps";
+    ASSERT_TRUE(WaitRunEnded()) << Statuses().join("|").toStdString();
+    EXPECT_EQ(Status(0), "Failed");
+    ASSERT_EQ(partials("a.bin"), QStringList{QFileInfo(kept).fileName()});
+    const QByteArray second = ReadLocal(kept);
+    EXPECT_GT(second.size(), first.size());
+    EXPECT_TRUE(second == data.left(second.size()));
+
+    Queue().Remove({0});
+    EXPECT_TRUE(partials("a.bin").isEmpty()) << "removed with its row";
+    EXPECT_EQ(partials("b.bin").size(), 1);
+    dlg_.reset();
+    EXPECT_TRUE(partials("b.bin").isEmpty()) << "removed when Ostrel ends";
+
+    // A cancelled download keeps nothing.
+    Open(1);
+    Queue().Add("Get", Local("a.bin"), "a.bin");
+    server_->TakeEvents("dropped");
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return server_->TakeEvents("dropped") > 0; }));
+    dlg_->Workers().Worker(0)->OnCommand(Ids::kWorkerCancel);
+    ASSERT_TRUE(WaitUntil([&] { return WorkersIdle(); }));
+    EXPECT_NE(Status(0), "Success");
+    EXPECT_TRUE(partials("a.bin").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Local("a.bin")));
+    dlg_.reset();  // while its server is still there
 }
 
 INSTANTIATE_TEST_SUITE_P(Pyftpdlib, QueueRunPyTest, ::testing::Values(Kind::Pyftpdlib),

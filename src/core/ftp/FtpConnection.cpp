@@ -586,15 +586,8 @@ void FtpConnection::TimeFromListing(const QString& remotePath, HostFileInfo* inf
 
 // Waits out the pause before a retry; false when a cancel came first.
 bool FtpConnection::Impl::PauseBeforeRetry(int retry) {
-    const auto until = std::chrono::steady_clock::now() +
-                       TransferRetry::PauseBefore(retry, options.retryPauseBase);
-    while (std::chrono::steady_clock::now() < until) {
-        if (transport.CancelRequested()) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return !transport.CancelRequested();
+    return TransferRetry::WaitBefore(retry, options.retryPauseBase,
+                                     [this] { return transport.CancelRequested(); });
 }
 
 // Runs a transfer, and runs it again after a failure that may pass, up to the retries of
@@ -613,7 +606,7 @@ bool FtpConnection::Impl::RunTransfer(const std::function<CURLcode()>& attempt,
             transport.CloseConnections();
             loggedIn = false;
             if (!Login(&failure)) {
-                if (retry < options.transferRetries && TransferRetry::IsTransient(failure)) {
+                if (retry < options.transferRetries && FtpRetry::IsTransient(failure)) {
                     continue;
                 }
                 break;
@@ -625,7 +618,7 @@ bool FtpConnection::Impl::RunTransfer(const std::function<CURLcode()>& attempt,
         if (Run(true, attempt, &failure)) {
             return true;
         }
-        if (retry >= options.transferRetries || !TransferRetry::IsTransient(failure) ||
+        if (retry >= options.transferRetries || !FtpRetry::IsTransient(failure) ||
             transport.CancelRequested()) {
             break;
         }

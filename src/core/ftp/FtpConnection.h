@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/ftp/FtpTypes.h"
-#include "core/ftp/TransferRetry.h"
+#include "core/ftp/FtpRetry.h"
 #include "core/host/HostConnection.h"
 
 struct ServerCertificate;
@@ -44,7 +44,7 @@ public:
         // real folder.
         qint64 listingEntryLimit = 1'000'000;
         qint64 listingByteLimit = qint64(512) * 1024 * 1024;
-        // A transfer cut by a failure that may pass (TransferRetry::IsTransient) is tried
+        // A transfer cut by a failure that may pass (FtpRetry::IsTransient) is tried
         // again this many times, each from where it stopped, after a pause that starts
         // at retryPauseBase and doubles.
         int transferRetries = TransferRetry::kMaxRetries;

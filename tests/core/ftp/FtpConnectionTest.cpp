@@ -839,7 +839,7 @@ TEST_P(CutTransferTest, EachRetryGoesOnWhereTheLastStopped) {
         EXPECT_EQ(ReadLocal(Local("big.bin")), QByteArray("the old file"));
         EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
     }
-    EXPECT_TRUE(TransferRetry::IsTransient(error)) << error.code << " " << error.text.toStdString();
+    EXPECT_TRUE(FtpRetry::IsTransient(error)) << error.code << " " << error.text.toStdString();
     // Two attempts at least (an attempt cut before any byte arrived is repeated once
     // more, as a lost connection is).
     EXPECT_GE(server_->TakeEvents("dropped"), 2);

@@ -1,14 +1,11 @@
-#include "core/ftp/TransferRetry.h"
+#include "core/ftp/FtpRetry.h"
 
 #include <curl/curl.h>
 
-#include <algorithm>
-
-namespace TransferRetry {
+namespace FtpRetry {
 
 namespace {
 
-// libcurl's codes for a connection that broke, timed out or ended early.
 bool IsTransientTransport(long code) {
     switch (code) {
         case CURLE_COULDNT_CONNECT:         // refused or unreachable just now
@@ -31,25 +28,7 @@ bool IsTransientTransport(long code) {
 }  // namespace
 
 bool IsTransient(const HostError& error) {
-    switch (error.kind) {
-        case HostErrorKind::ServerReply:
-            return error.code >= 400 && error.code < 500;
-        case HostErrorKind::Transport:
-            return IsTransientTransport(error.code);
-        case HostErrorKind::Stalled:
-            return true;
-        case HostErrorKind::None:
-        case HostErrorKind::LocalFile:
-        case HostErrorKind::Cancelled:
-        case HostErrorKind::Refused:
-            return false;
-    }
-    return false;
+    return TransferRetry::IsTransient(error, IsTransientTransport);
 }
 
-std::chrono::milliseconds PauseBefore(int retry, std::chrono::milliseconds base) {
-    const int doublings = std::clamp(retry - 1, 0, kMaxDoublings);
-    return base * (1LL << doublings);
-}
-
-}  // namespace TransferRetry
+}  // namespace FtpRetry

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ftp/TransferRetry.h"
+#include "core/ftp/FtpRetry.h"
 
 namespace {
 
-TEST(TransferRetry, TransientFailuresAreTriedAgainFinalOnesAreNot) {
+TEST(FtpRetry, TransientFailuresAreTriedAgainFinalOnesAreNot) {
     const struct {
         HostErrorKind kind;
         long code;
@@ -35,18 +35,9 @@ TEST(TransferRetry, TransientFailuresAreTriedAgainFinalOnesAreNot) {
         {HostErrorKind::None, 0, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TransferRetry::IsTransient(HostError{c.code, {}, c.kind}), c.transient)
+        EXPECT_EQ(FtpRetry::IsTransient(HostError{c.code, {}, c.kind}), c.transient)
             << static_cast<int>(c.kind) << " " << c.code;
     }
-}
-
-TEST(TransferRetry, PauseDoublesWithEachRetry) {
-    using std::chrono::milliseconds;
-    EXPECT_EQ(TransferRetry::PauseBefore(1, milliseconds(2000)), milliseconds(2000));
-    EXPECT_EQ(TransferRetry::PauseBefore(2, milliseconds(2000)), milliseconds(4000));
-    EXPECT_EQ(TransferRetry::PauseBefore(3, milliseconds(2000)), milliseconds(8000));
-    EXPECT_EQ(TransferRetry::PauseBefore(0, milliseconds(5)), milliseconds(5));
-    EXPECT_EQ(TransferRetry::PauseBefore(20, milliseconds(5)), milliseconds(80));
 }
 
 }  // namespace

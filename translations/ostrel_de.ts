@@ -1747,6 +1747,22 @@ Die Warteschlange zurückholen?</translation>
         <source>The listing of %1 is larger than %2 MiB; it was stopped.</source>
         <translation>Die Auflistung von %1 ist größer als %2 MiB; sie wurde angehalten.</translation>
     </message>
+    <message>
+        <source>Trying again (%1 of %2)</source>
+        <translation>Neuer Versuch (%1 von %2)</translation>
+    </message>
+    <message>
+        <source>The host file is not larger than what had arrived; it was fetched from the start.</source>
+        <translation>Die Serverdatei ist nicht größer als das bereits Angekommene; sie wurde von vorn geholt.</translation>
+    </message>
+    <message>
+        <source>The host file is larger than the local one; the file was sent from the start.</source>
+        <translation>Die Serverdatei ist größer als die lokale; die Datei wurde von vorn gesendet.</translation>
+    </message>
+    <message>
+        <source>The host file %1 has %2 bytes after the upload, the local file %3.</source>
+        <translation>Die Serverdatei %1 hat nach dem Upload %2 Bytes, die lokale Datei %3.</translation>
+    </message>
 </context>
 <context>
     <name>SftpSession</name>

@@ -15,7 +15,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/host/HostNames.h"
@@ -50,6 +52,24 @@ int ReadAheadDepth(qint64 bytesPerSecond) {
     }
     const qint64 depth = bytesPerSecond / 4 / SftpTransfers::kRequestBytes;
     return static_cast<int>(std::clamp<qint64>(depth, 1, SftpTransfers::kRequestsInFlight));
+}
+
+// A transport failure that a new session may get past: the session lost or reset (the
+// session's own failure), or a connection refused, reset or timed out while it was made.
+// A login or host key refused, and a server name that does not resolve, stay as they are.
+bool IsTransientTransport(long code) {
+    switch (code) {
+        case SSH_FATAL:
+        case ECONNREFUSED:
+        case ECONNRESET:
+        case ECONNABORTED:
+        case ETIMEDOUT:
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+            return true;
+        default:
+            return false;
+    }
 }
 
 HostError Refusal(const QString& text) {
@@ -94,6 +114,14 @@ struct SftpConnection::Impl {
     void Say(LogLine::Kind kind, const QString& text) const;
     void Progress(qint64 done, qint64 total) const;
     void CloseReader();
+    // Runs a transfer's attempt, and again after a failure that may pass (see Options).
+    bool RunTransfer(const QString& request, const std::function<bool(HostError*)>& attempt,
+                     HostError* error);
+    bool Download(const QString& remotePath, const QString& localPath, HostResume* resume,
+                  HostError* error);
+    bool Upload(const QString& localPath, const QString& remotePath, bool continueTarget,
+                QString* note, HostError* error);
+    qint64 HostFileSize(const QByteArray& path);
     bool Simple(const QString& request, const QString& path, const QString& what,
                 const std::function<int(sftp_session, const char*)>& call, HostError* error);
     void ResolveLinks(const QString& folder, HostListing* entries);
@@ -358,156 +386,279 @@ QString SftpConnection::CurrentDirectory() const {
 
 bool SftpConnection::GetFile(const QString& remotePath, const QString& localPath,
                              HostError* error) {
-    if (!impl_->CheckName(remotePath, error)) {
+    return impl_->Download(remotePath, localPath, nullptr, error);
+}
+
+bool SftpConnection::ResumeGetFile(const QString& remotePath, const QString& localPath,
+                                   HostResume* resume, HostError* error) {
+    return impl_->Download(remotePath, localPath, resume, error);
+}
+
+bool SftpConnection::PutFile(const QString& localPath, const QString& remotePath,
+                             HostError* error) {
+    return impl_->Upload(localPath, remotePath, false, nullptr, error);
+}
+
+bool SftpConnection::ResumePutFile(const QString& localPath, const QString& remotePath,
+                                   QString* note, HostError* error) {
+    return impl_->Upload(localPath, remotePath, true, note, error);
+}
+
+// Runs a transfer, and runs it again after a failure that may pass, up to the retries of
+// the options, after a growing pause; each attempt learns for itself where the copy stands.
+bool SftpConnection::Impl::RunTransfer(const QString& request,
+                                       const std::function<bool(HostError*)>& attempt,
+                                       HostError* error) {
+    HostError failure;
+    for (int retry = 0;; ++retry) {
+        if (retry > 0) {
+            Say(LogLine::Kind::Info,
+                QCoreApplication::translate("SftpConnection", "Trying again (%1 of %2)")
+                    .arg(retry)
+                    .arg(options.transferRetries));
+            if (!TransferRetry::WaitBefore(retry, options.retryPauseBase,
+                                           [this] { return session.CancelRequested(); })) {
+                StopIfCancelled(error);
+                return false;
+            }
+        }
+        if (Run(request, attempt, &failure)) {
+            return true;
+        }
+        if (retry >= options.transferRetries || session.CancelRequested() ||
+            !TransferRetry::IsTransient(failure, IsTransientTransport)) {
+            break;
+        }
+    }
+    Report(error, failure);
+    return false;
+}
+
+bool SftpConnection::Impl::Download(const QString& remotePath, const QString& localPath,
+                                    HostResume* resume, HostError* error) {
+    if (!CheckName(remotePath, error)) {
         return false;
     }
     // The receiver decrypts, which is what limits it: the writes stay on this thread.
     LocalDownloadFile file(localPath, LocalDownloadFile::Writes::Inline);
-    if (!file.Open(error)) {
+    const bool opened =
+        resume == nullptr
+            ? file.Open(error)
+            : file.OpenForResume(std::exchange(resume->partialPath, QString()),
+                                 resume->fromTarget, error);
+    if (!opened) {
         return false;
     }
-    SftpSession& session = impl_->session;
     const QByteArray path = WirePath(remotePath);
     const QString shown = remotePath.left(200);
-    const qint64 limit = impl_->receiveLimit;
-    const bool ok = impl_->Run(
-        QStringLiteral("OPEN %1 (read)").arg(remotePath),
-        [&](HostError* failure) {
-            if (!file.Rewind()) {
-                *failure = LocalFileError(file.ErrorCode(), localPath);
-                return false;
-            }
-            sftp_file remote = sftp_open(session.Sftp(), path.constData(), O_RDONLY, 0);
-            if (remote == nullptr) {
-                *failure = session.Failure(
-                    QCoreApplication::translate("SftpConnection", "Cannot open %1").arg(shown));
-                return false;
-            }
-            AttributesHolder attributes;
-            attributes.attributes = sftp_fstat(remote);
-            if (attributes.attributes == nullptr ||
-                attributes.attributes->type == SSH_FILEXFER_TYPE_DIRECTORY) {
-                *failure =
-                    attributes.attributes == nullptr
-                        ? session.Failure(
-                              QCoreApplication::translate("SftpConnection", "Cannot read %1")
-                                  .arg(shown))
-                        : HostError{SSH_FX_FAILURE,
-                                    QCoreApplication::translate("SftpConnection", "%1 is a folder.")
-                                        .arg(shown),
-                                    HostErrorKind::ServerReply};
-                if (session.IsOpen()) {
-                    sftp_close(remote);
-                }
-                return false;
-            }
-            const qint64 announced =
-                (attributes.attributes->flags & SSH_FILEXFER_ATTR_SIZE) != 0
-                    ? static_cast<qint64>(attributes.attributes->size)
-                    : -1;
-            qint64 received = 0;
-            qint64 written = 0;
-            const TransferPacer pacer(limit);
-            QElapsedTimer clock;
-            clock.start();
-            impl_->Progress(0, announced);
-            const bool moved = SftpTransfers::Download(
-                session, remote, announced,
-                [&](const char* data, size_t size) {
-                    if (!file.Write(data, size)) {
-                        *failure = LocalFileError(file.ErrorCode(), localPath);
-                        return false;
-                    }
-                    written += static_cast<qint64>(size);
-                    impl_->Progress(written, announced);
-                    KeepToLimit(session, pacer, written, clock);
-                    return true;
-                },
-                &received, failure, ReadAheadDepth(limit));
+    const qint64 limit = receiveLimit;
+    const auto attempt = [&](HostError* failure) {
+        sftp_file remote = sftp_open(session.Sftp(), path.constData(), O_RDONLY, 0);
+        if (remote == nullptr) {
+            *failure = session.Failure(
+                QCoreApplication::translate("SftpConnection", "Cannot open %1").arg(shown));
+            return false;
+        }
+        AttributesHolder attributes;
+        attributes.attributes = sftp_fstat(remote);
+        if (attributes.attributes == nullptr ||
+            attributes.attributes->type == SSH_FILEXFER_TYPE_DIRECTORY) {
+            *failure = attributes.attributes == nullptr
+                           ? session.Failure(
+                                 QCoreApplication::translate("SftpConnection", "Cannot read %1")
+                                     .arg(shown))
+                           : HostError{SSH_FX_FAILURE,
+                                       QCoreApplication::translate("SftpConnection",
+                                                                   "%1 is a folder.")
+                                           .arg(shown),
+                                       HostErrorKind::ServerReply};
             if (session.IsOpen()) {
                 sftp_close(remote);
             }
-            if (moved && announced >= 0 && received < announced) {
-                *failure = HostError{
-                    SSH_FX_EOF,
-                    QCoreApplication::translate("SftpConnection",
-                                                "%1 had %2 bytes when the download began but "
-                                                "ended after %3; the download was not kept.")
-                        .arg(shown)
-                        .arg(announced)
-                        .arg(received),
-                    HostErrorKind::Transport};
+            return false;
+        }
+        const qint64 announced = (attributes.attributes->flags & SSH_FILEXFER_ATTR_SIZE) != 0
+                                     ? static_cast<qint64>(attributes.attributes->size)
+                                     : -1;
+        // Every attempt, the first one of a resume and every retry, reads on from the
+        // bytes the local file holds; more of them than the host file has are not a part
+        // of it.
+        qint64 from = file.Written();
+        if (from > 0 && announced >= 0 && from > announced) {
+            if (!file.Rewind()) {
+                *failure = LocalFileError(file.ErrorCode(), localPath);
+                sftp_close(remote);
                 return false;
             }
-            return moved;
-        },
-        error);
-    if (!ok) {
-        file.Discard();
+            from = 0;
+            if (resume != nullptr) {
+                resume->note = QCoreApplication::translate(
+                    "SftpConnection",
+                    "The host file is not larger than what had arrived; it was fetched from "
+                    "the start.");
+            }
+        }
+        qint64 received = 0;
+        qint64 written = 0;
+        const TransferPacer pacer(limit);
+        QElapsedTimer clock;
+        clock.start();
+        Progress(from, announced);
+        const bool moved = SftpTransfers::Download(
+            session, remote, announced,
+            [&](const char* data, size_t size) {
+                if (!file.Write(data, size)) {
+                    *failure = LocalFileError(file.ErrorCode(), localPath);
+                    return false;
+                }
+                written += static_cast<qint64>(size);
+                Progress(from + written, announced);
+                KeepToLimit(session, pacer, written, clock);
+                return true;
+            },
+            &received, failure, ReadAheadDepth(limit), from);
+        if (session.IsOpen()) {
+            sftp_close(remote);
+        }
+        if (moved && announced >= 0 && from + received < announced) {
+            *failure = HostError{
+                SSH_FX_EOF,
+                QCoreApplication::translate("SftpConnection",
+                                            "%1 had %2 bytes when the download began but "
+                                            "ended after %3; the download was not kept.")
+                    .arg(shown)
+                    .arg(announced)
+                    .arg(from + received),
+                HostErrorKind::Transport};
+            return false;
+        }
+        return moved;
+    };
+    if (!RunTransfer(QStringLiteral("OPEN %1 (read)").arg(remotePath), attempt, error)) {
+        // A cut download leaves what arrived for the next resume to go on from.
+        if (resume != nullptr) {
+            resume->partialPath = file.KeepPartial();
+        } else {
+            file.Discard();
+        }
         return false;
     }
     return file.Commit(error);
 }
 
-bool SftpConnection::PutFile(const QString& localPath, const QString& remotePath,
-                             HostError* error) {
-    if (!impl_->CheckName(remotePath, error)) {
+// The size of a host file, -1 when it is not there or the server does not tell. Within an
+// operation, on an open session.
+qint64 SftpConnection::Impl::HostFileSize(const QByteArray& path) {
+    AttributesHolder attributes;
+    attributes.attributes = sftp_stat(session.Sftp(), path.constData());
+    if (attributes.attributes == nullptr) {
+        if (session.IsOpen()) {
+            sftp_session(session.Sftp())->errnum = SSH_FX_OK;
+        }
+        return -1;
+    }
+    return (attributes.attributes->flags & SSH_FILEXFER_ATTR_SIZE) != 0
+               ? static_cast<qint64>(attributes.attributes->size)
+               : -1;
+}
+
+bool SftpConnection::Impl::Upload(const QString& localPath, const QString& remotePath,
+                                  bool continueTarget, QString* note, HostError* error) {
+    if (!CheckName(remotePath, error)) {
         return false;
     }
     LocalUploadFile file(localPath);
     if (!file.Open(error)) {
         return false;
     }
-    SftpSession& session = impl_->session;
     const QByteArray path = WirePath(remotePath);
     const QString shown = remotePath.left(200);
-    const qint64 limit = impl_->sendLimit;
-    const qint64 total = QFileInfo(localPath).size();
-    return impl_->Run(
-        QStringLiteral("OPEN %1 (write)").arg(remotePath),
-        [&](HostError* failure) {
-            if (!file.Rewind()) {
-                *failure = LocalFileError(file.ErrorCode(), localPath);
-                return false;
+    const qint64 limit = sendLimit;
+    const qint64 total = file.Size();
+    // Where the host file ends, when the upload goes on from there (a resume, and every
+    // retry): a host file larger than the source is not a cut copy of it and is replaced.
+    bool goOn = continueTarget;
+    bool continued = false;
+    const auto attempt = [&](HostError* failure) {
+        qint64 offset = 0;
+        if (goOn) {
+            const qint64 hostSize = HostFileSize(path);
+            if (hostSize > 0 && hostSize <= total) {
+                offset = hostSize;
+                continued = true;
+            } else if (hostSize > total && note != nullptr) {
+                *note = QCoreApplication::translate(
+                    "SftpConnection",
+                    "The host file is larger than the local one; the file was sent from the "
+                    "start.");
             }
-            sftp_file remote = sftp_open(session.Sftp(), path.constData(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (remote == nullptr) {
-                *failure = session.Failure(
-                    QCoreApplication::translate("SftpConnection", "Cannot write %1").arg(shown));
-                return false;
-            }
-            qint64 sent = 0;
-            const TransferPacer pacer(limit);
-            QElapsedTimer clock;
-            clock.start();
-            impl_->Progress(0, total);
-            const bool moved = SftpTransfers::Upload(
-                session, remote,
-                [&](char* buffer, size_t size) {
-                    KeepToLimit(session, pacer, sent, clock);
-                    const qint64 count = file.Read(buffer, size);
-                    if (count < 0) {
-                        *failure = LocalFileError(file.ErrorCode(), localPath);
-                        return count;
-                    }
-                    sent += count;
-                    impl_->Progress(sent, total);
+        }
+        goOn = true;  // a retry goes on from what the server kept
+        if (!file.SeekTo(offset)) {
+            *failure = LocalFileError(file.ErrorCode(), localPath);
+            return false;
+        }
+        sftp_file remote = sftp_open(session.Sftp(), path.constData(),
+                                     O_WRONLY | O_CREAT | (offset > 0 ? 0 : O_TRUNC), 0644);
+        if (remote == nullptr) {
+            *failure = session.Failure(
+                QCoreApplication::translate("SftpConnection", "Cannot write %1").arg(shown));
+            return false;
+        }
+        qint64 sent = 0;
+        const TransferPacer pacer(limit);
+        QElapsedTimer clock;
+        clock.start();
+        Progress(offset, total);
+        const bool moved = SftpTransfers::Upload(
+            session, remote,
+            [&](char* buffer, size_t size) {
+                KeepToLimit(session, pacer, sent, clock);
+                const qint64 count = file.Read(buffer, size);
+                if (count < 0) {
+                    *failure = LocalFileError(file.ErrorCode(), localPath);
                     return count;
-                },
-                failure);
-            if (!session.IsOpen()) {
-                return false;
-            }
-            // The server may report a failed write only when the file is closed.
-            if (sftp_close(remote) != SSH_OK && moved) {
-                *failure = session.Failure(
-                    QCoreApplication::translate("SftpConnection", "Cannot finish %1").arg(shown));
-                return false;
-            }
-            return moved;
-        },
-        error);
+                }
+                sent += count;
+                Progress(offset + sent, total);
+                return count;
+            },
+            failure, offset);
+        if (!session.IsOpen()) {
+            return false;
+        }
+        // The server may report a failed write only when the file is closed.
+        if (sftp_close(remote) != SSH_OK && moved) {
+            *failure = session.Failure(
+                QCoreApplication::translate("SftpConnection", "Cannot finish %1").arg(shown));
+            return false;
+        }
+        return moved;
+    };
+    if (!RunTransfer(QStringLiteral("OPEN %1 (write)").arg(remotePath), attempt, error)) {
+        return false;
+    }
+    if (continued) {
+        // Pieces sent at different times make the file: its size must come out right.
+        qint64 hostSize = -1;
+        if (EnsureSession(nullptr)) {
+            const SftpOperation operation(session);
+            hostSize = HostFileSize(path);
+        }
+        if (hostSize != total) {
+            Report(error,
+                   HostError{SSH_FX_FAILURE,
+                             QCoreApplication::translate("SftpConnection",
+                                                         "The host file %1 has %2 bytes after the "
+                                                         "upload, the local file %3.")
+                                 .arg(shown)
+                                 .arg(hostSize)
+                                 .arg(total),
+                             HostErrorKind::ServerReply});
+            return false;
+        }
+    }
+    return true;
 }
 
 std::unique_ptr<HostTextReader> SftpConnection::OpenTextFile(const QString& remotePath,

@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "core/host/HostConnection.h"
+#include "core/host/TransferRetry.h"
 #include "core/sftp/SshKnownHosts.h"
 
 // One logged-in SFTP connection: one SSH session with one SFTP channel (libssh
@@ -39,6 +41,11 @@ public:
         std::function<bool(const SshHostKey&, const KnownHostResult&)> trustHostKey;
         // Asked for the passphrase of an encrypted key file; false skips the key.
         std::function<bool(const QString& keyFile, QString* passphrase)> askPassphrase;
+        // A transfer cut by a failure that may pass (a connection lost or reset, a stall)
+        // is tried again this many times, each on a new session and from where it stopped,
+        // after a pause that starts at retryPauseBase and doubles.
+        int transferRetries = TransferRetry::kMaxRetries;
+        std::chrono::milliseconds retryPauseBase = TransferRetry::kPauseBase;
 
         // ~/.ssh, SSH_AUTH_SOCK and Ostrel's file beside the given settings file.
         static Options ForUser(const QString& settingsFilePath);
@@ -56,6 +63,14 @@ public:
     bool IsProtected() const override;
     bool GetFile(const QString& remotePath, const QString& localPath, HostError* error) override;
     bool PutFile(const QString& localPath, const QString& remotePath, HostError* error) override;
+    // A download reads on from the bytes its local file holds (a seek on the host file); an
+    // upload writes on from the host file's size. Both check the whole file's size at the
+    // end. A host file smaller than what is already there is not a cut copy of it: it is
+    // moved whole, and the note says so.
+    bool ResumeGetFile(const QString& remotePath, const QString& localPath, HostResume* resume,
+                       HostError* error) override;
+    bool ResumePutFile(const QString& localPath, const QString& remotePath, QString* note,
+                       HostError* error) override;
     // STAT: the size and modification time (to the second).
     bool FileInfo(const QString& remotePath, HostFileInfo* info, HostError* error) override;
     std::unique_ptr<HostTextReader> OpenTextFile(const QString& remotePath,

@@ -18,11 +18,12 @@
 namespace SftpTransfers {
 
 ReadAhead::ReadAhead(SftpSession& session, sftp_file file, int requestsInFlight,
-                     qint64 expectedSize)
+                     qint64 expectedSize, qint64 startOffset)
     : session_(session),
       file_(file),
       requestsInFlight_(static_cast<size_t>(requestsInFlight)),
-      expectedSize_(expectedSize) {}
+      expectedSize_(expectedSize),
+      nextOffset_(static_cast<quint64>(std::max<qint64>(0, startOffset))) {}
 
 ReadAhead::~ReadAhead() {
     Drain();
@@ -125,9 +126,9 @@ qint64 ReadAhead::Next(char* buffer, HostError* error) {
 
 bool Download(SftpSession& session, sftp_file file, qint64 expectedSize,
               const std::function<bool(const char*, size_t)>& sink, qint64* received,
-              HostError* error, int requestsInFlight) {
+              HostError* error, int requestsInFlight, qint64 startOffset) {
     std::vector<char> buffer(kRequestBytes);
-    ReadAhead reader(session, file, requestsInFlight, expectedSize);
+    ReadAhead reader(session, file, requestsInFlight, expectedSize, startOffset);
     *received = 0;
     for (;;) {
         const qint64 count = reader.Next(buffer.data(), error);
@@ -259,10 +260,11 @@ private:
 }  // namespace
 
 bool Upload(SftpSession& session, sftp_file file,
-            const std::function<qint64(char*, size_t)>& source, HostError* error) {
+            const std::function<qint64(char*, size_t)>& source, HostError* error,
+            qint64 startOffset) {
     std::vector<char> buffer(kRequestBytes);
     PipelinedWriter writer(session, file);
-    quint64 offset = 0;
+    quint64 offset = static_cast<quint64>(std::max<qint64>(0, startOffset));
     bool sourceFailed = false;
     bool refused = false;
     for (;;) {

@@ -26,8 +26,9 @@ public:
     // expectedSize, when not negative, is the size the server gave for the file: the
     // pieces are cut to end there, and the request that finds the end goes out with them
     // instead of a round trip later.
+    // startOffset: where reading begins (a download that goes on from bytes already there).
     ReadAhead(SftpSession& session, sftp_file_struct* file, int requestsInFlight,
-              qint64 expectedSize = -1);
+              qint64 expectedSize = -1, qint64 startOffset = 0);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -55,17 +56,18 @@ private:
     bool atEnd_ = false;
 };
 
-// Reads file from its start to its end, handing the bytes to sink in order (false from
+// Reads file from startOffset to its end, handing the bytes to sink in order (false from
 // sink stops with the sink's error). received is the count delivered. requestsInFlight
 // is the read-ahead's depth: fewer under a speed limit, so that the limit holds from the
 // first second.
 bool Download(SftpSession& session, sftp_file_struct* file, qint64 expectedSize,
               const std::function<bool(const char*, size_t)>& sink, qint64* received,
-              HostError* error, int requestsInFlight = kRequestsInFlight);
+              HostError* error, int requestsInFlight = kRequestsInFlight, qint64 startOffset = 0);
 
 // Writes what source gives (count read, 0 at the end, -1 on failure with the source's
-// error) to file from offset 0.
+// error) to file from startOffset on.
 bool Upload(SftpSession& session, sftp_file_struct* file,
-            const std::function<qint64(char*, size_t)>& source, HostError* error);
+            const std::function<qint64(char*, size_t)>& source, HostError* error,
+            qint64 startOffset = 0);
 
 }  // namespace SftpTransfers

@@ -18,6 +18,7 @@
 #include "SftpTestSetup.h"
 #include "core/host/HostConnection.h"
 #include "core/sftp/HostKeyTrust.h"
+#include "support/CuttingProxy.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedMessenger.h"
@@ -514,3 +515,140 @@ TEST_F(SftpTest, ProgressConversationAndSpeedLimit) {
     EXPECT_EQ(monitor.lines.last(), QStringLiteral("< ") + error.text);
     EXPECT_EQ(log.find(server_->Password().toStdString()), std::string::npos);
 }
+
+namespace {
+
+// A connection to the server through a relay that cuts every connection it carries after
+// cutAfter bytes in one direction; the host key is taken as it comes (the relay's port is
+// not the one known_hosts names).
+class SftpCutTest : public SftpTest {
+protected:
+    void StartCutting(qint64 cutAfter, CuttingProxy::Direction direction) {
+        StartServer();
+        if (server_ == nullptr) {
+            return;
+        }
+        proxy_ = std::make_unique<CuttingProxy>(server_->Port(), cutAfter, direction);
+        ASSERT_NE(proxy_->Port(), 0);
+    }
+    std::unique_ptr<SftpConnection> Relayed(int retries) const {
+        SftpConnection::Options options = Options();
+        options.trustHostKey = [](const SshHostKey&, const KnownHostResult&) { return true; };
+        options.transferRetries = retries;
+        options.retryPauseBase = std::chrono::milliseconds(10);
+        return std::make_unique<SftpConnection>(
+            QStringLiteral("sftp://127.0.0.1:%1").arg(proxy_->Port()), server_->User(),
+            server_->Password(), std::move(options));
+    }
+    QStringList LocalNames() const {
+        return QDir(client_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    std::unique_ptr<CuttingProxy> proxy_;
+};
+
+// Cut again and again (every connection after 1 MiB): with the retries allowed each
+// attempt goes on from where the last one stopped and the file arrives whole; without,
+// the download fails as a failure that may pass and leaves the old local file alone, and
+// a resume goes on from the partial file each cut download leaves.
+TEST_F(SftpCutTest, ACutDownloadIsTriedAgainAndResumedFromWhereItStopped) {
+    StartCutting(1024 * 1024, CuttingProxy::Direction::FromServer);
+    if (server_ == nullptr) {
+        return;
+    }
+    const QByteArray data = RandomBytes(5 * 1024 * 1024);
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("big.bin"), data));
+    const QString local = Local(QStringLiteral("big.bin"));
+    ASSERT_TRUE(WriteLocal(local, "the old file"));
+    HostError error;
+    EXPECT_FALSE(Relayed(0)->GetFile(QStringLiteral("big.bin"), local, &error));
+    EXPECT_EQ(error.kind, HostErrorKind::Transport) << error.text.toStdString();
+    EXPECT_EQ(ReadLocal(local), "the old file");
+    EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
+
+    const int cutsBefore = proxy_->Cuts();
+    ASSERT_TRUE(Relayed(20)->GetFile(QStringLiteral("big.bin"), local, &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(local) == data);
+    EXPECT_GE(proxy_->Cuts() - cutsBefore, 5) << "no attempt carried more than 1 MiB";
+    EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
+
+    ASSERT_TRUE(WriteLocal(local, "the old file"));
+    HostResume resume;
+    qint64 kept = 0;
+    bool whole = false;
+    int runs = 0;
+    for (; runs < 20 && !whole; ++runs) {
+        whole = Relayed(0)->ResumeGetFile(QStringLiteral("big.bin"), local, &resume, &error);
+        if (!whole) {
+            ASSERT_FALSE(resume.partialPath.isEmpty()) << error.text.toStdString();
+            EXPECT_GT(QFileInfo(resume.partialPath).size(), kept) << "run " << runs;
+            kept = QFileInfo(resume.partialPath).size();
+            EXPECT_EQ(ReadLocal(local), "the old file");
+        }
+    }
+    ASSERT_TRUE(whole) << error.text.toStdString();
+    EXPECT_GE(runs, 2);
+    EXPECT_TRUE(ReadLocal(local) == data);
+    EXPECT_TRUE(resume.partialPath.isEmpty());
+    EXPECT_EQ(LocalNames(), QStringList{"big.bin"});
+}
+
+// The same for an upload: each retry writes on from the host file's size.
+TEST_F(SftpCutTest, ACutUploadIsTriedAgainFromTheHostFilesSize) {
+    StartCutting(1024 * 1024, CuttingProxy::Direction::ToServer);
+    if (server_ == nullptr) {
+        return;
+    }
+    const QByteArray data = RandomBytes(5 * 1024 * 1024);
+    const QString local = Local(QStringLiteral("up.bin"));
+    ASSERT_TRUE(WriteLocal(local, data));
+    HostError error;
+    EXPECT_FALSE(Relayed(0)->PutFile(local, QStringLiteral("up.bin"), &error));
+    EXPECT_EQ(error.kind, HostErrorKind::Transport) << error.text.toStdString();
+    const int cutsBefore = proxy_->Cuts();
+    ASSERT_TRUE(Relayed(20)->PutFile(local, QStringLiteral("up.bin"), &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(server_->ReadFile(QStringLiteral("up.bin")) == data);
+    EXPECT_GE(proxy_->Cuts() - cutsBefore, 5) << "no attempt carried more than 1 MiB";
+}
+
+// Resume with nothing cut: a download reads only what the local file lacks, an upload
+// writes only what the host file lacks; a host file larger than the local one is not a
+// part of it and is replaced, with a note.
+TEST_F(SftpCutTest, ResumeMovesOnlyWhatIsMissing) {
+    StartCutting(0, CuttingProxy::Direction::FromServer);
+    if (server_ == nullptr) {
+        return;
+    }
+    const QByteArray data = RandomBytes(4 * 1024 * 1024);
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("down.bin"), data));
+    const QString local = Local(QStringLiteral("down.bin"));
+    ASSERT_TRUE(WriteLocal(local, data.left(3 * 1024 * 1024)));
+    auto connection = Relayed(0);
+    HostError error;
+    HostResume resume;
+    resume.fromTarget = true;
+    ASSERT_TRUE(connection->ResumeGetFile(QStringLiteral("down.bin"), local, &resume, &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(ReadLocal(local) == data);
+    EXPECT_TRUE(resume.note.isEmpty()) << resume.note.toStdString();
+    EXPECT_LT(proxy_->BytesFromServer(), 2 * 1024 * 1024) << "the first 3 MiB were not read";
+
+    const QString up = Local(QStringLiteral("up.bin"));
+    ASSERT_TRUE(WriteLocal(up, data));
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("up.bin"), data.left(1000)));
+    QString note;
+    ASSERT_TRUE(connection->ResumePutFile(up, QStringLiteral("up.bin"), &note, &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(server_->ReadFile(QStringLiteral("up.bin")) == data);
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+
+    ASSERT_TRUE(WriteLocal(up, "short"));
+    ASSERT_TRUE(connection->ResumePutFile(up, QStringLiteral("up.bin"), &note, &error))
+        << error.text.toStdString();
+    EXPECT_EQ(server_->ReadFile(QStringLiteral("up.bin")), "short");
+    EXPECT_FALSE(note.isEmpty());
+}
+
+}  // namespace

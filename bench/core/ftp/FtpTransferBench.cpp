@@ -1,13 +1,17 @@
 // Whole-file download and upload through Ostrel's FTP layer against the `curl` command,
 // both talking to the same local server, alternating, several rounds. Prints each run,
 // the median ratio of wall times (Ostrel / curl, below 1.0 means Ostrel was faster) and
-// the peak resident memory of the Ostrel runs. See docs/benchmarks.md.
+// the peak resident memory of the Ostrel runs. With --resume, a download cut at half and
+// then resumed instead, against a whole one, beside curl's -C - given the same part. See
+// docs/benchmarks.md.
 //
 // Each transfer runs in a child process (this program with --child), so a run's memory
 // figure is that transfer's own and both sides pay for starting a process and logging in.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <spawn.h>
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,9 +94,34 @@ bool WriteBigFile(const QString& path, qint64 bytes) {
     return true;
 }
 
+// Cancels the download it watches once cutAt bytes have arrived: a transfer cut halfway.
+class CutAt : public ConnectionMonitor {
+public:
+    CutAt(HostConnection& connection, qint64 cutAt) : connection_(connection), cutAt_(cutAt) {}
+    void TransferProgress(qint64 done, qint64 total) override {
+        (void)total;
+        if (done >= cutAt_) {
+            connection_.Cancel();
+        }
+    }
+    void ConversationLine(LogLine::Kind kind, const QString& text) override {
+        (void)kind;
+        (void)text;
+    }
+
+private:
+    HostConnection& connection_;
+    qint64 cutAt_;
+};
+
 // --child get|put SERVER USER FROM TO passive|active
+// --child cut SERVER USER FROM TO passive|active BYTES: a download cancelled after BYTES,
+//   which leaves its partial file beside TO
+// --child resume SERVER USER FROM TO passive|active PARTIAL: goes on from that partial file
 int ChildMain(int argc, char** argv) {
-    if (argc != 8) {
+    const bool cut = std::strcmp(argv[2], "cut") == 0;
+    const bool resumed = std::strcmp(argv[2], "resume") == 0;
+    if (argc != ((cut || resumed) ? 9 : 8)) {
         return 2;
     }
     const char* password = std::getenv(kPasswordVariable);
@@ -110,7 +140,22 @@ int ChildMain(int argc, char** argv) {
                              QString::fromUtf8(password != nullptr ? password : ""), options);
     HostError error;
     bool ok = connection.Login(&error);
-    if (ok && std::strcmp(argv[2], "get") == 0) {
+    if (ok && (cut || resumed)) {
+        std::unique_ptr<CutAt> monitor;
+        if (cut) {
+            monitor = std::make_unique<CutAt>(connection, std::atoll(argv[8]));
+            connection.SetMonitor(monitor.get());
+        }
+        HostResume resume;
+        resume.partialPath = resumed ? QString::fromUtf8(argv[8]) : QString();
+        ok = connection.ResumeGetFile(QString::fromUtf8(argv[5]), QString::fromUtf8(argv[6]),
+                                      &resume, &error);
+        connection.SetMonitor(nullptr);
+        if (cut) {
+            // The cut must have happened, and left its part behind.
+            ok = !ok && error.kind == HostErrorKind::Cancelled && !resume.partialPath.isEmpty();
+        }
+    } else if (ok && std::strcmp(argv[2], "get") == 0) {
         ok = connection.GetFile(QString::fromUtf8(argv[5]), QString::fromUtf8(argv[6]), &error);
     } else if (ok) {
         ok = connection.PutFile(QString::fromUtf8(argv[5]), QString::fromUtf8(argv[6]), &error);
@@ -125,7 +170,166 @@ int ChildMain(int argc, char** argv) {
 void Usage() {
     std::fprintf(stderr,
                  "usage: ostrel_ftp_bench [--size-mib N] [--rounds N] [--server vsftpd|pyftpdlib]\n"
-                 "                        [--passive] [--tls]\n");
+                 "                        [--passive] [--tls] [--resume]\n");
+}
+
+// The temporary files a cut download of target left beside it.
+QStringList PartialFiles(const QString& target) {
+    const QFileInfo info(target);
+    const QDir folder = info.dir();
+    QStringList found;
+    for (const QString& name :
+         folder.entryList({"." + info.fileName() + ".ostrel-*"}, QDir::Files | QDir::Hidden)) {
+        found << folder.filePath(name);
+    }
+    return found;
+}
+
+// Whether part holds the first bytes of whole, and at least minimum of them.
+bool IsStartOf(const QString& part, const QString& whole, qint64 minimum) {
+    QFile a(part);
+    QFile b(whole);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() < minimum ||
+        a.size() > b.size()) {
+        return false;
+    }
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    while (!a.atEnd()) {
+        const QByteArray piece = a.read(kPiece);
+        if (piece.isEmpty() || b.read(piece.size()) != piece) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The resume figure: a download cut at half and then resumed, against a whole download,
+// for Ostrel (its own partial file) and for curl (-C - on a copy of the same bytes). Each
+// phase is a fresh process with its own login; each file is compared with its source.
+struct ResumeSetup {
+    std::string self;
+    std::string serverText;
+    std::string user;
+    std::string mode;
+    std::string url;
+    std::vector<std::string> curlMode;
+    QString serverDown;
+    QString folder;
+    qint64 bytes = 0;
+};
+
+int RunResumeRounds(const ResumeSetup& setup, int rounds) {
+    const QString ostrelDown = setup.folder + QStringLiteral("/down.bin");
+    const QString curlDown = setup.folder + QStringLiteral("/curl-down.bin");
+    const QString savedPart = setup.folder + QStringLiteral("/saved-part.bin");
+    const qint64 cutAt = setup.bytes / 2;
+    const auto settle = [] { ::sync(); };
+    const auto clean = [&] {
+        QStringList paths = PartialFiles(ostrelDown);
+        paths << ostrelDown << curlDown;
+        for (const QString& path : paths) {
+            QFile::remove(path);
+        }
+    };
+    std::vector<double> ostrelRatios, curlRatios;
+    bool failed = false;
+    const auto check = [&](bool good, const char* what) {
+        if (!good) {
+            std::printf("%s failed or moved a file that differs from its source\n", what);
+            failed = true;
+        }
+    };
+    for (int round = 0; round < rounds; ++round) {
+        double ostrelWhole = 0, ostrelResumed = 0, curlWhole = 0, curlResumed = 0;
+        qint64 partBytes = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool ostrel = (round + turn) % 2 == 0;  // alternate who goes first
+            clean();
+            settle();
+            if (ostrel) {
+                Run whole = Spawn({setup.self, "--child", "get", setup.serverText, setup.user,
+                                   "down.bin", ostrelDown.toStdString(), setup.mode});
+                check(whole.status == 0 && SameFileContent(ostrelDown, setup.serverDown),
+                      "ostrel whole download");
+                ostrelWhole = whole.seconds;
+                clean();
+                settle();
+                const Run cut =
+                    Spawn({setup.self, "--child", "cut", setup.serverText, setup.user, "down.bin",
+                           ostrelDown.toStdString(), setup.mode, std::to_string(cutAt)});
+                const QStringList parts = PartialFiles(ostrelDown);
+                const bool cutWell = cut.status == 0 && parts.size() == 1 &&
+                                     !QFileInfo::exists(ostrelDown) &&
+                                     IsStartOf(parts.value(0), setup.serverDown, cutAt);
+                check(cutWell, "ostrel cut download");
+                if (!cutWell) {
+                    break;
+                }
+                // A cancel takes effect a little after it is asked for: the part is trimmed
+                // back to exactly half, so the resumed half is the same in every round.
+                QFile part(parts.front());
+                check(part.resize(cutAt), "trimming the part");
+                partBytes = QFileInfo(parts.front()).size();
+                // curl is given the very same bytes to go on from.
+                QFile::remove(savedPart);
+                QFile::copy(parts.front(), savedPart);
+                settle();
+                const Run resumed =
+                    Spawn({setup.self, "--child", "resume", setup.serverText, setup.user,
+                           "down.bin", ostrelDown.toStdString(), setup.mode,
+                           parts.front().toStdString()});
+                check(resumed.status == 0 && SameFileContent(ostrelDown, setup.serverDown) &&
+                          PartialFiles(ostrelDown).isEmpty(),
+                      "ostrel resumed download");
+                ostrelResumed = resumed.seconds;
+            } else {
+                std::vector<std::string> command = setup.curlMode;
+                command.insert(command.end(),
+                               {"-o", curlDown.toStdString(), setup.url + "down.bin"});
+                const Run whole = Spawn(command);
+                check(whole.status == 0 && SameFileContent(curlDown, setup.serverDown),
+                      "curl whole download");
+                curlWhole = whole.seconds;
+                curlResumed = -1;
+                if (QFileInfo::exists(savedPart)) {
+                    QFile::remove(curlDown);
+                    QFile::copy(savedPart, curlDown);
+                    settle();
+                    command = setup.curlMode;
+                    command.insert(command.end(), {"-C", "-", "-o", curlDown.toStdString(),
+                                                   setup.url + "down.bin"});
+                    const Run resumed = Spawn(command);
+                    check(resumed.status == 0 && SameFileContent(curlDown, setup.serverDown),
+                          "curl resumed download");
+                    curlResumed = resumed.seconds;
+                }
+            }
+        }
+        if (ostrelWhole > 0 && ostrelResumed > 0) {
+            ostrelRatios.push_back(ostrelResumed / ostrelWhole);
+        }
+        if (curlWhole > 0 && curlResumed > 0) {
+            curlRatios.push_back(curlResumed / curlWhole);
+        }
+        std::printf(
+            "round %d: cut after %.1f MiB | ostrel whole %.3f s, resumed %.3f s (%.3f) | curl "
+            "whole %.3f s, resumed %.3f s (%.3f)\n",
+            round + 1, partBytes / 1048576.0, ostrelWhole, ostrelResumed,
+            ostrelWhole > 0 ? ostrelResumed / ostrelWhole : 0.0, curlWhole, curlResumed,
+            curlWhole > 0 ? curlResumed / curlWhole : 0.0);
+        std::fflush(stdout);
+    }
+    clean();
+    QFile::remove(savedPart);
+    if (!ostrelRatios.empty() && !curlRatios.empty()) {
+        std::printf("median resumed/whole wall-time ratio: ostrel %.3f, curl %.3f\n",
+                    Median(ostrelRatios), Median(curlRatios));
+    }
+    if (failed) {
+        std::printf("SOME TRANSFERS FAILED: the figures above are not valid\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -138,6 +342,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     bool passive = false;
     bool tls = false;
+    bool resume = false;
     FtpTestServer::Kind kind =
         geteuid() == 0 ? FtpTestServer::Kind::Vsftpd : FtpTestServer::Kind::Pyftpdlib;
     for (int i = 1; i < argc; ++i) {
@@ -153,6 +358,8 @@ int main(int argc, char** argv) {
             passive = true;
         } else if (option == "--tls") {
             tls = true;
+        } else if (option == "--resume") {
+            resume = true;
         } else {
             Usage();
             return 2;
@@ -173,13 +380,14 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir local;
     const qint64 bytes = sizeMiB * 1024 * 1024;
-    std::printf("server %s on %s, file %lld MiB, %d rounds, %s mode%s\n",
+    std::printf("server %s on %s, file %lld MiB, %d rounds, %s mode%s%s\n",
                 FtpTestServer::KindName(kind), qPrintable(server->ServerText()),
                 static_cast<long long>(sizeMiB), rounds, passive ? "passive" : "active",
-                tls ? ", TLS (Ostrel ftpes://, curl --ssl-reqd)" : "");
+                tls ? ", TLS (Ostrel ftpes://, curl --ssl-reqd)" : "",
+                resume ? ", downloads cut at half and resumed" : "");
     std::fflush(stdout);
     if (!WriteBigFile(server->LocalPath("down.bin"), bytes) ||
-        !WriteBigFile(local.filePath("up.bin"), bytes)) {
+        (!resume && !WriteBigFile(local.filePath("up.bin"), bytes))) {
         std::fprintf(stderr, "cannot write the test files\n");
         return 1;
     }
@@ -220,6 +428,19 @@ int main(int argc, char** argv) {
     };
     const std::string serverDown = server->LocalPath("down.bin").toStdString();
     const std::string serverUp = server->LocalPath("up.bin").toStdString();
+    if (resume) {
+        ResumeSetup setup;
+        setup.self = self;
+        setup.serverText = serverText;
+        setup.user = server->User().toStdString();
+        setup.mode = mode;
+        setup.url = url;
+        setup.curlMode = curlMode;
+        setup.serverDown = server->LocalPath("down.bin");
+        setup.folder = local.path();
+        setup.bytes = bytes;
+        return RunResumeRounds(setup, rounds);
+    }
 
     // Each timed run starts with nothing of an earlier run still to be written to disk:
     // a gigabyte of dirty pages flushed in the middle of the next run would charge that

@@ -88,8 +88,8 @@ private:
             }
             const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             const sockaddr_in address = Loopback(serverPort_);
-            if (server < 0 ||
-                ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address),
+                                        sizeof(address)) != 0) {
                 ::close(client);
                 if (server >= 0) {
                     ::close(server);

@@ -503,7 +503,10 @@ bool SftpConnection::Impl::Download(const QString& remotePath, const QString& lo
         const TransferPacer pacer(limit);
         QElapsedTimer clock;
         clock.start();
-        Progress(from, announced);
+        // Progress counts this attempt's bytes of what it has to move, from 0, as every
+        // transfer that starts again does.
+        const qint64 toMove = announced >= 0 ? announced - from : -1;
+        Progress(0, toMove);
         const bool moved = SftpTransfers::Download(
             session, remote, announced,
             [&](const char* data, size_t size) {
@@ -512,7 +515,7 @@ bool SftpConnection::Impl::Download(const QString& remotePath, const QString& lo
                     return false;
                 }
                 written += static_cast<qint64>(size);
-                Progress(from + written, announced);
+                Progress(written, toMove);
                 KeepToLimit(session, pacer, written, clock);
                 return true;
             },
@@ -609,7 +612,7 @@ bool SftpConnection::Impl::Upload(const QString& localPath, const QString& remot
         const TransferPacer pacer(limit);
         QElapsedTimer clock;
         clock.start();
-        Progress(offset, total);
+        Progress(0, total - offset);
         const bool moved = SftpTransfers::Upload(
             session, remote,
             [&](char* buffer, size_t size) {
@@ -620,7 +623,7 @@ bool SftpConnection::Impl::Upload(const QString& localPath, const QString& remot
                     return count;
                 }
                 sent += count;
-                Progress(offset + sent, total);
+                Progress(sent, total - offset);
                 return count;
             },
             failure, offset);

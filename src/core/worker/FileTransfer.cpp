@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "core/editor/EditorText.h"
-#include "core/localfiles/LocalTargetFile.h"
 #include "core/localfiles/LocalFileOps.h"
+#include "core/localfiles/LocalTargetFile.h"
 #include "core/queue/ExistingTarget.h"
 #include "core/queue/QueueItem.h"
 #include "core/settings/MessageTexts.h"

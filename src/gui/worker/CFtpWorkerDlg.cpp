@@ -344,7 +344,6 @@ void CFtpWorkerDlg::StartListHostFolder(const QString& path, FolderListed done) 
 
 void CFtpWorkerDlg::StartOperation() {
     FtpWorkerContext& context = worker_->Context();
-    LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
     if (context.operation != Ids::kOpConnectOnly) {
         context.quietLogin = false;
     }
@@ -406,6 +405,7 @@ void CFtpWorkerDlg::FinishOperation() {
     SetStatusText(std::exchange(statusKept_, QString()));
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
     ShowProtection();  // as it stays until the window is shown again
+    // One that nobody took when the operation before ended is no one's.
     LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
     partialLeft_ = std::exchange(worker_->Context().partialPath, QString());
     ResetContext();
@@ -566,8 +566,7 @@ void CFtpWorkerDlg::DestroyWindow() {
         SetQueueRowStatus(status, reason);
         queueRowIndex_ = QPersistentModelIndex();
     }
-    // Nobody goes on from a cut download of this window's any more.
-    // The thread has left: what its last download kept is no one's now.
+    // The thread has left: nobody goes on from what its downloads kept.
     LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
     LocalTargetFile::RemoveLeftPartial(std::exchange(worker_->Context().partialPath, {}));
     hide();

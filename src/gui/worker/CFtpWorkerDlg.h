@@ -10,8 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/worker/WorkerSink.h"
@@ -85,7 +85,8 @@ public:
                             const QString& partialFile = QString());
     // The temporary file the queued download that just ended left behind (it failed),
     // for the row's next run; empty when none. For whoever hears OperationEnded: a file
-    // nobody has taken by the next operation, or by the window's end, is removed.
+    // nobody has taken by the end of the next operation, or by the window's end, is
+    // removed.
     QString TakePartialFileLeft() { return std::exchange(partialLeft_, QString()); }
     // textTarget gets the previews through its "plainText" property (or "text"), and the
     // whole file through its "fileBytes" property when it has one, else as text.

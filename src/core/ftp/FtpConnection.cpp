@@ -62,8 +62,7 @@ struct FtpConnection::Impl {
     bool ActiveDataConnectionFailed(CURLcode code) const;
     bool ResumedTls13Refused(CURLcode code) const;
     bool Quote(const QList<QByteArray>& commands, HostError* error);
-    bool PauseBeforeRetry(int retry);
-    bool RunTransfer(const std::function<CURLcode()>& attempt, const std::function<bool()>& prepare,
+    bool RunTransfer(const std::function<CURLcode()>& attempt, const std::function<void()>& prepare,
                      HostError* error);
     bool Download(const QString& remotePath, const QString& localPath, HostResume* resume,
                   HostError* error);
@@ -584,47 +583,34 @@ void FtpConnection::TimeFromListing(const QString& remotePath, HostFileInfo* inf
     }
 }
 
-// Waits out the pause before a retry; false when a cancel came first.
-bool FtpConnection::Impl::PauseBeforeRetry(int retry) {
-    return TransferRetry::WaitBefore(retry, options.retryPauseBase,
-                                     [this] { return transport.CancelRequested(); });
-}
-
 // Runs a transfer, and runs it again after a failure that may pass, up to the retries of
 // the options, each time on a fresh login after a growing pause; prepare readies each
-// retry (it learns where the copy stands) and may stop the retries by returning false.
+// retry (it learns where the copy stands).
 bool FtpConnection::Impl::RunTransfer(const std::function<CURLcode()>& attempt,
-                                      const std::function<bool()>& prepare, HostError* error) {
+                                      const std::function<void()>& prepare, HostError* error) {
     HostError failure;
-    for (int retry = 0;; ++retry) {
-        if (retry > 0) {
-            if (!PauseBeforeRetry(retry)) {
-                StopIfCancelled(error);
-                return false;
-            }
-            // The old control connection may be half dead: start afresh.
-            transport.CloseConnections();
-            loggedIn = false;
-            if (!Login(&failure)) {
-                if (retry < options.transferRetries && FtpRetry::IsTransient(failure)) {
-                    continue;
+    const bool ok = TransferRetry::RunWithRetries(
+        options.transferRetries, options.retryPauseBase,
+        [this] { return transport.CancelRequested(); }, FtpRetry::IsTransientTransport,
+        [&](int retry, HostError* failed) {
+            if (retry > 0) {
+                // The old control connection may be half dead: start afresh.
+                transport.CloseConnections();
+                loggedIn = false;
+                if (!Login(failed)) {
+                    return false;
                 }
-                break;
+                if (prepare) {
+                    prepare();
+                }
             }
-            if (prepare && !prepare()) {
-                break;
-            }
-        }
-        if (Run(true, attempt, &failure)) {
-            return true;
-        }
-        if (retry >= options.transferRetries || !FtpRetry::IsTransient(failure) ||
-            transport.CancelRequested()) {
-            break;
-        }
+            return Run(true, attempt, failed);
+        },
+        &failure);
+    if (!ok && !StopIfCancelled(error)) {
+        Report(error, failure);
     }
-    Report(error, failure);
-    return false;
+    return ok;
 }
 
 bool FtpConnection::Impl::Download(const QString& remotePath, const QString& localPath,
@@ -848,10 +834,7 @@ bool FtpConnection::Impl::Upload(const QString& localPath, const QString& remote
         return code;
     };
     // A retry goes on from what the server kept of the cut attempt.
-    const auto prepare = [&] {
-        findOffset();
-        return true;
-    };
+    const auto prepare = [&] { findOffset(); };
     if (!RunTransfer(attempt, prepare, error)) {
         return false;
     }

@@ -4,8 +4,6 @@
 
 namespace FtpRetry {
 
-namespace {
-
 bool IsTransientTransport(long code) {
     switch (code) {
         case CURLE_COULDNT_CONNECT:         // refused or unreachable just now
@@ -24,8 +22,6 @@ bool IsTransientTransport(long code) {
             return false;
     }
 }
-
-}  // namespace
 
 bool IsTransient(const HostError& error) {
     return TransferRetry::IsTransient(error, IsTransientTransport);

@@ -4,8 +4,10 @@
 
 namespace FtpRetry {
 
-// TransferRetry::IsTransient with libcurl's codes for a connection that broke, timed out
-// or ended early.
+// libcurl's codes for a connection that broke, timed out or ended early.
+bool IsTransientTransport(long code);
+
+// TransferRetry::IsTransient with those codes.
 bool IsTransient(const HostError& error);
 
 }  // namespace FtpRetry

@@ -38,4 +38,21 @@ bool WaitBefore(int retry, std::chrono::milliseconds base, const std::function<b
     return !cancelled();
 }
 
+bool RunWithRetries(int retries, std::chrono::milliseconds base,
+                    const std::function<bool()>& cancelled, bool (*transientTransport)(long code),
+                    const std::function<bool(int retry, HostError* failure)>& attempt,
+                    HostError* failure) {
+    for (int retry = 0;; ++retry) {
+        if (retry > 0 && !WaitBefore(retry, base, cancelled)) {
+            return false;
+        }
+        if (attempt(retry, failure)) {
+            return true;
+        }
+        if (retry >= retries || cancelled() || !IsTransient(*failure, transientTransport)) {
+            return false;
+        }
+    }
+}
+
 }  // namespace TransferRetry

@@ -31,6 +31,14 @@ std::chrono::milliseconds PauseBefore(int retry, std::chrono::milliseconds base)
 // Waits out the pause before retry, a slice at a time; false as soon as cancelled says so.
 bool WaitBefore(int retry, std::chrono::milliseconds base, const std::function<bool()>& cancelled);
 
+// Runs attempt (retry 0), and runs it again after each failure that may pass, up to retries
+// more times, each after its pause; a cancel ends the pause and the retries. True as soon as
+// an attempt succeeds; false with the last attempt's failure in failure.
+bool RunWithRetries(int retries, std::chrono::milliseconds base,
+                    const std::function<bool()>& cancelled, bool (*transientTransport)(long code),
+                    const std::function<bool(int retry, HostError* failure)>& attempt,
+                    HostError* failure);
+
 // The base the workers use: 2 s, 4 s, 8 s, long enough for a server that just dropped
 // too many connections to take new ones again.
 inline constexpr std::chrono::milliseconds kPauseBase{2000};

@@ -410,28 +410,23 @@ bool SftpConnection::Impl::RunTransfer(const QString& request,
                                        const std::function<bool(HostError*)>& attempt,
                                        HostError* error) {
     HostError failure;
-    for (int retry = 0;; ++retry) {
-        if (retry > 0) {
-            Say(LogLine::Kind::Info,
-                QCoreApplication::translate("SftpConnection", "Trying again (%1 of %2)")
-                    .arg(retry)
-                    .arg(options.transferRetries));
-            if (!TransferRetry::WaitBefore(retry, options.retryPauseBase,
-                                           [this] { return session.CancelRequested(); })) {
-                StopIfCancelled(error);
-                return false;
+    const bool ok = TransferRetry::RunWithRetries(
+        options.transferRetries, options.retryPauseBase,
+        [this] { return session.CancelRequested(); }, IsTransientTransport,
+        [&](int retry, HostError* failed) {
+            if (retry > 0) {
+                Say(LogLine::Kind::Info,
+                    QCoreApplication::translate("SftpConnection", "Trying again (%1 of %2)")
+                        .arg(retry)
+                        .arg(options.transferRetries));
             }
-        }
-        if (Run(request, attempt, &failure)) {
-            return true;
-        }
-        if (retry >= options.transferRetries || session.CancelRequested() ||
-            !TransferRetry::IsTransient(failure, IsTransientTransport)) {
-            break;
-        }
+            return Run(request, attempt, failed);
+        },
+        &failure);
+    if (!ok && !StopIfCancelled(error)) {
+        Report(error, failure);
     }
-    Report(error, failure);
-    return false;
+    return ok;
 }
 
 bool SftpConnection::Impl::Download(const QString& remotePath, const QString& localPath,

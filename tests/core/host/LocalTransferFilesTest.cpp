@@ -31,6 +31,13 @@ protected:
     QStringList FolderEntries() const {
         return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
     }
+    // The temporary file a download of target cut after bytes leaves.
+    QString CutDownload(const QString& target, const QByteArray& bytes) const {
+        LocalDownloadFile file(target, GetParam());
+        EXPECT_TRUE(file.Open(nullptr));
+        EXPECT_TRUE(file.Write(bytes.constData(), size_t(bytes.size())));
+        return file.KeepPartial();
+    }
 
     QTemporaryDir dir_;
     QString target_;
@@ -92,13 +99,7 @@ TEST_P(LocalDownloadFileTest, AFailedWriteIsReportedAndLeavesTheTargetUntouched)
 // A cut download leaves its temporary file; the next download of the same target goes on
 // from it and, once whole, it replaces the target like any other.
 TEST_P(LocalDownloadFileTest, ACutDownloadLeavesItsPartForTheNextToGoOn) {
-    QString partial;
-    {
-        LocalDownloadFile file(target_, GetParam());
-        ASSERT_TRUE(file.Open(nullptr));
-        ASSERT_TRUE(file.Write("part one", 8));
-        partial = file.KeepPartial();
-    }
+    const QString partial = CutDownload(target_, "part one");
     ASSERT_FALSE(partial.isEmpty());
     EXPECT_EQ(ReadLocal(partial), "part one");
     EXPECT_EQ(ReadLocal(target_), "old content");
@@ -121,13 +122,7 @@ TEST_P(LocalDownloadFileTest, ACutDownloadLeavesItsPartForTheNextToGoOn) {
 // Only a temporary file made for this very target is gone on from: any other name opens
 // a fresh file and leaves the named one as it was.
 TEST_P(LocalDownloadFileTest, APartFromElsewhereIsNotGoneOnFrom) {
-    QString kept;
-    {
-        LocalDownloadFile file(dir_.filePath("other.bin"), GetParam());
-        ASSERT_TRUE(file.Open(nullptr));
-        ASSERT_TRUE(file.Write("other", 5));
-        kept = file.KeepPartial();
-    }
+    const QString kept = CutDownload(dir_.filePath("other.bin"), "other");
     const QString ownStem = QStringLiteral(".file.bin.ostrel-");
     QTemporaryDir elsewhere;
     ASSERT_TRUE(WriteLocal(elsewhere.filePath(ownStem + "abcdef"), "elsewhere"));
@@ -155,13 +150,7 @@ TEST_P(LocalDownloadFileTest, APartFromElsewhereIsNotGoneOnFrom) {
 // A partial file is removed only while it still is one: a link at its name, a second
 // name of it or the target itself stays.
 TEST_P(LocalDownloadFileTest, OnlyAPartialFileItselfIsRemovedAsLeftOver) {
-    QString kept;
-    {
-        LocalDownloadFile file(target_, GetParam());
-        ASSERT_TRUE(file.Open(nullptr));
-        ASSERT_TRUE(file.Write("part", 4));
-        kept = file.KeepPartial();
-    }
+    const QString kept = CutDownload(target_, "part");
     const QString stem = QStringLiteral(".file.bin.ostrel-");
     const QString linked = dir_.filePath(stem + "linked");
     const QString second = dir_.filePath(stem + "second");

@@ -155,6 +155,15 @@ RunResult RunQueue(CMainDlg& dlg, int rows, int settleMs = 300) {
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // A row that did not end "Success" says why, so a failed round can be read.
+    for (int row = 0, shown = 0; row < dlg.Queue().ItemCount() && shown < 5; ++row) {
+        const QString status = dlg.Queue().ItemText(row, QueueModel::StatusColumn);
+        if (status != QLatin1String("Success")) {
+            std::fprintf(stderr, "row %d: %s %s\n", row, qPrintable(status),
+                         qPrintable(dlg.Queue().ToolTip(row)));
+            ++shown;
+        }
+    }
     dlg.Queue().Clear();
     return result;
 }
@@ -294,15 +303,6 @@ int ChildMain(const QString& sessionPath, bool ready, bool log) {
     if (!messenger.Texts().isEmpty()) {
         std::fprintf(stderr, "messages: %s\n", qPrintable(messenger.Texts().join(" | ")));
     }
-    // A row that did not end "Success" says why, so a failed round can be read.
-    for (int row = 0, shown = 0; row < dlg.Queue().ItemCount() && shown < 5; ++row) {
-        const QString status = dlg.Queue().ItemText(row, QueueModel::StatusColumn);
-        if (status != QLatin1String("Success")) {
-            std::fprintf(stderr, "row %d: %s %s\n", row, qPrintable(status),
-                         qPrintable(dlg.Queue().ToolTip(row)));
-            ++shown;
-        }
-    }
     std::printf("RESULT %.1f %.1f %.1f %d\n", run.milliseconds, run.firstMs, run.longestGapMs,
                 run.success);
     return run.success == rows ? 0 : 1;
@@ -317,10 +317,20 @@ ChildResult RunChild(const QString& sessionPath, bool ready, bool log) {
                  ready ? QStringLiteral("ready") : QStringLiteral("cold"),
                  log ? QStringLiteral("log") : QStringLiteral("hidden")});
     ChildResult result;
-    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        // A crash, a hang or a failed start prints nothing of its own: say which it was.
+        if (child.exitStatus() == QProcess::CrashExit || child.error() != QProcess::UnknownError) {
+            std::fprintf(stderr, "the Ostrel run did not end well: %s\n",
+                         qPrintable(child.errorString()));
+        }
         return result;
     }
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    const QByteArray output = child.readAllStandardOutput();
+    if (!output.contains("RESULT ")) {
+        std::fprintf(stderr, "the Ostrel run printed no result: %s\n", output.constData());
+    }
+    for (const QByteArray& line : output.split('\n')) {
         if (line.startsWith("RESULT ")) {
             const QList<QByteArray> fields = line.split(' ');
             result.milliseconds = fields.value(1).toDouble();
@@ -432,7 +442,7 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
             if (!FreshFolder(getTarget)) {
                 return 1;
             }
-            ::sync();
+            SettleBeforeRun();
             double figure = -1;
             if (way < 2) {
                 figure = runOstrel(getSession, way == 1, get);
@@ -455,7 +465,7 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
             if (!freshHostFolder(sendTarget)) {
                 return 1;
             }
-            ::sync();
+            SettleBeforeRun();
             if (way < 2) {
                 figure = runOstrel(sendSession, way == 1, send);
             } else if (way == 2) {

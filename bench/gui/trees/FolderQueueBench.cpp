@@ -311,7 +311,7 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
             const QString lftpGet = work + QStringLiteral("/get-l") + tag;
             QDir().mkpath(ostrelGet);
             QDir().mkpath(lftpGet);
-            ::sync();
+            SettleBeforeRun();
             double ostrelGetMs = 0;
             {
                 QElapsedTimer clock;
@@ -330,7 +330,7 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
                 }
                 ostrelGetMs = clock.nsecsElapsed() / 1e6;
             }
-            ::sync();
+            SettleBeforeRun();
             const double lftpGetMs =
                 RunLftp(server, work + QStringLiteral("/script"), passive,
                         QStringLiteral("mirror -P%1 deep %2/deep").arg(kWorkers).arg(lftpGet));
@@ -343,7 +343,7 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
             const QString lftpSend = QStringLiteral("up-l") + tag;
             server.MakeDirectory(ostrelSend);
             server.MakeDirectory(lftpSend);
-            ::sync();
+            SettleBeforeRun();
             double ostrelSendMs = 0;
             {
                 Window window(server, work + QStringLiteral("/src"), passive);
@@ -360,7 +360,7 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
                 }
                 ostrelSendMs = clock.nsecsElapsed() / 1e6;
             }
-            ::sync();
+            SettleBeforeRun();
             const double lftpSendMs = RunLftp(
                 server, work + QStringLiteral("/script"), passive,
                 QStringLiteral("mirror -R -P%1 %2/src/deep %3/deep").arg(kWorkers).arg(work, lftpSend));

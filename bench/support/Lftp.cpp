@@ -8,20 +8,23 @@
 
 #include "support/FtpTestServer.h"
 
-double RunLftp(const FtpTestServer& server, const QString& scriptPath, bool passive,
-               const QString& command) {
+QString LftpFtpOpen(const FtpTestServer& server, bool passive) {
+    return QStringLiteral("set ftp:passive-mode %1\nopen -u %2,%3 -p %4 %5\n")
+        .arg(passive ? "on" : "off", server.User(), server.Password(),
+             QString::number(server.Port()), server.Host());
+}
+
+double RunLftpScript(const QString& scriptPath, const QString& text,
+                     const QProcessEnvironment& environment, QByteArray* output) {
     QFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         return -1;
     }
-    script.write(QStringLiteral("set ftp:passive-mode %1\nset net:max-retries 1\n"
-                                "open -u %2,%3 -p %4 %5\n%6\nquit\n")
-                     .arg(passive ? "on" : "off", server.User(), server.Password(),
-                          QString::number(server.Port()), server.Host(), command)
-                     .toUtf8());
+    script.write(text.toUtf8());
     script.close();
     QProcess lftp;
+    lftp.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     lftp.start(QStringLiteral("lftp"), {QStringLiteral("-f"), scriptPath});
@@ -29,5 +32,16 @@ double RunLftp(const FtpTestServer& server, const QString& scriptPath, bool pass
         std::fprintf(stderr, "lftp failed: %s\n", lftp.readAllStandardError().constData());
         return -1;
     }
-    return clock.nsecsElapsed() / 1e6;
+    const double milliseconds = clock.nsecsElapsed() / 1e6;
+    if (output != nullptr) {
+        *output = lftp.readAllStandardOutput();
+    }
+    return milliseconds;
+}
+
+double RunLftp(const FtpTestServer& server, const QString& scriptPath, bool passive,
+               const QString& command) {
+    return RunLftpScript(scriptPath, QStringLiteral("set net:max-retries 1\n") +
+                                         LftpFtpOpen(server, passive) + command +
+                                         QStringLiteral("\nquit\n"));
 }

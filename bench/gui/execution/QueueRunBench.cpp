@@ -58,13 +58,14 @@
 #include "core/worker/FtpWorkerContext.h"
 #include "gui/execution/QueueRunner.h"
 #include "gui/main/CMainDlg.h"
+#include "gui/session/SessionCommands.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "gui/worker/WorkerPool.h"
-#include "gui/session/SessionCommands.h"
 #include "support/BenchServer.h"
 #include "support/BenchStats.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
+#include "support/Lftp.h"
 #include "support/LocalFiles.h"
 #include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
@@ -183,40 +184,24 @@ QProcessEnvironment PeerEnvironment() {
 
 // lftp's "open" line for a server, and what goes before it.
 QString LftpOpen(const FtpTestServer& server, bool passive) {
-    return QStringLiteral("set ftp:passive-mode %1\nopen -u %2,%3 -p %4 %5\n")
-        .arg(passive ? "on" : "off", server.User(), server.Password(),
-             QString::number(server.Port()), server.Host());
+    return LftpFtpOpen(server, passive);
 }
 QString LftpOpen(const SshTestServer& server, bool) {
     // ssh finds ~/.ssh through the password database, not HOME: name the file.
-    return QStringLiteral("set sftp:connect-program \"ssh -a -x -o UserKnownHostsFile=%1/.ssh/known_hosts\"\n"
-                          "open -u %2,%3 -p %4 sftp://127.0.0.1\n")
+    return QStringLiteral(
+               "set sftp:connect-program \"ssh -a -x -o UserKnownHostsFile=%1/.ssh/known_hosts\"\n"
+               "open -u %2,%3 -p %4 sftp://127.0.0.1\n")
         .arg(gHome, server.User(), server.Password(), QString::number(server.Port()));
 }
 
-// lftp with the commands in a private script file, so no password is on a command line.
+// lftp on either kind of server, one try per connection.
 template <typename Server>
-double RunLftp(const Server& server, const QString& scriptPath, bool passive,
-               const QString& command) {
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        return -1;
-    }
-    script.write((QStringLiteral("set net:max-retries 1\n") + LftpOpen(server, passive) + command +
-                  QStringLiteral("\nquit\n"))
-                     .toUtf8());
-    script.close();
-    QProcess lftp;
-    lftp.setProcessEnvironment(PeerEnvironment());
-    QElapsedTimer clock;
-    clock.start();
-    lftp.start(QStringLiteral("lftp"), {QStringLiteral("-f"), scriptPath});
-    if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0) {
-        std::fprintf(stderr, "lftp failed: %s\n", lftp.readAllStandardError().constData());
-        return -1;
-    }
-    return clock.nsecsElapsed() / 1e6;
+double RunLftpOn(const Server& server, const QString& scriptPath, bool passive,
+                 const QString& command) {
+    return RunLftpScript(scriptPath,
+                         QStringLiteral("set net:max-retries 1\n") + LftpOpen(server, passive) +
+                             command + QStringLiteral("\nquit\n"),
+                         PeerEnvironment());
 }
 
 // lftp handed the names, as the queue is: ten background jobs (ten connections), each
@@ -343,9 +328,8 @@ ChildResult RunChild(const QString& sessionPath, bool ready, bool log) {
 
 // A session file as the program writes one: the connection's settings, then the rows.
 template <typename Server>
-bool WriteSession(const QString& path, const Server& server, bool passive,
-                  const QString& action, const QStringList& clientNames,
-                  const QStringList& hostNames) {
+bool WriteSession(const QString& path, const Server& server, bool passive, const QString& action,
+                  const QStringList& clientNames, const QStringList& hostNames) {
     QByteArray text = "//  Ostrel Session File\r\n";
     const auto setting = [&](const char* name, const QString& value) {
         text += QByteArray("|SETTINGS|Settings|") + name + '|' + value.toUtf8() + "\r\n";
@@ -371,17 +355,20 @@ struct PhaseFigures {
 };
 
 void PrintPhase(const char* name, const PhaseFigures& f) {
-    std::printf("%s: Ostrel from the keystroke %6.0f ms, workers logged in %6.0f ms; "
-                "lftp handed the names %6.0f ms, lftp mirror -P10 %6.0f ms\n",
-                name, Median(f.cold), Median(f.ready), Median(f.named), Median(f.mirror));
+    std::printf(
+        "%s: Ostrel from the keystroke %6.0f ms, workers logged in %6.0f ms; "
+        "lftp handed the names %6.0f ms, lftp mirror -P10 %6.0f ms\n",
+        name, Median(f.cold), Median(f.ready), Median(f.named), Median(f.mirror));
     std::printf("  ratio to lftp handed the names: keystroke %.2f, logged in %.2f\n",
                 Median(f.coldRatio), Median(f.readyRatio));
-    std::printf("  ratio to mirror -P10: keystroke %.2f (goal <= 0.8), logged in %.2f "
-                "(goal <= 0.7)\n",
-                Median(f.mirrorColdRatio), Median(f.mirrorReadyRatio));
-    std::printf("  first file whole after the keystroke: %.0f ms, logged in %.0f ms "
-                "(goal <= 50); longest UI gap %.0f ms\n",
-                Median(f.first), Median(f.firstReady), *std::max_element(f.gap.begin(), f.gap.end()));
+    std::printf(
+        "  ratio to mirror -P10: keystroke %.2f (goal <= 0.8), logged in %.2f "
+        "(goal <= 0.7)\n",
+        Median(f.mirrorColdRatio), Median(f.mirrorReadyRatio));
+    std::printf(
+        "  first file whole after the keystroke: %.0f ms, logged in %.0f ms "
+        "(goal <= 50); longest UI gap %.0f ms\n",
+        Median(f.first), Median(f.firstReady), *std::max_element(f.gap.begin(), f.gap.end()));
 }
 
 template <typename Server>
@@ -403,8 +390,7 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
     const QString getSession = work + QStringLiteral("/get.xfr");
     const QString sendSession = work + QStringLiteral("/send.xfr");
     if (!WriteSession(getSession, server, passive, QStringLiteral("Get"), getClient, getHost) ||
-        !WriteSession(sendSession, server, passive, QStringLiteral("Send"), sendClient,
-                      sendHost)) {
+        !WriteSession(sendSession, server, passive, QStringLiteral("Send"), sendClient, sendHost)) {
         std::fprintf(stderr, "cannot write the session files\n");
         return 1;
     }
@@ -447,12 +433,13 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
             if (way < 2) {
                 figure = runOstrel(getSession, way == 1, get);
             } else if (way == 2) {
-                figure = RunLftp(server, script, passive,
-                                 LftpNamedJobs(QStringLiteral("mget"), getTarget, lftpGetSources));
+                figure =
+                    RunLftpOn(server, script, passive,
+                              LftpNamedJobs(QStringLiteral("mget"), getTarget, lftpGetSources));
                 get.named.push_back(figure);
             } else {
-                figure = RunLftp(server, script, passive,
-                                 QStringLiteral("mirror -P10 src %1").arg(getTarget));
+                figure = RunLftpOn(server, script, passive,
+                                   QStringLiteral("mirror -P10 src %1").arg(getTarget));
                 get.mirror.push_back(figure);
             }
             if (figure < 0 || !SameFiles(getTarget, Content)) {
@@ -469,12 +456,14 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
             if (way < 2) {
                 figure = runOstrel(sendSession, way == 1, send);
             } else if (way == 2) {
-                figure = RunLftp(server, script, passive,
-                                 LftpNamedJobs(QStringLiteral("mput"), sendTarget, lftpSendSources));
+                figure =
+                    RunLftpOn(server, script, passive,
+                              LftpNamedJobs(QStringLiteral("mput"), sendTarget, lftpSendSources));
                 send.named.push_back(figure);
             } else {
-                figure = RunLftp(server, script, passive,
-                                 QStringLiteral("mirror -R -P10 %1/send %2").arg(work, sendTarget));
+                figure =
+                    RunLftpOn(server, script, passive,
+                              QStringLiteral("mirror -R -P10 %1/send %2").arg(work, sendTarget));
                 send.mirror.push_back(figure);
             }
             if (figure < 0 || !sameUploads(sendTarget)) {
@@ -488,15 +477,15 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
             f->mirrorColdRatio.push_back(f->cold.back() / f->mirror.back());
             f->mirrorReadyRatio.push_back(f->ready.back() / f->mirror.back());
         }
-        std::printf("round %d: Get %.0f / %.0f ms (Ostrel keystroke / logged in), lftp %.0f / "
-                    "%.0f ms (names / mirror); Send %.0f / %.0f, lftp %.0f / %.0f\n",
-                    round + 1, get.cold.back(), get.ready.back(), get.named.back(),
-                    get.mirror.back(), send.cold.back(), send.ready.back(), send.named.back(),
-                    send.mirror.back());
+        std::printf(
+            "round %d: Get %.0f / %.0f ms (Ostrel keystroke / logged in), lftp %.0f / "
+            "%.0f ms (names / mirror); Send %.0f / %.0f, lftp %.0f / %.0f\n",
+            round + 1, get.cold.back(), get.ready.back(), get.named.back(), get.mirror.back(),
+            send.cold.back(), send.ready.back(), send.named.back(), send.mirror.back());
         std::fflush(stdout);
     }
-    std::printf("%d x %d bytes, %d workers, %s, %d rounds, medians (all files compared)\n",
-                kFiles, kFileBytes, kWorkers, connections, rounds);
+    std::printf("%d x %d bytes, %d workers, %s, %d rounds, medians (all files compared)\n", kFiles,
+                kFileBytes, kWorkers, connections, rounds);
     PrintPhase("Get ", get);
     PrintPhase("Send", send);
     return 0;
@@ -593,12 +582,12 @@ int Limit(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool 
     dlg.Queue().AddItems(rows);
     const RunResult run = RunQueue(dlg, kLimitFiles);
     const qint64 bytesPerSecond = qint64(kLimitKilobytes) * SpeedLimits::kBytesPerKilobyte;
-    const double lftp = RunLftp(
-        server, work + QStringLiteral("/lftp-script"), passive,
-        QStringLiteral("set net:limit-total-rate %1:0\nmirror -P%2 lim %3/lim-lftp")
-            .arg(bytesPerSecond)
-            .arg(kLimitWorkers)
-            .arg(work));
+    const double lftp =
+        RunLftpOn(server, work + QStringLiteral("/lftp-script"), passive,
+                  QStringLiteral("set net:limit-total-rate %1:0\nmirror -P%2 lim %3/lim-lftp")
+                      .arg(bytesPerSecond)
+                      .arg(kLimitWorkers)
+                      .arg(work));
     for (int i = 0; i < kLimitFiles; ++i) {
         for (const char* folder : {"/lim-ostrel/", "/lim-lftp/"}) {
             if (ReadLocal(work + QLatin1String(folder) + Name(i)) != content(i)) {
@@ -612,12 +601,14 @@ int Limit(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool 
         return 1;
     }
     const double expected = 1000.0 * kLimitFiles * kFileSize / bytesPerSecond;
-    std::printf("50 MiB in %d files, %d workers, download limit %d kB/s, %s mode (all files "
-                "compared)\n",
-                kLimitFiles, kLimitWorkers, kLimitKilobytes, passive ? "passive" : "active");
-    std::printf("queue %8.0f ms  lftp mirror -P%d %8.0f ms  expected %8.0f ms; queue/expected "
-                "%.3f (goal 0.9 to 1.1)\n",
-                run.milliseconds, kLimitWorkers, lftp, expected, run.milliseconds / expected);
+    std::printf(
+        "50 MiB in %d files, %d workers, download limit %d kB/s, %s mode (all files "
+        "compared)\n",
+        kLimitFiles, kLimitWorkers, kLimitKilobytes, passive ? "passive" : "active");
+    std::printf(
+        "queue %8.0f ms  lftp mirror -P%d %8.0f ms  expected %8.0f ms; queue/expected "
+        "%.3f (goal 0.9 to 1.1)\n",
+        run.milliseconds, kLimitWorkers, lftp, expected, run.milliseconds / expected);
     return 0;
 }
 
@@ -677,7 +668,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("server: sshd (SFTP), Log pane %s\n", log ? "open" : "hidden");
-        return Many(*sshServer, work.path(), false, rounds, log, "SFTP (goal: at most 1.0 of mirror -P10)");
+        return Many(*sshServer, work.path(), false, rounds, log,
+                    "SFTP (goal: at most 1.0 of mirror -P10)");
     }
     auto server = StartBenchServer(config);
     if (!server) {
@@ -686,7 +678,8 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("many")) {
         std::printf("server: %s, Log pane %s\n", FtpTestServer::KindName(config.kind),
                     log ? "open" : "hidden");
-        return Many(*server, work.path(), passive, rounds, log, passive ? "passive mode" : "active mode");
+        return Many(*server, work.path(), passive, rounds, log,
+                    passive ? "passive mode" : "active mode");
     }
     TempSettings settings;
     SettingsStore& store = settings.Store();

@@ -28,9 +28,10 @@
 #include "support/BenchStats.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
+#include "support/Lftp.h"
 #include "support/Offscreen.h"
-#include "support/SshTestServer.h"
 #include "support/ScriptedMessenger.h"
+#include "support/SshTestServer.h"
 #include "support/TempSettings.h"
 
 namespace {
@@ -77,26 +78,13 @@ WorkerRun ListThroughWorker(SettingsStore& store, Messenger& messenger) {
 // The same commands as `lftp -e "cls -1; quit"`, read from a private script file so that
 // the password never appears on a command line.
 double ListWithLftp(const FtpTestServer& server, const QString& scriptPath, int* lines) {
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        return -1;
-    }
-    script.write(
+    QByteArray output;
+    const double milliseconds = RunLftpScript(
+        scriptPath,
         QStringLiteral("open -u %1,%2 -p %3 %4\ncls -1\nquit\n")
-            .arg(server.User(), server.Password(), QString::number(server.Port()), server.Host())
-            .toUtf8());
-    script.close();
-    QProcess lftp;
-    QElapsedTimer clock;
-    clock.start();
-    lftp.start(QStringLiteral("lftp"), {QStringLiteral("-f"), scriptPath});
-    if (!lftp.waitForFinished(120000) || lftp.exitCode() != 0) {
-        std::fprintf(stderr, "lftp failed: %s\n", lftp.readAllStandardError().constData());
-        return -1;
-    }
-    const double milliseconds = clock.nsecsElapsed() / 1e6;
-    *lines = static_cast<int>(lftp.readAllStandardOutput().count('\n'));
+            .arg(server.User(), server.Password(), QString::number(server.Port()), server.Host()),
+        QProcessEnvironment::systemEnvironment(), &output);
+    *lines = static_cast<int>(output.count('\n'));
     return milliseconds;
 }
 
@@ -127,9 +115,8 @@ double ListWithSftp(const SshTestServer& server, const QString& folder, int* lin
                // -b turns BatchMode on, and ssh keeps the first value it is given: the
                // options go first, so that the password may be asked.
                {QStringLiteral("-e"), QStringLiteral("sftp"), QStringLiteral("-q"),
-                QStringLiteral("-o"), QStringLiteral("BatchMode=no"),
-                QStringLiteral("-o"), QStringLiteral("PubkeyAuthentication=no"),
-                QStringLiteral("-b"), batch,
+                QStringLiteral("-o"), QStringLiteral("BatchMode=no"), QStringLiteral("-o"),
+                QStringLiteral("PubkeyAuthentication=no"), QStringLiteral("-b"), batch,
                 QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=") + knownHosts,
                 QStringLiteral("-P"), QString::number(server.Port()),
                 server.User() + QStringLiteral("@127.0.0.1")});

@@ -242,14 +242,16 @@ struct ChildResult {
 };
 
 // One phase in a fresh Ostrel process: a main window with its own settings opens the
-// session file through File > Open (the file names the server, the account, the mode and
-// the rows; opening it connects), then Transfer is pressed. cold: at once, so the clock
+// session file through File > Open (the file names the server, the account and the rows;
+// opening it connects), then Transfer is pressed. The data connection mode is a program
+// setting, not a session one, so the child's own settings carry it. cold: at once, so the clock
 // includes the logins the Open began; ready: once every worker is logged in and the
 // window has settled.
-int ChildMain(const QString& sessionPath, bool ready, bool log) {
+int ChildMain(const QString& sessionPath, bool ready, bool log, bool passive) {
     TempSettings settings;
     SettingsStore& store = settings.Store();
     store.Write(Settings::Members, QString::number(kWorkers));
+    store.Write(Settings::PassiveMode, passive ? QStringLiteral("ON") : QStringLiteral("OFF"));
     ScriptedMessenger messenger;
     CMainDlg dlg(store, messenger);
     dlg.Sessions().SetFileDialog([&](SessionCommands::FileDialogKind) { return sessionPath; });
@@ -293,14 +295,15 @@ int ChildMain(const QString& sessionPath, bool ready, bool log) {
     return run.success == rows ? 0 : 1;
 }
 
-ChildResult RunChild(const QString& sessionPath, bool ready, bool log) {
+ChildResult RunChild(const QString& sessionPath, bool ready, bool log, bool passive) {
     QProcess child;
     child.setProcessEnvironment(PeerEnvironment());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), sessionPath,
                  ready ? QStringLiteral("ready") : QStringLiteral("cold"),
-                 log ? QStringLiteral("log") : QStringLiteral("hidden")});
+                 log ? QStringLiteral("log") : QStringLiteral("hidden"),
+                 passive ? QStringLiteral("passive") : QStringLiteral("active")});
     ChildResult result;
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0) {
@@ -328,7 +331,7 @@ ChildResult RunChild(const QString& sessionPath, bool ready, bool log) {
 
 // A session file as the program writes one: the connection's settings, then the rows.
 template <typename Server>
-bool WriteSession(const QString& path, const Server& server, bool passive, const QString& action,
+bool WriteSession(const QString& path, const Server& server, const QString& action,
                   const QStringList& clientNames, const QStringList& hostNames) {
     QByteArray text = "//  Ostrel Session File\r\n";
     const auto setting = [&](const char* name, const QString& value) {
@@ -337,7 +340,6 @@ bool WriteSession(const QString& path, const Server& server, bool passive, const
     setting("LastServer", server.ServerText());
     setting("LastUser", server.User());
     setting("LastPass", PasswordScrambler::EncodeForStore(server.Password()));
-    setting("PassiveMode", passive ? QStringLiteral("ON") : QStringLiteral("OFF"));
     for (qsizetype i = 0; i < clientNames.size(); ++i) {
         text += (action + QLatin1Char('|') + clientNames[i] + QLatin1Char('|') + hostNames[i])
                     .toUtf8() +
@@ -389,8 +391,8 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
     }
     const QString getSession = work + QStringLiteral("/get.xfr");
     const QString sendSession = work + QStringLiteral("/send.xfr");
-    if (!WriteSession(getSession, server, passive, QStringLiteral("Get"), getClient, getHost) ||
-        !WriteSession(sendSession, server, passive, QStringLiteral("Send"), sendClient, sendHost)) {
+    if (!WriteSession(getSession, server, QStringLiteral("Get"), getClient, getHost) ||
+        !WriteSession(sendSession, server, QStringLiteral("Send"), sendClient, sendHost)) {
         std::fprintf(stderr, "cannot write the session files\n");
         return 1;
     }
@@ -412,7 +414,7 @@ int Many(const Server& server, const QString& work, bool passive, int rounds, bo
     };
     PhaseFigures get, send;
     const auto runOstrel = [&](const QString& session, bool ready, PhaseFigures& figures) {
-        const ChildResult r = RunChild(session, ready, log);
+        const ChildResult r = RunChild(session, ready, log, passive);
         (ready ? figures.ready : figures.cold).push_back(r.milliseconds);
         (ready ? figures.firstReady : figures.first).push_back(r.firstMs);
         figures.gap.push_back(r.longestGapMs);
@@ -617,10 +619,11 @@ int Limit(CMainDlg& dlg, const FtpTestServer& server, const QString& work, bool 
 int main(int argc, char** argv) {
     UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
-    if (argc >= 4 && QLatin1String(argv[1]) == QLatin1String("--child")) {
+    if (argc >= 6 && QLatin1String(argv[1]) == QLatin1String("--child")) {
         return ChildMain(QString::fromLocal8Bit(argv[2]),
                          QLatin1String(argv[3]) == QLatin1String("ready"),
-                         argc > 4 && QLatin1String(argv[4]) == QLatin1String("log"));
+                         QLatin1String(argv[4]) == QLatin1String("log"),
+                         QLatin1String(argv[5]) == QLatin1String("passive"));
     }
     QString mode = QStringLiteral("many");
     bool passive = false;

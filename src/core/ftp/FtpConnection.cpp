@@ -14,6 +14,7 @@
 #include "core/ftp/FtpTls.h"
 #include "core/ftp/FtpTransport.h"
 #include "core/ftp/listing/FtpListParser.h"
+#include "core/ftp/listing/MachineListing.h"
 #include "core/host/HostNames.h"
 #include "core/host/LocalTransferFiles.h"
 #include "core/host/NameChecks.h"
@@ -537,22 +538,24 @@ bool FtpConnection::FileInfo(const QString& remotePath, HostFileInfo* info, Host
         return false;
     }
     *info = HostFileInfo{};
-    // libcurl asks SIZE and MDTM for a request without a body, in binary mode (servers
-    // refuse SIZE in ASCII mode), and keeps track of the mode it set.
+    // SIZE first, alone: the target of a transfer is most often not there yet, and the
+    // 550 says so in one round trip. MDTM is asked only of a file that exists. libcurl
+    // asks SIZE for a request without a body in binary mode (servers refuse SIZE in
+    // ASCII mode), and keeps track of the mode it set.
     FtpTransport::Request request;
     request.path = EncodeHostName(remotePath);
     request.noBody = true;
-    request.fileTime = true;
     FtpTransport& transport = impl_->transport;
     if (!impl_->Run(
             false, [&] { return transport.Perform(request); }, error)) {
         return false;
     }
     info->size = transport.ContentLength();
-    const qint64 time = transport.FileTime();
-    if (time >= 0) {
-        info->modified = QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc());
-    } else {
+    HostError ignored;
+    if (impl_->Quote({"MDTM " + request.path}, &ignored)) {
+        info->modified = FtpListLines::MachineTime(transport.LastReply().lines.value(0).trimmed());
+    }
+    if (!info->modified.isValid()) {
         // A server without MDTM still dates its files in the listing of their folder.
         TimeFromListing(remotePath, info);
     }

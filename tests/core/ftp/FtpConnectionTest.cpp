@@ -564,7 +564,8 @@ TEST_F(FtpConnectionTest, ADownloadThatDoesNotMatchItsAnnouncedSizeIsNotKept) {
 
 // Per file only the round trips the transfer needs: one data connection set-up, TYPE
 // once per connection, no CWD, and SIZE only while the server has not shown that its
-// 150 reply names the size. Every file still arrives whole.
+// 150 reply names the size. Every file still arrives whole. Looking at a target that
+// is not there takes one round trip.
 TEST_F(FtpConnectionTest, EachFileSendsOnlyTheCommandsItNeeds) {
     const QStringList setUps = {"EPSV", "PASV", "EPRT", "PORT"};
     for (const auto& [announces, passive] :
@@ -611,6 +612,16 @@ TEST_F(FtpConnectionTest, EachFileSendsOnlyTheCommandsItNeeds) {
             EXPECT_TRUE(setUps.contains(commands.value(0)));
             EXPECT_EQ(commands.value(1), "STOR");
         }
+        // Looking at a target before a transfer: a missing one costs only SIZE's 550.
+        HostFileInfo info;
+        EXPECT_FALSE(connection->FileInfo("missing.bin", &info, &error));
+        EXPECT_EQ(server_->TakeCommands(), QStringList{"SIZE"});
+        ASSERT_TRUE(connection->FileInfo("a.bin", &info, &error)) << error.text.toStdString();
+        const QStringList commands = server_->TakeCommands();
+        EXPECT_EQ(commands.count("SIZE"), 1) << commands.join(' ').toStdString();
+        EXPECT_EQ(commands.count("MDTM"), 1) << commands.join(' ').toStdString();
+        EXPECT_EQ(info.size, data.size());
+        EXPECT_TRUE(info.modified.isValid());
         server_.reset();
     }
 }

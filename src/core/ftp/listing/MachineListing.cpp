@@ -7,11 +7,8 @@
 #include "core/host/HostNames.h"
 
 namespace FtpListLines {
-namespace {
 
-// A machine listing's time, "YYYYMMDDHHMMSS" in UTC with optional fractions of a
-// second; invalid when it is not one.
-QDateTime FactTime(QStringView value) {
+QDateTime MachineTime(QStringView value) {
     const QStringView whole = value.left(
         value.indexOf(QLatin1Char('.')) < 0 ? value.size() : value.indexOf(QLatin1Char('.')));
     if (whole.size() != 14) {
@@ -32,6 +29,8 @@ QDateTime FactTime(QStringView value) {
     }
     return QDateTime(date, time, Qt::UTC);
 }
+
+namespace {
 
 bool IsFactNameChar(QChar c) {
     return IsAsciiLetter(c) || IsDigit(c) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
@@ -122,7 +121,7 @@ std::optional<HostEntry> EntryOfFacts(QStringView facts) {
         if (key.compare(QLatin1String("size"), Qt::CaseInsensitive) == 0) {
             entry.size = Number(value).value_or(-1);
         } else if (key.compare(QLatin1String("modify"), Qt::CaseInsensitive) == 0) {
-            entry.modified = FactTime(value);
+            entry.modified = MachineTime(value);
         } else if (key.compare(QLatin1String("unique"), Qt::CaseInsensitive) == 0) {
             entry.unique = value.toString();
         } else if (key.compare(QLatin1String("type"), Qt::CaseInsensitive) == 0) {

@@ -38,6 +38,10 @@ private:
     qsizetype fewestBlanks_ = std::numeric_limits<qsizetype>::max();
 };
 
+// A machine listing's time, as MLSD's "modify" fact and MDTM's reply give it:
+// "YYYYMMDDHHMMSS" in UTC with optional fractions of a second; invalid when it is not one.
+QDateTime MachineTime(QStringView value);
+
 // One line of facts read on its own, as FactLines reads a listing of that one line.
 std::optional<HostEntry> ParseFactLine(QStringView line);
 

@@ -24,14 +24,17 @@ constexpr long kSendBufferBytes = 64 * 1024;
 constexpr qint64 kMinLimitedBufferBytes = 1024;
 // How often the pump looks at the cancel flag and the stall clock when nothing happens.
 constexpr int kPumpIntervalMs = 200;
-// The first wait after news. libcurl at times watches only the data connection while
-// the reply it needs next waits on the control connection (after RETR's SIZE, while a
-// protected data connection's handshake is under way); it sees that reply only when
-// the wait ends. Waits without news double from here to kPumpIntervalMs, so such a
-// reply costs a millisecond or so instead of a whole interval, and an idle transfer
-// soon wakes only five times a second again. While file data moves, the data connection
-// itself says when there is more to do, so the pump waits the whole interval: short
-// waits there only woke it hundreds of times per gigabyte with the socket still full.
+// The waits after news. libcurl at times watches nothing while it still has a step to
+// take (after EPSV's reply, before it connects the data connection), or only the data
+// connection while the reply it needs next waits on the control connection (after
+// RETR's SIZE, while a protected data connection's handshake is under way); it takes
+// that step or sees that reply only when the wait ends. So the first wait after news
+// only looks, and waits without news then grow from kFirstWaitMs to kPumpIntervalMs:
+// such a step costs nothing and such a reply a millisecond or so instead of a whole
+// interval, and an idle transfer soon wakes only five times a second again. While file
+// data moves, the data connection itself says when there is more to do, so the pump
+// waits the whole interval: short waits there only woke it hundreds of times per
+// gigabyte with the socket still full.
 constexpr int kFirstWaitMs = 1;
 // How long closing waits for the reply to QUIT.
 constexpr long kQuitReplySeconds = 2;
@@ -273,7 +276,7 @@ void FtpTransport::Start(const Request& request) {
 
 bool FtpTransport::Pump(const std::function<bool()>& stopWhen) {
     const auto stallLimit = std::chrono::seconds(settings_.stallTimeoutSeconds);
-    int waitMs = kFirstWaitMs;
+    int waitMs = 0;
     while (!over_) {
         int running = 0;
         const qint64 bytesBefore = dataBytes_;
@@ -305,7 +308,7 @@ bool FtpTransport::Pump(const std::function<bool()>& stopWhen) {
         } else {
             int events = 0;
             curl_multi_poll(multi_, nullptr, 0, dataMoved ? kPumpIntervalMs : waitMs, &events);
-            waitMs = events > 0 ? kFirstWaitMs : std::min(waitMs * 2, kPumpIntervalMs);
+            waitMs = events > 0 ? 0 : std::clamp(waitMs * 2, kFirstWaitMs, kPumpIntervalMs);
         }
     }
     return true;

@@ -27,8 +27,10 @@ QString SystemReason(int code) {
 }
 
 // 0666 less the process's umask. Reading the umask with umask() would change it for
-// a moment under every other thread; the kernel reports it in /proc instead.
-mode_t OrdinaryFileMode() {
+// a moment under every other thread; the kernel reports it in /proc instead. Ostrel
+// never changes its umask, so it is read once: /proc/self/status is slow to make, and a
+// run of small files would read it once per file.
+mode_t ReadOrdinaryFileMode() {
     mode_t mask = 022;
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
@@ -43,6 +45,11 @@ mode_t OrdinaryFileMode() {
         }
     }
     return 0666 & ~mask;
+}
+
+mode_t OrdinaryFileMode() {
+    static const mode_t mode = ReadOrdinaryFileMode();
+    return mode;
 }
 
 const char* KindOf(mode_t mode) {

@@ -250,8 +250,8 @@ int main(int argc, char** argv) {
                 kFolders + kFiles, runs);
     std::printf("worker into host tree: %8.0f ms\n", worker);
     std::printf("lftp cls -1:           %8.0f ms\n", lftp);
-    std::printf("ratio worker / lftp:   %8.2f (goal <= 2)\n", worker / lftp);
-    std::printf("longest UI-thread gap between %d ms heartbeats: %.1f ms (goal <= 100)\n",
+    std::printf("ratio worker / lftp:   %8.2f (goal <= 0.5)\n", worker / lftp);
+    std::printf("longest UI-thread gap between %d ms heartbeats: %.1f ms (goal < 50)\n",
                 Heartbeat::kDefaultIntervalMs, longestGap);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -177,7 +178,9 @@ private:
     void SetTargetText(quint64 target, const QString& text) override;
     void SetTargetFile(quint64 target, const QByteArray& bytes) override;
     void OperationFinished(quint64 target) override;
+    // Runs call on this window's thread, in the order posted.
     void Post(std::function<void()> call);
+    void RunPosted();
     void SetQueueRowStatus(const QString& status, const QString& reason);
 
     SettingsStore& store_;
@@ -227,6 +230,11 @@ private:
     std::atomic<bool> closing_{false};
     // The last queue mark the thread gave, for DestroyWindow to apply itself.
     std::mutex lastMarkMutex_;
+    // What the thread posted and this window has not run yet, and whether a pass to run
+    // it is on its way.
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
+    bool passPosted_ = false;
     quint64 lastMarkTarget_ = 0;
     QString lastMark_;
     QString lastMarkReason_;

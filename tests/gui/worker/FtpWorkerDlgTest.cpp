@@ -17,7 +17,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "core/ftp/FtpConnection.h"
 #include "core/ftp/PassiveServers.h"
@@ -207,6 +209,40 @@ TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(root->child(0)->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(root->child(0)->icon(0).isNull());
+}
+
+// A listing's batches can reach the window faster than it makes their items; here the
+// window is kept busy until the worker has sent them all. They go in over several passes
+// of the event loop, so the window answers (here: a timer runs) while the listing is
+// still going in, and the listing still arrives whole.
+TEST_P(WorkerWindowTest, TheWindowAnswersWhileALargeListingGoesIn) {
+    constexpr int kEntries = 10000;
+    for (int i = 0; i < kEntries; ++i) {
+        ASSERT_TRUE(server_->WriteFile(Host(QStringLiteral("f%1").arg(i)), {}));
+    }
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(QStringList{"server"});
+    tree.addTopLevelItem(root);
+    auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
+    root->addChild(folder);
+    auto worker = NewWorker();
+    bool answeredMidway = false;
+    QTimer everyPass;
+    QObject::connect(&everyPass, &QTimer::timeout, [&] {
+        const int count = folder->childCount();
+        answeredMidway = answeredMidway || (count > 0 && count < kEntries);
+    });
+    everyPass.start(0);
+    worker->StartHostSearch(&tree, folder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (worker->Context().operation != Ids::kOpFinished) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the listing never ended";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(WaitIdle(*worker));
+    everyPass.stop();
+    EXPECT_EQ(folder->childCount(), kEntries);
+    EXPECT_TRUE(answeredMidway);
 }
 
 // A folder item is listed by its path below the root, two levels deep too; a file item

@@ -2,12 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QLocale>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTimeZone>
 #include <QTreeWidget>
+
+#include <cstdio>
 
 #include "core/trees/TreeNames.h"
 
@@ -70,12 +73,25 @@ void SetImage(QTreeWidgetItem* item, int image, const std::vector<QIcon>& images
 }
 
 QString SizeText(qint64 size) {
-    return size < 0 ? QString() : QLocale(QLocale::English).toString(size);
+    static const QLocale kEnglish(QLocale::English);
+    return size < 0 ? QString() : kEnglish.toString(size);
 }
 
+// A listing of 20,000 entries formats 20,000 times. Local time through the C library
+// looks at /etc/localtime again for each one (glibc does when TZ is not set), and a
+// format string is read anew each time: the zone is taken once, the text put together.
 QString TimeText(const QDateTime& modified) {
-    return modified.isValid() ? modified.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                              : QString();
+    if (!modified.isValid()) {
+        return QString();
+    }
+    static const QTimeZone kZone = QTimeZone::systemTimeZone();
+    const QDateTime local = modified.toTimeZone(kZone);
+    const QDate date = local.date();
+    const QTime time = local.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", date.year(), date.month(),
+                  date.day(), time.hour(), time.minute());
+    return QString::fromLatin1(text);
 }
 
 void SetDetails(QTreeWidgetItem* item, qint64 size, const QDateTime& modified) {

@@ -230,12 +230,12 @@ private:
     std::atomic<bool> closing_{false};
     // The last queue mark the thread gave, for DestroyWindow to apply itself.
     std::mutex lastMarkMutex_;
+    quint64 lastMarkTarget_ = 0;
+    QString lastMark_;
+    QString lastMarkReason_;
     // What the thread posted and this window has not run yet, and whether a pass to run
     // it is on its way.
     std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
     bool passPosted_ = false;
-    quint64 lastMarkTarget_ = 0;
-    QString lastMark_;
-    QString lastMarkReason_;
 };

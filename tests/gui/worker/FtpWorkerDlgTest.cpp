@@ -139,6 +139,15 @@ protected:
 
     QString Host(const QString& name) const { return folder_ + "/" + name; }
 
+    // The test's folder as an item below the tree's root, as the host tree shows it.
+    QTreeWidgetItem* AddFolderItem(QTreeWidget& tree) const {
+        auto* root = new QTreeWidgetItem(QStringList{"server"});
+        tree.addTopLevelItem(root);
+        auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
+        root->addChild(folder);
+        return folder;
+    }
+
     // The server's own listing of a folder, in its order.
     HostListing ServerListing(const QString& folder) const {
         FtpConnection connection(server_->ServerText(), server_->User(), server_->Password());
@@ -221,10 +230,7 @@ TEST_P(WorkerWindowTest, TheWindowAnswersWhileALargeListingGoesIn) {
         ASSERT_TRUE(server_->WriteFile(Host(QStringLiteral("f%1").arg(i)), {}));
     }
     QTreeWidget tree;
-    auto* root = new QTreeWidgetItem(QStringList{"server"});
-    tree.addTopLevelItem(root);
-    auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
-    root->addChild(folder);
+    QTreeWidgetItem* folder = AddFolderItem(tree);
     auto worker = NewWorker();
     bool answeredMidway = false;
     QTimer everyPass;
@@ -253,10 +259,7 @@ TEST_P(WorkerWindowTest, ListsASubfolderByItsItem) {
     ASSERT_TRUE(server_->WriteFile(Host("notes.txt"), "x"));
     ASSERT_TRUE(server_->WriteFile(Host("letter.doc"), "x"));
     QTreeWidget tree;
-    auto* root = new QTreeWidgetItem(QStringList{"server"});
-    tree.addTopLevelItem(root);
-    auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
-    root->addChild(folder);
+    QTreeWidgetItem* folder = AddFolderItem(tree);
     folder->addChild(new QTreeWidgetItem(QStringList{"stale.txt"}));
     auto worker = NewWorker();
 
@@ -287,7 +290,7 @@ TEST_P(WorkerWindowTest, ListsASubfolderByItsItem) {
     // until its next operation; no message box. (vsftpd lists a missing folder as an
     // empty one: nothing failed.)
     auto* gone = new QTreeWidgetItem(QStringList{"gone " + folder_ + "/"});
-    root->addChild(gone);
+    folder->parent()->addChild(gone);
     worker->StartHostSearch(&tree, gone);
     ASSERT_TRUE(WaitIdle(*worker));
     EXPECT_EQ(gone->childCount(), 0);
@@ -488,10 +491,7 @@ TEST_P(WorkerWindowTest, EveryNameTheTreeShowsCanBeFetchedRenamedAndRemoved) {
         ::close(fd);
     }
     QTreeWidget tree;
-    auto* root = new QTreeWidgetItem(QStringList{"server"});
-    tree.addTopLevelItem(root);
-    auto* folder = new QTreeWidgetItem(QStringList{folder_ + "/"});
-    root->addChild(folder);
+    QTreeWidgetItem* folder = AddFolderItem(tree);
     auto worker = NewWorker();
     worker->StartHostSearch(&tree, folder);
     ASSERT_TRUE(WaitIdle(*worker));

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
@@ -35,8 +34,6 @@ namespace {
 constexpr int kIconPeriodMs = 250;
 constexpr int kUpdatePeriodMs = 1000;
 constexpr int kFramePixels = 32;
-// How long one pass of the event loop runs the calls a worker posted.
-constexpr qint64 kPostedCallsMsPerPass = 8;
 
 // Template 1840 in dialog units: 250 x 67.
 constexpr int kTemplateWidth = 250;
@@ -586,48 +583,7 @@ void CFtpWorkerDlg::SetQueueRowStatus(const QString& status, const QString& reas
 // ------------------------------------------------------------- results of the thread
 
 void CFtpWorkerDlg::Post(std::function<void()> call) {
-    bool postPass = false;
-    {
-        std::lock_guard lock(postedMutex_);
-        posted_.push_back(std::move(call));
-        postPass = !std::exchange(passPosted_, true);
-    }
-    if (postPass) {
-        QMetaObject::invokeMethod(this, &CFtpWorkerDlg::RunPosted, Qt::QueuedConnection);
-    }
-}
-
-// Runs what the thread posted, for a few milliseconds a pass of the event loop. A thread
-// can post faster than the window takes it in (the batches of a 20,000-entry listing
-// arrive far quicker than their items are made), and Qt runs every event waiting at the
-// start of a pass before it repaints or runs a timer: the window would stand still until
-// the whole listing was in. The rest waits for the next pass. While a call runs, a pass
-// for the calls after it is already posted, so an event loop of its own (a question)
-// still runs them, in order, as it would have run their own events.
-void CFtpWorkerDlg::RunPosted() {
-    {
-        std::lock_guard lock(postedMutex_);
-        passPosted_ = false;
-    }
-    QElapsedTimer spent;
-    spent.start();
-    do {
-        std::function<void()> call;
-        bool postPass = false;
-        {
-            std::lock_guard lock(postedMutex_);
-            if (posted_.empty()) {
-                return;
-            }
-            call = std::move(posted_.front());
-            posted_.pop_front();
-            postPass = !posted_.empty() && !std::exchange(passPosted_, true);
-        }
-        if (postPass) {
-            QMetaObject::invokeMethod(this, &CFtpWorkerDlg::RunPosted, Qt::QueuedConnection);
-        }
-        call();
-    } while (spent.elapsed() < kPostedCallsMsPerPass);
+    posted_.Post(std::move(call));
 }
 
 QTreeWidgetItem* CFtpWorkerDlg::HostTargetItem(quint64 target) {

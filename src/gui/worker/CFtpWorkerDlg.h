@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "core/worker/WorkerSink.h"
+#include "gui/worker/PostedCalls.h"
 
 class FtpWorker;
 class LoginGate;
@@ -180,7 +180,6 @@ private:
     void OperationFinished(quint64 target) override;
     // Runs call on this window's thread, in the order posted.
     void Post(std::function<void()> call);
-    void RunPosted();
     void SetQueueRowStatus(const QString& status, const QString& reason);
 
     SettingsStore& store_;
@@ -233,9 +232,6 @@ private:
     quint64 lastMarkTarget_ = 0;
     QString lastMark_;
     QString lastMarkReason_;
-    // What the thread posted and this window has not run yet, and whether a pass to run
-    // it is on its way.
-    std::mutex postedMutex_;
-    std::deque<std::function<void()>> posted_;
-    bool passPosted_ = false;
+    // What the thread posted and this window has not run yet.
+    PostedCalls posted_;
 };

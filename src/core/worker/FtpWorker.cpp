@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 #include "core/settings/Ids.h"
 #include "core/worker/WorkerHandlers.h"
 #include "core/worker/WorkerSink.h"
@@ -95,6 +97,37 @@ void FtpWorker::Cancel() {
     }
 }
 
+void FtpWorker::Stage(StagedTransfer next) {
+    std::lock_guard lock(stagedMutex_);
+    staged_.push_back(std::move(next));
+}
+
+int FtpWorker::Unstage() {
+    std::lock_guard lock(stagedMutex_);
+    return static_cast<int>(std::exchange(staged_, {}).size());
+}
+
+bool FtpWorker::TakeStaged(QString* partialLeft) {
+    std::lock_guard lock(stagedMutex_);
+    // Only a queued transfer that ended with its login still good goes on to the next: a
+    // failed login or a cancel is for the owner to see.
+    if (staged_.empty() || stopRequested_ || context_.cancelRequested || !context_.connected ||
+        context_.operation != Ids::kOpFileTransfer || context_.queueRow < 0) {
+        return false;
+    }
+    StagedTransfer next = std::move(staged_.front());
+    staged_.pop_front();
+    *partialLeft = std::exchange(context_.partialPath, next.partialPath);
+    context_.targetId = next.targetId;
+    context_.action = next.action;
+    context_.localPath = next.localPath;
+    context_.hostName = next.hostName;
+    context_.queueRow = next.queueRow;
+    context_.receiveLimit = next.receiveLimit;
+    context_.sendLimit = next.sendLimit;
+    return true;
+}
+
 void FtpWorker::RequestStop() {
     stopRequested_ = true;
     Cancel();
@@ -122,10 +155,18 @@ void FtpWorker::ThreadProc() {
             idleEvent_.Set();
             break;
         }
-        const quint64 target = context_.targetId;
+        quint64 target = context_.targetId;
         monitor_.Begin(target);
         RunOperation();
         monitor_.End();
+        for (QString partialLeft; TakeStaged(&partialLeft);) {
+            const quint64 next = context_.targetId;
+            sink_.TransferChained(target, next, partialLeft);
+            target = next;
+            monitor_.Begin(target);
+            RunOperation();
+            monitor_.End();
+        }
         context_.operation = Ids::kOpFinished;
         idleEvent_.Set();
         sink_.OperationFinished(target);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -43,12 +44,30 @@ void RunHandler(FtpWorkerContext& context, WorkerServices& services);
 //   destructor does all three, but without running any event loop, so an owner whose
 //   thread may be waiting on a question must wait with WaitStopped() while it processes
 //   events.
+// - Stage() hands over queued transfers to run after the queued transfer running now, in
+//   order. When the running one ends logged in and not cancelled, the thread takes the
+//   first staged one at once, reports TransferChained() instead of OperationFinished(),
+//   and runs it without waiting for the owner: a run of many small files does not wait
+//   for the user-interface thread between files. Otherwise the staged transfers stay
+//   where they are until Unstage() takes them back. A stop never takes one.
 class FtpWorker {
 public:
     FtpWorker(SettingsStore& store, Messenger& messenger, WorkerSink& sink);
     ~FtpWorker();
     FtpWorker(const FtpWorker&) = delete;
     FtpWorker& operator=(const FtpWorker&) = delete;
+
+    // A queued transfer for the thread to run after the one running now.
+    struct StagedTransfer {
+        quint64 targetId = 0;
+        QString action;
+        QString localPath;
+        QString hostName;
+        int queueRow = -1;
+        QString partialPath;
+        qint64 receiveLimit = 0;
+        qint64 sendLimit = 0;
+    };
 
     FtpWorkerContext& Context() { return context_; }
     const FtpWorkerContext& Context() const { return context_; }
@@ -58,6 +77,11 @@ public:
     void Start();
 
     void Cancel();
+
+    void Stage(StagedTransfer next);
+    // Takes back the staged transfers the thread has not begun, the last ones staged;
+    // returns how many.
+    int Unstage();
 
     void RequestStop();
     bool WaitStopped(std::chrono::milliseconds timeout);
@@ -69,6 +93,9 @@ private:
     void RunOperation();
     bool ConnectContext();
     void PublishConnection(HostConnection* connection);
+    // Moves the first staged transfer into the context when the operation that just
+    // ended allows it; returns the partial file the ended one left.
+    bool TakeStaged(QString* partialLeft);
 
     // The messenger the thread uses: silent once the operation is cancelled.
     class QuietAfterCancel : public Messenger {
@@ -104,4 +131,7 @@ private:
     // around the moments it replaces the context's connection.
     std::mutex cancelMutex_;
     HostConnection* cancelTarget_ = nullptr;
+
+    std::mutex stagedMutex_;
+    std::deque<StagedTransfer> staged_;
 };

@@ -115,4 +115,14 @@ public:
     // The handler of the operation started under target has returned and the
     // operation code is the finished code (command 4007 to the worker window).
     virtual void OperationFinished(quint64 target) = 0;
+
+    // The queued transfer started under finished has ended and the thread went straight
+    // on to the one staged under next (FtpWorker::Stage); partialLeft is the temporary
+    // file the ended download left for its row, empty when none. Only an owner that
+    // stages transfers hears it.
+    virtual void TransferChained(quint64 finished, quint64 next, const QString& partialLeft) {
+        (void)finished;
+        (void)next;
+        (void)partialLeft;
+    }
 };

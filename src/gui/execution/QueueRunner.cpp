@@ -66,6 +66,11 @@ QueueRunner::~QueueRunner() {
 }
 
 void QueueRunner::DropPartialFiles(int first, int last) {
+    // A row handed to a worker ahead of time must not run once it has left the queue:
+    // what the workers have not begun comes back, and the rows left are handed out again.
+    if (!staged_.isEmpty() && UnstageAll() && IsRunning()) {
+        QueueDispatch();
+    }
     if (partialFiles_.isEmpty()) {
         return;
     }
@@ -133,6 +138,7 @@ void QueueRunner::QueueDispatch() {
 void QueueRunner::Stop() {
     timer_.stop();
     deferredOpens_.clear();
+    UnstageAll();
     // The last rows may still be moving: their totals stay in the status line until the
     // last of them ends.
     if (running_.isEmpty()) {
@@ -179,6 +185,7 @@ void QueueRunner::CancelTransfer() {
     cancelled_ = true;
     timer_.stop();
     deferredOpens_.clear();
+    UnstageAll();
     CancelWaitingQuestions();
     EndTotals();
     QueueModel& queue = *parts_.queue;
@@ -251,10 +258,32 @@ void QueueRunner::Dispatch(bool fromTimer) {
             ++it;
         }
     }
-    QueueModel& queue = *parts_.queue;
+    for (const int workerIndex : staged_.keys()) {
+        const QList<Running>& rows = staged_[workerIndex];
+        if (!rows.isEmpty() && rows.front().worker.isNull()) {
+            DropStaged(workerIndex, int(rows.size()));
+        }
+    }
     dispatching_ = true;
     do {
         dispatchAgain_ = false;
+        StartOnIdleWorkers(fromTimer);
+        if (!IsRunning()) {
+            break;
+        }
+        if (NextIdleWorker(0) < 0) {
+            StageOnBusyWorkers();
+        } else if (UnstageAll()) {
+            // A worker has nothing to do while rows wait behind other workers' files.
+            dispatchAgain_ = true;
+        }
+    } while (dispatchAgain_ && IsRunning());
+    dispatching_ = false;
+}
+
+void QueueRunner::StartOnIdleWorkers(bool fromTimer) {
+    QueueModel& queue = *parts_.queue;
+    {
         int workerIndex = NextIdleWorker(0);
         int from = 0;
         while (workerIndex >= 0 && IsRunning() && queue.PendingCount() > 0) {
@@ -286,8 +315,116 @@ void QueueRunner::Dispatch(bool fromTimer) {
                 }
             }
         }
-    } while (dispatchAgain_ && IsRunning());
-    dispatching_ = false;
+    }
+}
+
+// Each worker running a queued file gets the next file to go on to, so that it never
+// waits for this thread between files. The rows are taken in the queue's order, and the
+// first row that is not a file transfer ends it: what comes after such a row (the files
+// of a folder it makes) must not overtake it.
+void QueueRunner::StageOnBusyWorkers() {
+    const WorkerPool& workers = *parts_.workers;
+    QueueModel& queue = *parts_.queue;
+    int from = 0;
+    for (int workerIndex = 0; workerIndex < workers.Count(); ++workerIndex) {
+        CFtpWorkerDlg* worker = workers.Worker(workerIndex);
+        const auto run = running_.constFind(workerIndex);
+        if (worker == nullptr || run == running_.cend() || !run->openCopy.isEmpty() ||
+            !IsFileTransfer(run->action)) {
+            continue;
+        }
+        while (staged_.value(workerIndex).size() < CFtpWorkerDlg::kStagedAhead) {
+            const int row = NextRowToStage(&from);
+            if (row < 0) {
+                return;
+            }
+            const QueueItem item = queue.Item(row);
+            Running next;
+            next.row = queue.IdOfRow(row);
+            next.action = item.action;
+            next.target = TransferTarget(item);
+            GiveSpeedShare(worker);
+            next.stagedTarget =
+                worker->StageQueueTransfer(item.action, item.clientName, item.hostName, row,
+                                           parts_.queueList, partialFiles_.value(next.row));
+            if (next.stagedTarget == 0) {
+                break;  // the row stays for the next worker
+            }
+            from = row + 1;
+            next.worker = worker;
+            runningRows_.insert(next.row);
+            runningTargets_.insert(next.target);
+            staged_[workerIndex].append(next);
+            connect(worker, &CFtpWorkerDlg::QueuedTransferChained, this,
+                    &QueueRunner::OnTransferChained, Qt::UniqueConnection);
+        }
+    }
+}
+
+int QueueRunner::NextRowToStage(int* from) const {
+    const QueueModel& queue = *parts_.queue;
+    for (;;) {
+        const std::vector<int> rows = queue.PendingRows(kPendingBatch, *from);
+        if (rows.empty()) {
+            return -1;
+        }
+        for (int row : rows) {
+            *from = row;
+            if (runningRows_.contains(queue.IdOfRow(row))) {
+                continue;
+            }
+            const QueueItem item = queue.Item(row);
+            // A row that is no file transfer, or one that is to fail, waits for an idle
+            // worker, and so does everything after it.
+            if (!IsFileTransfer(item.action) || !item.clientName.startsWith(QLatin1Char('/')) ||
+                item.hostName.isEmpty()) {
+                return -1;
+            }
+            if (!TargetBusy(TransferTarget(item)) &&
+                !(item.action == QLatin1String("Send") && FolderBeingMade(item.hostName))) {
+                return row;
+            }
+        }
+        *from = rows.back() + 1;
+    }
+}
+
+bool QueueRunner::UnstageAll() {
+    bool any = false;
+    for (const int workerIndex : staged_.keys()) {
+        const QList<Running>& rows = staged_[workerIndex];
+        // The rows the thread has begun already are promoted when the worker says so.
+        const int taken = rows.front().worker.isNull()
+                              ? int(rows.size())
+                              : rows.front().worker->UnstageQueueTransfers();
+        any = any || taken > 0;
+        DropStaged(workerIndex, taken);
+    }
+    return any;
+}
+
+void QueueRunner::DropStaged(int workerIndex, int count) {
+    const auto it = staged_.find(workerIndex);
+    if (it == staged_.end()) {
+        return;
+    }
+    for (; count > 0 && !it->isEmpty(); --count) {
+        const Running dropped = it->takeLast();
+        runningRows_.remove(dropped.row);
+        runningTargets_.remove(dropped.target);
+    }
+    if (it->isEmpty()) {
+        staged_.erase(it);
+    }
+}
+
+bool QueueRunner::IsFileTransfer(const QString& action) {
+    return action == QLatin1String("Send") || action == QLatin1String("Get");
+}
+
+QString QueueRunner::TransferTarget(const QueueItem& item) {
+    return item.action == QLatin1String("Send") ? QStringLiteral("H:") + item.hostName
+                                                : QStringLiteral("L:") + item.clientName;
 }
 
 bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer) {
@@ -311,8 +448,7 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
             Fail(row, tr("The host file name is empty"));
             return false;
         }
-        running.target = action == QLatin1String("Send") ? QStringLiteral("H:") + item.hostName
-                                                         : QStringLiteral("L:") + item.clientName;
+        running.target = TransferTarget(item);
         if (TargetBusy(running.target) ||
             (action == QLatin1String("Send") && FolderBeingMade(item.hostName))) {
             return false;
@@ -449,6 +585,8 @@ void QueueRunner::Fail(int row, const QString& reason) {
 }
 
 void QueueRunner::OnWorkerEnded(int workerIndex) {
+    // The worker did not go on to the rows it was given to run next: they wait again.
+    DropStaged(workerIndex, int(staged_.value(workerIndex).size()));
     const auto it = running_.find(workerIndex);
     if (it == running_.end()) {
         if (IsRunning()) {
@@ -458,6 +596,56 @@ void QueueRunner::OnWorkerEnded(int workerIndex) {
     }
     const Running ended = *it;
     running_.erase(it);
+    const QString status = SettleEndedRow(workerIndex, ended);
+    // A worker that failed without a connection could not log in: every further row
+    // would fail the same way, each with its own message.
+    if (status == kFailed && !ended.worker.isNull() && !ended.worker->Context().connected &&
+        IsRunning()) {
+        Stop();
+        return;
+    }
+    if (IsRunning()) {
+        // Several workers ending together give one dispatch.
+        QueueDispatch();
+    }
+}
+
+void QueueRunner::OnTransferChained(int workerIndex) {
+    const auto it = running_.find(workerIndex);
+    if (it != running_.end()) {
+        const Running ended = *it;
+        running_.erase(it);
+        SettleEndedRow(workerIndex, ended);
+    }
+    const auto next = staged_.find(workerIndex);
+    if (next != staged_.end()) {
+        const Running started = next->takeFirst();
+        if (next->isEmpty()) {
+            staged_.erase(next);
+        }
+        CFtpWorkerDlg* worker = started.worker;
+        const int row = parts_.queue->RowOf(started.row);
+        if (worker != nullptr && worker->RunningTarget() == started.stagedTarget) {
+            // Cancel Transfer has marked a row it could not take back already.
+            if (row >= 0 && !cancelled_) {
+                parts_.queue->SetItemStatus(row, QStringLiteral("Transfer of Files..."));
+                lastStarted_ = started.row;
+            }
+            running_.insert(workerIndex, started);
+            meter_.RowStarted(workerIndex);
+        } else {
+            runningRows_.remove(started.row);
+            runningTargets_.remove(started.target);
+        }
+    }
+    if (IsRunning() && !dispatching_) {
+        // No worker became free: the one that went on gets its next row now, not a pass
+        // later, so that it has it before its file is done.
+        StageOnBusyWorkers();
+    }
+}
+
+QString QueueRunner::SettleEndedRow(int workerIndex, const Running& ended) {
     if (meter_.Running()) {
         meter_.RowEnded(workerIndex, RunMeter::Clock::now());
         if (!IsRunning() && running_.isEmpty()) {
@@ -488,17 +676,7 @@ void QueueRunner::OnWorkerEnded(int workerIndex) {
         ::chmod(QFile::encodeName(ended.openCopy).constData(), 0600);
         parts_.opener->OpenWithDefaultApplication(ended.openCopy);
     }
-    // A worker that failed without a connection could not log in: every further row
-    // would fail the same way, each with its own message.
-    if (status == kFailed && !ended.worker.isNull() && !ended.worker->Context().connected &&
-        IsRunning()) {
-        Stop();
-        return;
-    }
-    if (IsRunning()) {
-        // Several workers ending together give one dispatch.
-        QueueDispatch();
-    }
+    return status;
 }
 
 // ------------------------------------------------------------------ targets that exist

@@ -109,6 +109,8 @@ private:
         QString target;    // the file a "Send"/"Get" writes, as "H:" or "L:" and its path
         QString openCopy;  // an "Open" row's fetched copy, opened when the row succeeds
         QPointer<CFtpWorkerDlg> worker;
+        // A row handed to a busy worker to run next: the target it runs under there.
+        quint64 stagedTarget = 0;
     };
 
     void Dispatch(bool fromTimer);
@@ -116,6 +118,18 @@ private:
     void QueueDispatch();
     // Hands row to worker; false when the row was left for later (no worker used).
     bool DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer);
+    void StartOnIdleWorkers(bool fromTimer);
+    void StageOnBusyWorkers();
+    // The next pending row a busy worker may go on to (from on), or -1.
+    int NextRowToStage(int* from) const;
+    // Takes back the rows handed to busy workers that have not begun them; false when
+    // there were none.
+    bool UnstageAll();
+    // The run no longer counts the last count rows staged on workerIndex.
+    void DropStaged(int workerIndex, int count);
+    static bool IsFileTransfer(const QString& action);
+    // The file a "Send" or "Get" writes, as "H:" or "L:" and its path.
+    static QString TransferTarget(const QueueItem& item);
     bool StartOpen(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer);
     void Fail(int row, const QString& reason);
     bool Begin(int row, CFtpWorkerDlg* worker, int workerIndex, const QString& status,
@@ -125,6 +139,10 @@ private:
     bool FolderBeingMade(const QString& hostName) const;
     int NextIdleWorker(int from) const;
     void OnWorkerEnded(int workerIndex);
+    void OnTransferChained(int workerIndex);
+    // What the end of a row's run settles (totals, the files it keeps or opens); returns
+    // the row's status.
+    QString SettleEndedRow(int workerIndex, const Running& ended);
     void OnFileProgressed(int workerIndex, const FileProgress& progress);
     void OnTargetExists(int workerIndex, const ExistingTargetFound& found);
     // Puts the waiting questions to the user, one after the other.
@@ -146,6 +164,9 @@ private:
     std::unique_ptr<QTemporaryDir> openFolder_;
     int openCount_ = 0;
     QHash<int, Running> running_;  // by worker index
+    // The rows each busy worker goes on to when its file is done, in order, by worker
+    // index; they count as running (runningRows_, runningTargets_) but stay "Pending".
+    QHash<int, QList<Running>> staged_;
     QSet<QueueModel::RowId> runningRows_;
     QueueModel::RowId lastStarted_ = QueueModel::kNoRow;  // what the progress bar shows
     QSet<QString> runningTargets_;

@@ -209,13 +209,17 @@ void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPat
     shareGiven_ = false;
     context.receiveLimit = receiveShare_;
     context.sendLimit = sendShare_;
+    ShowTransferStarting(localPath, hostName);
+    StartOperation();
+}
+
+void CFtpWorkerDlg::ShowTransferStarting(const QString& localPath, const QString& hostName) {
     // Until the file's bytes are reported the bar shows the watchdog's seconds against
     // the time-out.
     progressBar_->setRange(
         0, SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker) * 60);
     progressBar_->setValue(0);
     SetStatusText(tr("Transfering %1 x %2...").arg(localPath, hostName));
-    StartOperation();
 }
 
 void CFtpWorkerDlg::SetSpeedShare(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {
@@ -236,6 +240,53 @@ void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& loc
     worker_->Context().queueRow = queueRow;
     worker_->Context().partialPath = partialFile;
     StartTransfer(action, localPath, hostName);
+}
+
+quint64 CFtpWorkerDlg::StageQueueTransfer(const QString& action, const QString& localPath,
+                                          const QString& hostName, int queueRow,
+                                          QAbstractItemView* queueList,
+                                          const QString& partialFile) {
+    if (!busy_ || closing_ || staged_.size() >= size_t(kStagedAhead) || !queueRowIndex_.isValid() ||
+        worker_->Context().operation != Ids::kOpFileTransfer || action.isEmpty() ||
+        localPath.isEmpty() || hostName.isEmpty() || queueRow < 0 || queueList == nullptr) {
+        return 0;
+    }
+    // A session that names another server or account since the running operation began
+    // needs a new login, which only a start gives.
+    if (store_.Read(Settings::LastServer) != startedServer_ ||
+        store_.Read(Settings::LastUser) != startedUser_ ||
+        SessionPassword::Read(store_) != startedPassword_) {
+        return 0;
+    }
+    Staged staged;
+    staged.target = ++targetSerial_;
+    staged.queueList = queueList;
+    staged.queueRowIndex = TreeItems::RowIndex(queueList, queueRow);
+    staged.localPath = localPath;
+    staged.hostName = hostName;
+    staged_.push_back(staged);
+
+    FtpWorker::StagedTransfer next;
+    next.targetId = staged.target;
+    next.action = action;
+    next.localPath = localPath;
+    next.hostName = hostName;
+    next.queueRow = queueRow;
+    next.partialPath = partialFile;
+    next.receiveLimit = receiveShare_;
+    next.sendLimit = sendShare_;
+    shareGiven_ = false;
+    worker_->Stage(std::move(next));
+    return staged.target;
+}
+
+int CFtpWorkerDlg::UnstageQueueTransfers() {
+    if (staged_.empty()) {
+        return 0;
+    }
+    const int taken = worker_->Unstage();
+    staged_.resize(staged_.size() - std::min<size_t>(taken, staged_.size()));
+    return taken;
 }
 
 void CFtpWorkerDlg::StartOpenHostFile(const QString& hostName, QWidget* textTarget, int queueRow) {
@@ -362,6 +413,9 @@ void CFtpWorkerDlg::StartOperation() {
         context.userName = userName;
         context.password = password;
     }
+    startedServer_ = server;
+    startedUser_ = userName;
+    startedPassword_ = password;
     const QString button = QString::fromLatin1(Settings::kWorkerButtonFormat).arg(workerIndex_);
     if (store_.ReadString(QString::fromLatin1(Settings::kSettingsSection), button,
                           QString::fromLatin1(Settings::kWorkerButtonDefault)) ==
@@ -395,12 +449,7 @@ void CFtpWorkerDlg::FinishOperation() {
     busy_ = false;
     shareGiven_ = false;
     awaitsAnswer_ = false;
-    if (showsBytes_) {
-        showsBytes_ = false;
-        progressBar_->setTextVisible(false);
-        progressBar_->setRange(0, 100);
-        progressBar_->setValue(0);
-    }
+    ShowNoBytes();
     elapsedLine_->setText(QStringLiteral("..."));
     SetStatusText(std::exchange(statusKept_, QString()));
     animation_->setPixmap(frames_[0].pixmap(kFramePixels));
@@ -408,10 +457,43 @@ void CFtpWorkerDlg::FinishOperation() {
     // One that nobody took when the operation before ended is no one's.
     LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
     partialLeft_ = std::exchange(worker_->Context().partialPath, QString());
+    // The thread did not go on to the staged transfer (a failure, a cancel): its row is
+    // the run's again.
+    worker_->Unstage();
+    staged_.clear();
     ResetContext();
     if (wasBusy) {
         emit OperationEnded(workerIndex_);
     }
+}
+
+void CFtpWorkerDlg::ShowNoBytes() {
+    if (showsBytes_) {
+        showsBytes_ = false;
+        progressBar_->setTextVisible(false);
+        progressBar_->setRange(0, 100);
+        progressBar_->setValue(0);
+    }
+}
+
+void CFtpWorkerDlg::GoOnToStaged(quint64 target, const QString& partialLeft) {
+    // The ended transfer's marks came before this; what its download left goes to its row.
+    LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
+    partialLeft_ = partialLeft;
+    Staged next;
+    if (!staged_.empty() && staged_.front().target == target) {
+        next = std::move(staged_.front());
+        staged_.pop_front();
+    }
+    currentTarget_ = target;
+    queueList_ = next.queueList;
+    queueRowIndex_ = next.queueRowIndex;
+    awaitsAnswer_ = false;
+    elapsedSeconds_ = 0;
+    statusKept_.clear();
+    ShowNoBytes();
+    ShowTransferStarting(next.localPath, next.hostName);
+    emit QueuedTransferChained(workerIndex_);
 }
 
 // Whether what this worker sends is protected, where its window names itself.
@@ -553,19 +635,34 @@ void CFtpWorkerDlg::DestroyWindow() {
     }
     // The thread's last mark is still queued to this window and dies with it: the row of
     // an operation cut short gets it now, or "Canceled" when the thread never gave one.
-    if (busy_ && queueRowIndex_.isValid()) {
-        QString status = QStringLiteral("Canceled");
-        QString reason;
+    if (busy_) {
+        std::vector<std::pair<QPersistentModelIndex, Mark>> rows;
+        rows.emplace_back(queueRowIndex_,
+                          Mark{currentTarget_, QStringLiteral("Canceled"), QString()});
+        for (const Staged& staged : staged_) {
+            rows.emplace_back(staged.queueRowIndex, Mark{staged.target, QString(), QString()});
+        }
         {
             std::lock_guard lock(lastMarkMutex_);
-            if (lastMarkTarget_ == currentTarget_) {
-                status = lastMark_;
-                reason = lastMarkReason_;
+            for (auto& [index, known] : rows) {
+                for (const Mark& mark : lastMarks_) {
+                    if (mark.target != 0 && mark.target == known.target) {
+                        known = mark;
+                    }
+                }
             }
         }
-        SetQueueRowStatus(status, reason);
+        // A staged transfer the thread went on to has its own mark; one it never began
+        // stays as it was.
+        for (const auto& [index, mark] : rows) {
+            if (index.isValid() && !mark.status.isEmpty()) {
+                queueRowIndex_ = index;
+                SetQueueRowStatus(mark.status, mark.reason);
+            }
+        }
         queueRowIndex_ = QPersistentModelIndex();
     }
+    staged_.clear();
     // The thread has left: nobody goes on from what its downloads kept.
     LocalTargetFile::RemoveLeftPartial(TakePartialFileLeft());
     LocalTargetFile::RemoveLeftPartial(std::exchange(worker_->Context().partialPath, {}));
@@ -720,9 +817,12 @@ void CFtpWorkerDlg::MarkQueueRowAs(quint64 target, int queueRow, const QString& 
                                : givenStatus;
     {
         std::lock_guard lock(lastMarkMutex_);
-        lastMarkTarget_ = target;
-        lastMark_ = status;
-        lastMarkReason_ = tip;
+        // The newest last; a target marked again keeps its place.
+        Mark* last = std::end(lastMarks_) - 1;
+        if (last->target != target) {
+            std::move(std::begin(lastMarks_) + 1, std::end(lastMarks_), std::begin(lastMarks_));
+        }
+        *last = Mark{target, status, tip};
     }
     Post([this, target, queueRow, status, tip] {
         // The row is the one handed over; its persistent index follows it when rows
@@ -783,6 +883,14 @@ void CFtpWorkerDlg::SetTargetFile(quint64 target, const QByteArray& bytes) {
         const char* property =
             widget->metaObject()->indexOfProperty("plainText") >= 0 ? "plainText" : "text";
         widget->setProperty(property, DecodeEditorText(bytes).text);
+    });
+}
+
+void CFtpWorkerDlg::TransferChained(quint64 finished, quint64 next, const QString& partialLeft) {
+    Post([this, finished, next, partialLeft] {
+        if (finished == currentTarget_ && busy_) {
+            GoOnToStaged(next, partialLeft);
+        }
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,23 @@ public:
     // nobody has taken by the end of the next operation, or by the window's end, is
     // removed.
     QString TakePartialFileLeft() { return std::exchange(partialLeft_, QString()); }
+    // How many queued transfers may wait behind the running one (StageQueueTransfer).
+    static constexpr int kStagedAhead = 2;
+    // Hands over a queued transfer to run after the running queued transfer (and after
+    // those handed over before it), so that the thread goes straight on to it. Returns
+    // the target it will run under (see RunningTarget), or 0 when the worker cannot take
+    // one now (idle, running something else, kStagedAhead waiting already, or the
+    // session's login changed). Each staged transfer the thread goes on to emits
+    // QueuedTransferChained once its predecessor has ended; those it does not take are
+    // dropped by the end of the operation, before OperationEnded.
+    quint64 StageQueueTransfer(const QString& action, const QString& localPath,
+                               const QString& hostName, int queueRow, QAbstractItemView* queueList,
+                               const QString& partialFile = QString());
+    // Takes back the staged transfers the thread has not begun, the last ones staged;
+    // returns how many.
+    int UnstageQueueTransfers();
+    // The target of the operation running now; 0 while idle.
+    quint64 RunningTarget() const { return busy_ ? currentTarget_ : 0; }
     // textTarget gets the previews through its "plainText" property (or "text"), and the
     // whole file through its "fileBytes" property when it has one, else as text.
     void StartOpenHostFile(const QString& hostName, QWidget* textTarget, int queueRow);
@@ -130,6 +148,9 @@ public:
     const QString& StatusText() const { return statusText_; }
 
 signals:
+    // The running queued transfer has ended and the worker went straight on to the one
+    // staged (StageQueueTransfer); the worker stays busy.
+    void QueuedTransferChained(int workerIndex);
     // The operation has finished and the worker is idle again; whoever waits for a
     // free worker (the queue run, the editor's upload) hears it here.
     void OperationEnded(int workerIndex);
@@ -178,6 +199,12 @@ private:
     void SetTargetText(quint64 target, const QString& text) override;
     void SetTargetFile(quint64 target, const QByteArray& bytes) override;
     void OperationFinished(quint64 target) override;
+    void TransferChained(quint64 finished, quint64 next, const QString& partialLeft) override;
+    void GoOnToStaged(quint64 target, const QString& partialLeft);
+    // The bar shows the seconds again, not a file's bytes.
+    void ShowNoBytes();
+    // The window's progress, time and words for a transfer starting.
+    void ShowTransferStarting(const QString& localPath, const QString& hostName);
     // Runs call on this window's thread, in the order posted.
     void Post(std::function<void()> call);
     void SetQueueRowStatus(const QString& status, const QString& reason);
@@ -203,6 +230,19 @@ private:
     QString statusKept_;
     // What the last queued download left for its row's next run (TakePartialFileLeft).
     QString partialLeft_;
+    // The login the running operation was given; a staged transfer must use the same.
+    QString startedServer_;
+    QString startedUser_;
+    QString startedPassword_;
+    // The queued transfers handed over to run next, in order, named by their targets.
+    struct Staged {
+        quint64 target = 0;
+        QPointer<QAbstractItemView> queueList;
+        QPersistentModelIndex queueRowIndex;
+        QString localPath;
+        QString hostName;
+    };
+    std::deque<Staged> staged_;
 
     std::vector<QIcon> frames_;
     std::vector<QIcon> images_;
@@ -227,11 +267,15 @@ private:
 
     // Set once the window is being destroyed; read by the thread.
     std::atomic<bool> closing_{false};
-    // The last queue mark the thread gave, for DestroyWindow to apply itself.
+    // The last queue marks the thread gave (the running operation's and, when it went on
+    // to staged transfers, theirs), for DestroyWindow to apply itself.
+    struct Mark {
+        quint64 target = 0;
+        QString status;
+        QString reason;
+    };
     std::mutex lastMarkMutex_;
-    quint64 lastMarkTarget_ = 0;
-    QString lastMark_;
-    QString lastMarkReason_;
+    Mark lastMarks_[kStagedAhead + 1];
     // What the thread posted and this window has not run yet.
     PostedCalls posted_;
 };

@@ -60,9 +60,13 @@ public:
     void SetTargetFile(quint64, const QByteArray& bytes) override {
         Note("text " + QString::fromUtf8(bytes));
     }
-    void OperationFinished(quint64) override {
+    void TransferChained(quint64 finished, quint64 next, const QString& partialLeft) override {
+        Note(QStringLiteral("chained %1 %2 %3").arg(finished).arg(next).arg(partialLeft));
+    }
+    void OperationFinished(quint64 target) override {
         std::lock_guard lock(mutex_);
         finished_ = true;
+        finishedTarget_ = target;
         cv_.notify_all();
     }
 
@@ -74,6 +78,10 @@ public:
     QList<HostTreeEntry> Items() const {
         std::lock_guard lock(mutex_);
         return items_;
+    }
+    quint64 FinishedTarget() const {
+        std::lock_guard lock(mutex_);
+        return finishedTarget_;
     }
     int Batches() const {
         std::lock_guard lock(mutex_);
@@ -108,6 +116,7 @@ private:
     QStringList notes_;
     int batches_ = 0;
     bool finished_ = false;
+    quint64 finishedTarget_ = 0;
     std::vector<FileProgress> progress_;
     LogLines log_;
     int logBatches_ = 0;
@@ -259,6 +268,61 @@ TEST_F(FtpWorkerTest, AListingTheServerRefusesSaysSoInTheStatus) {
 // A file's progress reaches the sink at most four times a second and whole at the end,
 // with a speed; the conversation, login included, arrives in batches rather than one call
 // per line, and never with the password.
+// Transfers staged behind a queued transfer run one after the other on the thread
+// alone, each reported as it hands over to the next; a failed login goes on to none of
+// them, and they can be taken back.
+TEST_F(FtpWorkerTest, StagedTransfersFollowWithoutTheOwner) {
+    QTemporaryDir local;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(server_->WriteFile(QStringLiteral("staged%1.txt").arg(i),
+                                       QByteArray(100 * i, char('0' + i))));
+    }
+    const auto stagedGet = [&](int i) {
+        FtpWorker::StagedTransfer next;
+        next.targetId = quint64(i);
+        next.action = QStringLiteral("Get");
+        next.localPath = local.filePath(QStringLiteral("staged%1.txt").arg(i));
+        next.hostName = QStringLiteral("staged%1.txt").arg(i);
+        next.queueRow = 10 + i;
+        return next;
+    };
+    const auto begin = [&](FtpWorker& worker) {
+        const FtpWorker::StagedTransfer first = stagedGet(1);
+        FtpWorkerContext& context = worker.Context();
+        context.action = first.action;
+        context.localPath = first.localPath;
+        context.hostName = first.hostName;
+        context.queueRow = first.queueRow;
+        context.targetId = first.targetId;
+        context.operation = Ids::kOpFileTransfer;
+        worker.Stage(stagedGet(2));
+        worker.Stage(stagedGet(3));
+        worker.Start();
+    };
+    {
+        FtpWorker worker(settings_.Store(), messenger_, sink_);
+        begin(worker);
+        ASSERT_TRUE(sink_.WaitFinished());
+        EXPECT_EQ(sink_.Notes(),
+                  (QStringList{"mark 11 Success", "chained 1 2 ", "mark 12 Success",
+                               "chained 2 3 ", "mark 13 Success"}));
+        EXPECT_EQ(sink_.FinishedTarget(), 3u);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(ReadLocal(local.filePath(QStringLiteral("staged%1.txt").arg(i))),
+                      QByteArray(100 * i, char('0' + i)));
+        }
+        EXPECT_EQ(worker.Unstage(), 0);
+    }
+    RecordingSink refused;
+    settings_.Store().Write(Settings::LastPass, PasswordScrambler::EncodeForStore("wrong"));
+    FtpWorker worker(settings_.Store(), messenger_, refused);
+    begin(worker);
+    ASSERT_TRUE(refused.WaitFinished());
+    EXPECT_EQ(refused.Notes(), QStringList{"mark 11 Failed"});
+    EXPECT_EQ(refused.FinishedTarget(), 1u);
+    EXPECT_EQ(worker.Unstage(), 2);
+}
+
 TEST_F(FtpWorkerTest, ProgressAndTheConversationArriveInMeasure) {
     const QByteArray data(3 * 1024 * 1024, 'p');
     ASSERT_TRUE(server_->WriteFile(QStringLiteral("progress.bin"), data));

@@ -703,6 +703,57 @@ TEST_P(QueueRunPyTest, ACutDownloadKeepsItsPartWithItsRowUntilTheRowGoes) {
     dlg_.reset();  // while its server is still there
 }
 
+// A busy worker is handed the next rows to go on to while its file still moves. Rows it
+// has not begun come back: to a worker that has nothing to do, and at Cancel Transfer,
+// after which they never run.
+TEST_P(QueueRunPyTest, RowsHandedAheadComeBackWhenNotBegun) {
+    // Slow first files: three and twenty seconds at the limit.
+    settings_.Store().Write(Settings::DownloadLimit, QStringLiteral("100"));
+    ASSERT_TRUE(server_->WriteFile(Host("a.bin"), QByteArray(300 * 1024, 'a')));
+    ASSERT_TRUE(server_->WriteFile(Host("b.bin"), QByteArray(2 * 1024 * 1024, 'b')));
+    const auto addRows = [&](const QString& prefix) {
+        Queue().Add("Get", Local(prefix + ".bin"), Host(prefix + ".bin"));
+        for (int i = 1; i <= 6; ++i) {
+            const QString name = prefix + QString::number(i);
+            ASSERT_TRUE(WriteLocal(Local(name), name.toUtf8()));
+            Queue().Add("Send", Local(name), Host(name));
+        }
+    };
+
+    // One worker: the rows behind the slow file wait with it, and Cancel Transfer takes
+    // them back before the worker goes on to them.
+    Open(1);
+    addRows("a");
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return Status(0) == "Transfer of Files..."; }));
+    QCoreApplication::processEvents();
+    dlg_->OnCommand(Ids::kQueueCancelTransfer);
+    ASSERT_TRUE(WaitUntil([&] { return WorkersIdle(); })) << Statuses().join("|").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(0), "Success");
+    EXPECT_TRUE(ReadLocal(Local("a.bin")) == QByteArray(300 * 1024, 'a'));
+    for (int row = 1; row <= 6; ++row) {
+        EXPECT_EQ(Status(row), "Canceled") << row;
+        EXPECT_FALSE(server_->Exists(Host("a" + QString::number(row)))) << row;
+    }
+
+    // Two workers: the other one ends every small file, those handed to the busy worker
+    // among them, while the slow file still moves.
+    Open(2);
+    addRows("b");
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Statuses().mid(1) == QStringList(6, "Success");
+    })) << Statuses().join("|").toStdString();
+    EXPECT_EQ(Status(0), "Transfer of Files...");
+    for (int row = 1; row <= 6; ++row) {
+        const QString name = "b" + QString::number(row);
+        EXPECT_EQ(server_->ReadFile(Host(name)), name.toUtf8());
+    }
+    dlg_->Workers().Worker(0)->OnCommand(Ids::kWorkerCancel);
+    ASSERT_TRUE(WaitUntil([&] { return WorkersIdle(); })) << Statuses().join("|").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Pyftpdlib, QueueRunPyTest, ::testing::Values(Kind::Pyftpdlib),
                          [](const auto& info) {
                              return std::string(FtpTestServer::KindName(info.param));

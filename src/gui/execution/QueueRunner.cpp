@@ -230,10 +230,14 @@ QString QueueRunner::FolderTarget(const QString& hostFolder) {
 // into it, but several workers run side by side: what goes into a folder waits until the
 // row making it (or a folder above it) has ended.
 bool QueueRunner::FolderBeingMade(const QString& hostName) const {
+    return InFolderOf(hostName, runningTargets_);
+}
+
+bool QueueRunner::InFolderOf(const QString& hostName, const QSet<QString>& folderTargets) {
     for (qsizetype slash = hostName.indexOf(QLatin1Char('/'));
          slash >= 0 && slash + 1 < hostName.size();
          slash = hostName.indexOf(QLatin1Char('/'), slash + 1)) {
-        if (runningTargets_.contains(QStringLiteral("D:") + hostName.left(slash + 1))) {
+        if (folderTargets.contains(QStringLiteral("D:") + hostName.left(slash + 1))) {
             return true;
         }
     }
@@ -318,14 +322,16 @@ void QueueRunner::StartOnIdleWorkers(bool fromTimer) {
     }
 }
 
-// Each worker running a queued file gets the next file to go on to, so that it never
-// waits for this thread between files. The rows are taken in the queue's order, and the
-// first row that is not a file transfer ends it: what comes after such a row (the files
-// of a folder it makes) must not overtake it.
+// Each worker running a queued file gets the next files to go on to, so that it never
+// waits for this thread between files. The rows are taken in the queue's order. A
+// "NewHostDir" row is left for an idle worker, and what goes into its folder waits for it;
+// any other row that is no file transfer ends the handing out, so that nothing overtakes
+// it.
 void QueueRunner::StageOnBusyWorkers() {
     const WorkerPool& workers = *parts_.workers;
     QueueModel& queue = *parts_.queue;
     int from = 0;
+    QSet<QString> foldersToMake;
     for (int workerIndex = 0; workerIndex < workers.Count(); ++workerIndex) {
         CFtpWorkerDlg* worker = workers.Worker(workerIndex);
         const auto run = running_.constFind(workerIndex);
@@ -334,7 +340,7 @@ void QueueRunner::StageOnBusyWorkers() {
             continue;
         }
         while (staged_.value(workerIndex).size() < CFtpWorkerDlg::kStagedAhead) {
-            const int row = NextRowToStage(&from);
+            const int row = NextRowToStage(&from, &foldersToMake);
             if (row < 0) {
                 return;
             }
@@ -361,32 +367,42 @@ void QueueRunner::StageOnBusyWorkers() {
     }
 }
 
-int QueueRunner::NextRowToStage(int* from) const {
+int QueueRunner::NextRowToStage(int* from, QSet<QString>* foldersToMake) const {
     const QueueModel& queue = *parts_.queue;
-    for (;;) {
+    // It runs whenever a worker goes on to its next file: it looks a little way ahead,
+    // never through the whole queue.
+    for (int looked = 0; looked < kPendingBatch;) {
         const std::vector<int> rows = queue.PendingRows(kPendingBatch, *from);
         if (rows.empty()) {
             return -1;
         }
         for (int row : rows) {
             *from = row;
+            ++looked;
             if (runningRows_.contains(queue.IdOfRow(row))) {
                 continue;
             }
             const QueueItem item = queue.Item(row);
-            // A row that is no file transfer, or one that is to fail, waits for an idle
-            // worker, and so does everything after it.
+            if (item.action == QLatin1String("NewHostDir") && !item.hostName.isEmpty()) {
+                foldersToMake->insert(FolderTarget(item.hostName));
+                continue;
+            }
+            // Any other row that is no file transfer, or one that is to fail, waits for an
+            // idle worker, and so does everything after it.
             if (!IsFileTransfer(item.action) || !item.clientName.startsWith(QLatin1Char('/')) ||
                 item.hostName.isEmpty()) {
                 return -1;
             }
+            const bool send = item.action == QLatin1String("Send");
             if (!TargetBusy(TransferTarget(item)) &&
-                !(item.action == QLatin1String("Send") && FolderBeingMade(item.hostName))) {
+                !(send &&
+                  (FolderBeingMade(item.hostName) || InFolderOf(item.hostName, *foldersToMake)))) {
                 return row;
             }
         }
         *from = rows.back() + 1;
     }
+    return -1;
 }
 
 bool QueueRunner::UnstageAll() {

@@ -120,8 +120,10 @@ private:
     bool DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, bool fromTimer);
     void StartOnIdleWorkers(bool fromTimer);
     void StageOnBusyWorkers();
-    // The next pending row a busy worker may go on to (from on), or -1.
-    int NextRowToStage(int* from) const;
+    // The next pending row a busy worker may go on to (from on), or -1; foldersToMake
+    // gathers the folders of the "NewHostDir" rows passed over, which nothing going into
+    // them may overtake.
+    int NextRowToStage(int* from, QSet<QString>* foldersToMake) const;
     // Takes back the rows handed to busy workers that have not begun them; false when
     // there were none.
     bool UnstageAll();
@@ -137,6 +139,8 @@ private:
     bool TargetBusy(const QString& target) const;
     static QString FolderTarget(const QString& hostFolder);
     bool FolderBeingMade(const QString& hostName) const;
+    // Whether hostName lies in one of the folders named as FolderTarget gives them.
+    static bool InFolderOf(const QString& hostName, const QSet<QString>& folderTargets);
     int NextIdleWorker(int from) const;
     void OnWorkerEnded(int workerIndex);
     void OnTransferChained(int workerIndex);

@@ -303,9 +303,8 @@ TEST_F(FtpWorkerTest, StagedTransfersFollowWithoutTheOwner) {
         FtpWorker worker(settings_.Store(), messenger_, sink_);
         begin(worker);
         ASSERT_TRUE(sink_.WaitFinished());
-        EXPECT_EQ(sink_.Notes(),
-                  (QStringList{"mark 11 Success", "chained 1 2 ", "mark 12 Success",
-                               "chained 2 3 ", "mark 13 Success"}));
+        EXPECT_EQ(sink_.Notes(), (QStringList{"mark 11 Success", "chained 1 2 ", "mark 12 Success",
+                                              "chained 2 3 ", "mark 13 Success"}));
         EXPECT_EQ(sink_.FinishedTarget(), 3u);
         for (int i = 1; i <= 3; ++i) {
             EXPECT_EQ(ReadLocal(local.filePath(QStringLiteral("staged%1.txt").arg(i))),

@@ -223,8 +223,8 @@ TEST_P(QueueRunTest, EachActionRunsItsOperation) {
     dlg_->OnCommand(Ids::kQueueTransfer);
     ASSERT_TRUE(WaitUntil([&] { return Status(5) == "Success" && WorkersIdle(); }));
     dlg_->Runner().Tick();
-    EXPECT_EQ(Statuses(), (QStringList{"Success", "Success", "Success", "Success", "Pending",
-                                       "Success"}));
+    EXPECT_EQ(Statuses(),
+              (QStringList{"Success", "Success", "Success", "Success", "Pending", "Success"}));
     EXPECT_TRUE(server_->Exists(Host("new")));
     EXPECT_TRUE(dlg_->Runner().IsRunning());
     EXPECT_FALSE(server_->Exists(Host("old")));
@@ -476,8 +476,8 @@ TEST_P(QueueRunPyTest, ProgressTotalsSpeedSharesAndTheLog) {
         const QString text = dlg_->StatusLine()->text();
         return text.startsWith(QStringLiteral("Files 0 of 4, ")) && text.contains(" left");
     })) << dlg_->StatusLine()->text().toStdString();
-    auto* bar = dlg_->Workers().Worker(0)->findChild<QProgressBar*>(
-        QString::number(Ids::kWorkerProgress));
+    auto* bar =
+        dlg_->Workers().Worker(0)->findChild<QProgressBar*>(QString::number(Ids::kWorkerProgress));
     ASSERT_TRUE(WaitUntil([bar] { return bar->format().contains(" of 600.0 kB, "); }))
         << bar->format().toStdString();
 
@@ -495,9 +495,8 @@ TEST_P(QueueRunPyTest, ProgressTotalsSpeedSharesAndTheLog) {
         EXPECT_FALSE(ring.At(i).text.contains(server_->Password()));
     }
     EXPECT_EQ(numbers, (QSet<int>{1, 2, 3, 4}));
-    ASSERT_TRUE(WaitUntil([this] {
-        return dlg_->LogPanel()->ShownText().contains(QStringLiteral("> RETR "));
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [this] { return dlg_->LogPanel()->ShownText().contains(QStringLiteral("> RETR ")); }));
     dlg_->OnCommand(Ids::kQueueShowLog);
     EXPECT_FALSE(dlg_->LogPanel()->isVisible());
     EXPECT_TRUE(messenger_.Texts().isEmpty()) << messenger_.Texts().join("|").toStdString();
@@ -742,9 +741,8 @@ TEST_P(QueueRunPyTest, RowsHandedAheadComeBackWhenNotBegun) {
     Open(2);
     addRows("b");
     dlg_->OnCommand(Ids::kQueueTransfer);
-    ASSERT_TRUE(WaitUntil([&] {
-        return Statuses().mid(1) == QStringList(6, "Success");
-    })) << Statuses().join("|").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Statuses().mid(1) == QStringList(6, "Success"); }))
+        << Statuses().join("|").toStdString();
     EXPECT_EQ(Status(0), "Transfer of Files...");
     for (int row = 1; row <= 6; ++row) {
         const QString name = "b" + QString::number(row);
@@ -752,6 +750,27 @@ TEST_P(QueueRunPyTest, RowsHandedAheadComeBackWhenNotBegun) {
     }
     dlg_->Workers().Worker(0)->OnCommand(Ids::kWorkerCancel);
     ASSERT_TRUE(WaitUntil([&] { return WorkersIdle(); })) << Statuses().join("|").toStdString();
+}
+
+// The rows handed to a busy worker pass a folder still to be made, but never what goes
+// into it.
+TEST_P(QueueRunPyTest, RowsHandedAheadWaitForTheirFolder) {
+    Open(1);
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        ASSERT_TRUE(WriteLocal(Local(name), name));
+    }
+    Queue().Add("Send", Local("a.txt"), Host("a.txt"));
+    Queue().Add("NewHostDir", "", Host("new"));
+    Queue().Add("Send", Local("b.txt"), Host("new/b.txt"));
+    Queue().Add("Send", Local("c.txt"), Host("c.txt"));
+    Queue().Add("NewHostDir", "", Host("new/inner"));
+    Queue().Add("Send", Local("d.txt"), Host("new/inner/d.txt"));
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_TRUE(WaitRunEnded()) << Statuses().join("|").toStdString();
+    EXPECT_EQ(Statuses(), QStringList(6, "Success"));
+    EXPECT_EQ(server_->ReadFile(Host("new/b.txt")), "b.txt");
+    EXPECT_EQ(server_->ReadFile(Host("new/inner/d.txt")), "d.txt");
+    EXPECT_EQ(server_->ReadFile(Host("c.txt")), "c.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pyftpdlib, QueueRunPyTest, ::testing::Values(Kind::Pyftpdlib),

@@ -201,10 +201,8 @@ void CFtpWorkerDlg::StartTransfer(const QString& action, const QString& localPat
     context.operation = Ids::kOpFileTransfer;
     if (!shareGiven_) {
         // A transfer of its own (the editor's upload) has the whole limits.
-        receiveShare_ = SpeedLimits::ShareBytesPerSecond(
-            SpeedLimits::ReadKilobytesPerSecond(store_, Settings::DownloadLimit), 1);
-        sendShare_ = SpeedLimits::ShareBytesPerSecond(
-            SpeedLimits::ReadKilobytesPerSecond(store_, Settings::UploadLimit), 1);
+        receiveShare_ = FullLimit(Settings::DownloadLimit);
+        sendShare_ = FullLimit(Settings::UploadLimit);
     }
     shareGiven_ = false;
     context.receiveLimit = receiveShare_;
@@ -220,6 +218,10 @@ void CFtpWorkerDlg::ShowTransferStarting(const QString& localPath, const QString
         0, SessionLimits::ReadTimeoutMinutes(store_, Settings::TimeoutInWorker) * 60);
     progressBar_->setValue(0);
     SetStatusText(tr("Transfering %1 x %2...").arg(localPath, hostName));
+}
+
+qint64 CFtpWorkerDlg::FullLimit(const SettingDef& limit) const {
+    return SpeedLimits::ShareBytesPerSecond(SpeedLimits::ReadKilobytesPerSecond(store_, limit), 1);
 }
 
 void CFtpWorkerDlg::SetSpeedShare(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {
@@ -246,6 +248,8 @@ quint64 CFtpWorkerDlg::StageQueueTransfer(const QString& action, const QString& 
                                           const QString& hostName, int queueRow,
                                           QAbstractItemView* queueList,
                                           const QString& partialFile) {
+    // The share given for this transfer is not left for a later start, taken or not.
+    const bool shareGiven = std::exchange(shareGiven_, false);
     if (!busy_ || closing_ || staged_.size() >= size_t(kStagedAhead) || !queueRowIndex_.isValid() ||
         worker_->Context().operation != Ids::kOpFileTransfer || action.isEmpty() ||
         localPath.isEmpty() || hostName.isEmpty() || queueRow < 0 || queueList == nullptr) {
@@ -273,9 +277,8 @@ quint64 CFtpWorkerDlg::StageQueueTransfer(const QString& action, const QString& 
     next.hostName = hostName;
     next.queueRow = queueRow;
     next.partialPath = partialFile;
-    next.receiveLimit = receiveShare_;
-    next.sendLimit = sendShare_;
-    shareGiven_ = false;
+    next.receiveLimit = shareGiven ? receiveShare_ : FullLimit(Settings::DownloadLimit);
+    next.sendLimit = shareGiven ? sendShare_ : FullLimit(Settings::UploadLimit);
     worker_->Stage(std::move(next));
     return staged.target;
 }

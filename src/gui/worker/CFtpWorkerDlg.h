@@ -29,6 +29,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SettingsStore;
+struct SettingDef;
 struct FtpWorkerContext;
 
 // A worker: a small progress window (template 1840) that owns one FTP connection and
@@ -91,7 +92,7 @@ public:
     // removed.
     QString TakePartialFileLeft() { return std::exchange(partialLeft_, QString()); }
     // How many queued transfers may wait behind the running one (StageQueueTransfer).
-    static constexpr int kStagedAhead = 2;
+    static constexpr int kStagedAhead = 3;
     // Hands over a queued transfer to run after the running queued transfer (and after
     // those handed over before it), so that the thread goes straight on to it. Returns
     // the target it will run under (see RunningTarget), or 0 when the worker cannot take
@@ -203,6 +204,8 @@ private:
     void GoOnToStaged(quint64 target, const QString& partialLeft);
     // The bar shows the seconds again, not a file's bytes.
     void ShowNoBytes();
+    // A speed limit of the settings whole, in bytes per second (0: none).
+    qint64 FullLimit(const SettingDef& limit) const;
     // The window's progress, time and words for a transfer starting.
     void ShowTransferStarting(const QString& localPath, const QString& hostName);
     // Runs call on this window's thread, in the order posted.

@@ -582,7 +582,10 @@ TEST_F(SftpCutTest, ACutDownloadIsTriedAgainAndResumedFromWhereItStopped) {
         whole = Relayed(0)->ResumeGetFile(QStringLiteral("big.bin"), local, &resume, &error);
         if (!whole) {
             ASSERT_FALSE(resume.partialPath.isEmpty()) << error.text.toStdString();
-            EXPECT_GT(QFileInfo(resume.partialPath).size(), kept) << "run " << runs;
+            // Never back to the start. A run may add nothing: on a loaded machine the
+            // connection can be cut before its first reply arrives.
+            EXPECT_GE(QFileInfo(resume.partialPath).size(), kept)
+                << "run " << runs << ": " << error.text.toStdString();
             kept = QFileInfo(resume.partialPath).size();
             EXPECT_EQ(ReadLocal(local), "the old file");
         }

@@ -103,6 +103,9 @@ public:
     QString OpenFolder();
 
 private:
+    // Pending rows looked at per lookup; a dispatch asks again for the rows after them.
+    static constexpr int kPendingBatch = 64;
+
     struct Running {
         QueueModel::RowId row = QueueModel::kNoRow;
         QString action;
@@ -162,6 +165,8 @@ private:
     // Removes the partial files of the rows from first to last that leave the queue; a
     // running row's is settled when its worker ends.
     void DropPartialFiles(int first, int last);
+    // Rows are about to leave the queue: what is handed ahead comes back first.
+    void TakeBackBeforeRowsGo();
 
     Parts parts_;
     QTimer timer_;

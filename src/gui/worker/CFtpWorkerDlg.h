@@ -210,7 +210,12 @@ private:
     void ShowTransferStarting(const QString& localPath, const QString& hostName);
     // Runs call on this window's thread, in the order posted.
     void Post(std::function<void()> call);
-    void SetQueueRowStatus(const QString& status, const QString& reason);
+    void SetQueueRowStatus(const QPersistentModelIndex& row, const QString& status,
+                           const QString& reason);
+    // Whether a queued transfer's starter was given all it needs.
+    static bool QueueTransferGiven(const QString& action, const QString& localPath,
+                                   const QString& hostName, int queueRow,
+                                   const QAbstractItemView* queueList);
 
     SettingsStore& store_;
     Messenger& messenger_;

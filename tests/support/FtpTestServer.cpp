@@ -185,14 +185,13 @@ bool FtpTestServer::MakeCertificate(QString* whyNot) {
 }
 
 bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
-    static const char* const kFaults[] = {"none",           "idle-close",      "drop-data",
-                                          "refuse-active",  "ignore-active",   "stall-data",
-                                          "pasv-elsewhere", "bad-pwd",         "echo-pass",
-                                          "fixed-listing",  "endless-listing", "endless-line",
-                                          "short-size",     "ignore-quit",     "drop-upload",
-                                          "refuse-rest",    "busy-once",       "unquoted-pwd",
-                                          "refuse-prot",    "truncate-tls",    "listing-only",
-                                          "close-early-once"};
+    static const char* const kFaults[] = {
+        "none",          "idle-close",       "drop-data",        "refuse-active",
+        "ignore-active", "stall-data",       "pasv-elsewhere",   "bad-pwd",
+        "echo-pass",     "fixed-listing",    "endless-listing",  "endless-line",
+        "short-size",    "ignore-quit",      "drop-upload",      "refuse-rest",
+        "busy-once",     "unquoted-pwd",     "refuse-prot",      "truncate-tls",
+        "listing-only",  "close-early-once", "close-early-quiet"};
     static const char* const kTlsModes[] = {"none",     "offered", "required",
                                             "implicit", "broken",  "plain-after-auth"};
     user_ = QStringLiteral("ostrel");
@@ -219,28 +218,28 @@ bool FtpTestServer::StartPyftpdlib(QString* whyNot) {
     }
     process_->start(QString::fromLatin1(kPython),
                     QStringList{QStringLiteral(OSTREL_FTP_SERVER_SCRIPT),
-                     QStringLiteral("--root"),
-                     rootPath_,
-                     QStringLiteral("--user"),
-                     user_,
-                     QStringLiteral("--password-file"),
-                     passwordFile,
-                     QStringLiteral("--host"),
-                     config_.host,
-                     QStringLiteral("--fault"),
-                     QString::fromLatin1(kFaults[static_cast<int>(config_.fault)]),
-                     QStringLiteral("--idle-seconds"),
-                     QString::number(config_.idleSeconds),
-                     QStringLiteral("--after-bytes"),
-                     QString::number(config_.afterBytes),
-                     QStringLiteral("--listing"),
-                     listingFile,
-                     QStringLiteral("--tls"),
-                     QString::fromLatin1(kTlsModes[static_cast<int>(config_.tls)]),
-                     QStringLiteral("--cert"),
-                     certificatePath_,
-                     QStringLiteral("--key"),
-                     keyPath_} +
+                                QStringLiteral("--root"),
+                                rootPath_,
+                                QStringLiteral("--user"),
+                                user_,
+                                QStringLiteral("--password-file"),
+                                passwordFile,
+                                QStringLiteral("--host"),
+                                config_.host,
+                                QStringLiteral("--fault"),
+                                QString::fromLatin1(kFaults[static_cast<int>(config_.fault)]),
+                                QStringLiteral("--idle-seconds"),
+                                QString::number(config_.idleSeconds),
+                                QStringLiteral("--after-bytes"),
+                                QString::number(config_.afterBytes),
+                                QStringLiteral("--listing"),
+                                listingFile,
+                                QStringLiteral("--tls"),
+                                QString::fromLatin1(kTlsModes[static_cast<int>(config_.tls)]),
+                                QStringLiteral("--cert"),
+                                certificatePath_,
+                                QStringLiteral("--key"),
+                                keyPath_} +
                         options);
     if (!process_->waitForStarted()) {
         *whyNot = QStringLiteral("cannot start %1").arg(QString::fromLatin1(kPython));
@@ -564,7 +563,8 @@ bool FtpTestServer::MakeDirectory(const QString& relative) const {
 }
 
 bool FtpTestServer::MakeSymlink(const QString& relative, const QString& target) const {
-    return LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.MakeSymlink(relative, target);
+    return LoopbackServers::ServerFolder{rootPath_, ownerUid_, ownerGid_}.MakeSymlink(relative,
+                                                                                      target);
 }
 
 QByteArray FtpTestServer::ReadFile(const QString& relative) const {

@@ -26,30 +26,31 @@ public:
     enum class Kind { Pyftpdlib, Vsftpd, Proftpd };
     enum class Fault {
         None,
-        IdleClose,       // 421 and close after idleSeconds without a command
-        DropData,        // reset a download's data connection after afterBytes
-        RefuseActive,    // 502 to PORT and EPRT
-        IgnoreActive,    // accept PORT and EPRT, never connect
-        StallData,       // stop sending a download after afterBytes, connection kept open
-        PasvElsewhere,   // no EPSV, and PASV replies name another host
-        BadLoginFolder,  // PWD names a folder with a control character
-        EchoPassword,    // refuses every login, quoting the password
-        FixedListing,    // every LIST and MLSD sends the bytes of Config::listing and
-                         // prints "EVENT listing-type-a" or "-i" for the transfer type
-        EndlessListing,  // every LIST and MLSD sends MLSD entry lines that never end
-        EndlessLine,     // every LIST and MLSD sends one line that never ends
-        ShortSize,       // SIZE and the 150 reply announce a byte less than is sent
-        IgnoreQuit,      // never answers QUIT, keeping the connection open
-        DropUpload,      // reset an upload's data and control connections after afterBytes
-        RefuseRest,      // 502 to REST
-        BusyOnce,        // 450 to the first RETR, STOR or APPE, the rest served normally
-        UnquotedPwd,     // PWD answers '257 /home/ostrel is the current directory.'
-        RefuseProt,      // PROT P refused (536): TLS on the control connection only
-        TruncateTls,     // a TLS download ends after afterBytes without close_notify, 226
-                         // on the control connection, its size announced nowhere
-        ListingOnly,     // neither MDTM nor MLSD/MLST: a file's time only from LIST
-        CloseEarlyOnce,  // the first download's data connection ends after afterBytes in
-                         // good order, with 226, its whole size announced in the 150 reply
+        IdleClose,        // 421 and close after idleSeconds without a command
+        DropData,         // reset a download's data connection after afterBytes
+        RefuseActive,     // 502 to PORT and EPRT
+        IgnoreActive,     // accept PORT and EPRT, never connect
+        StallData,        // stop sending a download after afterBytes, connection kept open
+        PasvElsewhere,    // no EPSV, and PASV replies name another host
+        BadLoginFolder,   // PWD names a folder with a control character
+        EchoPassword,     // refuses every login, quoting the password
+        FixedListing,     // every LIST and MLSD sends the bytes of Config::listing and
+                          // prints "EVENT listing-type-a" or "-i" for the transfer type
+        EndlessListing,   // every LIST and MLSD sends MLSD entry lines that never end
+        EndlessLine,      // every LIST and MLSD sends one line that never ends
+        ShortSize,        // SIZE and the 150 reply announce a byte less than is sent
+        IgnoreQuit,       // never answers QUIT, keeping the connection open
+        DropUpload,       // reset an upload's data and control connections after afterBytes
+        RefuseRest,       // 502 to REST
+        BusyOnce,         // 450 to the first RETR, STOR or APPE, the rest served normally
+        UnquotedPwd,      // PWD answers '257 /home/ostrel is the current directory.'
+        RefuseProt,       // PROT P refused (536): TLS on the control connection only
+        TruncateTls,      // a TLS download ends after afterBytes without close_notify, 226
+                          // on the control connection, its size announced nowhere
+        ListingOnly,      // neither MDTM nor MLSD/MLST: a file's time only from LIST
+        CloseEarlyOnce,   // the first download's data connection ends after afterBytes in
+                          // good order, with 226, its whole size announced in the 150 reply
+        CloseEarlyQuiet,  // as CloseEarlyOnce, with no size in the 150 reply
     };
     // FTP over TLS, with a key and a self-signed certificate made when the server starts.
     enum class Tls {

@@ -27,6 +27,7 @@ Faults:
   close-early-once  end the first download's data connection after --after-bytes with an
                 orderly close and 226, its full size announced in the 150 reply; later
                 downloads are whole
+  close-early-quiet  as close-early-once, with no size in the 150 reply
   truncate-tls  end a TLS download after --after-bytes without close_notify, say 226 and
                 announce its size nowhere (no SIZE, no byte count in the 150 reply)
 
@@ -52,6 +53,10 @@ import sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+# The faults that end a download's data connection early, in good order.
+CLOSE_EARLY = ("close-early-once", "close-early-quiet")
 
 
 def event(what):
@@ -87,7 +92,7 @@ def make_handler(args):
                     self.modify_ioloop_events(self.ioloop.READ)
                     event("stalled")
                 return 0
-            if (args.fault == "close-early-once" and not early_state["closed"]
+            if (args.fault in CLOSE_EARLY and not early_state["closed"]
                     and self.tot_bytes_sent >= after_bytes):
                 early_state["closed"] = True
                 event("closed-early")
@@ -95,7 +100,7 @@ def make_handler(args):
                 self._resp = ("226 Transfer complete.", lambda *a, **k: None)
                 self.close()
                 return 0
-            if args.fault in ("drop-data", "stall-data", "close-early-once"):
+            if args.fault in ("drop-data", "stall-data") + CLOSE_EARLY:
                 data = data[:max(1, after_bytes - self.tot_bytes_sent)]
             return super().send(data)
 
@@ -120,7 +125,7 @@ def make_handler(args):
         # servers that do not speak UTF-8.
         unicode_errors = "surrogateescape"
         # Byte counts of partial sends are what the faults count.
-        use_sendfile = args.fault not in ("drop-data", "stall-data", "close-early-once")
+        use_sendfile = args.fault not in ("drop-data", "stall-data") + CLOSE_EARLY
 
         def on_login(self, username):
             event("login")
@@ -356,7 +361,7 @@ def main():
                                  "short-size",
                                  "ignore-quit", "drop-upload", "refuse-rest", "busy-once",
                                  "unquoted-pwd", "refuse-prot", "truncate-tls", "listing-only",
-                                 "close-early-once"])
+                                 "close-early-once", "close-early-quiet"])
     parser.add_argument("--listing", default="")
     parser.add_argument("--log-commands", action="store_true")
     parser.add_argument("--announce-size", action="store_true")

@@ -649,10 +649,12 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     // while it was read must not arrive short and be called complete. SIZE goes after
     // the switch to binary ("*": a server without SIZE is fine). A server that has named
     // the size in its 150 reply once does so for every file, so SIZE is then left out:
-    // one round trip less per file.
+    // one round trip less per file. So is a size that a listing gave: it is checked
+    // against what arrived, and the server asked only where the two differ.
     request.readToEnd = true;
     request.fileTransfer = true;
-    const bool askedSize = !namesSizeOnRetrieve;
+    const qint64 listedSize = resume != nullptr ? resume->listedSize : -1;
+    bool askedSize = !namesSizeOnRetrieve && listedSize < 0;
     request.sink = [&](const char* data, size_t size) -> size_t {
         if (!file.Write(data, size)) {
             transport.SetLocalError(file.ErrorCode(), file.ErrorText());
@@ -720,24 +722,46 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
         }
         return code;
     };
+    // The size the server tells when asked now, -1 when it does not.
+    const auto sizeNow = [&]() -> qint64 {
+        HostError ignored;
+        if (!Quote({"SIZE " + request.path}, &ignored)) {
+            return -1;
+        }
+        bool parsed = false;
+        const qint64 size = transport.LastReply().lines.value(0).trimmed().toLongLong(&parsed);
+        return parsed && transport.LastReply().code == 213 ? size : -1;
+    };
     if (!RunTransfer(attempt, {}, error)) {
         giveUp();
         return false;
     }
     qint64 announced = transport.AnnouncedSize();
-    const qint64 received = transport.DataBytesMoved();
-    const qint64 whole = file.Written();
-    const bool closedByTls = transport.SawTlsCloseNotice();  // before another request
+    qint64 received = transport.DataBytesMoved();
+    bool closedByTls = transport.SawTlsCloseNotice();  // before another request
     namesSizeOnRetrieve = transport.SizeInTransferReply() >= 0;
     if (announced < 0 && !askedSize) {
-        // The server named no size this time after all: the check asks afterwards.
-        HostError ignored;
-        if (Quote({"SIZE " + request.path}, &ignored)) {
-            bool parsed = false;
-            const qint64 size = transport.LastReply().lines.value(0).trimmed().toLongLong(&parsed);
-            announced = parsed && transport.LastReply().code == 213 ? size : -1;
+        // The server named no size this time. A listing's size that matches what arrived
+        // stands in for it; otherwise the file changed since it was listed, or its data
+        // connection was cut short with a 226 all the same, and the server's size
+        // decides. A cut file goes on from where it stopped, as any other cut does.
+        if (listedSize >= 0 && file.Written() == listedSize) {
+            announced = listedSize;
+        } else {
+            announced = sizeNow();
+            if (announced > file.Written() && listedSize >= 0) {
+                askedSize = true;
+                if (!RunTransfer(attempt, {}, error)) {
+                    giveUp();
+                    return false;
+                }
+                announced = transport.AnnouncedSize();
+                received = transport.DataBytesMoved();
+                closedByTls = transport.SawTlsCloseNotice();
+            }
         }
     }
+    const qint64 whole = file.Written();
     if (announced >= 0 && announced != whole && (resumedFrom == 0 || announced != received)) {
         file.Discard();
         Report(error, shortDownloadError(announced));

@@ -52,7 +52,7 @@ using HostListing = std::vector<HostEntry>;
 // What a server tells of one file: -1 and an invalid time where it tells nothing.
 struct HostFileInfo {
     qint64 size = -1;
-    QDateTime modified;  // UTC
+    QDateTime modified;           // UTC
     qint64 precisionSeconds = 1;  // as HostEntry's
 };
 
@@ -66,4 +66,8 @@ struct HostResume {
     bool fromTarget = false;
     // Out: why the download started over after all, when it did.
     QString note;
+    // In: the host file's size as a listing told it, -1 when unknown. It stands in for
+    // asking the server before the file comes; where it and what arrived disagree, the
+    // server is asked after all.
+    qint64 listedSize = -1;
 };

@@ -74,9 +74,11 @@ void QueueModel::Add(const QString& action, const QString& clientName, const QSt
         std::array<QueueItem, 1>{QueueItem{QString(), action, clientName, hostName}}));
 }
 
-int QueueModel::AddItems(std::span<const QueueItem> items) {
+int QueueModel::AddItems(std::span<const QueueItem> items, std::span<const qint64> listedSizes) {
     std::vector<Row> fresh;
-    for (const QueueItem& item : items) {
+    for (size_t index = 0; index < items.size(); ++index) {
+        const QueueItem& item = items[index];
+        const qint64 listedSize = index < listedSizes.size() ? listedSizes[index] : -1;
         if (item.action.isEmpty() || (item.clientName.isEmpty() && item.hostName.isEmpty())) {
             continue;
         }
@@ -85,10 +87,11 @@ int QueueModel::AddItems(std::span<const QueueItem> items) {
         // queue yet, are "Pending" already); a new key is indexed at once, so a second
         // equal item in the batch finds it.
         if (byKey_.constFind(key) != byKey_.cend()) {
-            ResetRowsOf(key);
+            ResetRowsOf(key, listedSize);
             continue;
         }
         Row row = MakeRow(item.action, item.clientName, item.hostName);
+        row.listedSize = listedSize;
         byKey_.insert(key, row.id);
         fresh.push_back(std::move(row));
     }
@@ -111,10 +114,18 @@ QueueModel::RowId QueueModel::Append(const QString& action, const QString& clien
     return id;
 }
 
-void QueueModel::ResetRowsOf(const Key& key) {
+void QueueModel::ResetRowsOf(const Key& key, qint64 listedSize) {
     for (auto it = byKey_.constFind(key); it != byKey_.cend() && it.key() == key; ++it) {
-        SetStatus(RowOf(it.value()), QueueWords::kPending);
+        const int row = RowOf(it.value());
+        SetStatus(row, QueueWords::kPending);
+        if (row >= 0) {
+            rows_[static_cast<size_t>(row)].listedSize = listedSize;
+        }
     }
+}
+
+qint64 QueueModel::ListedSize(int row) const {
+    return row >= 0 && row < ItemCount() ? rows_[static_cast<size_t>(row)].listedSize : -1;
 }
 
 void QueueModel::SetItemStatus(int row, const QString& status) {

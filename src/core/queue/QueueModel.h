@@ -47,8 +47,11 @@ public:
     // "Pending" row is appended. Costs the same whatever the queue's length.
     void Add(const QString& action, const QString& clientName, const QString& hostName);
     // Add for many rows at once (a session file): the rows that are new are inserted in
-    // one go at the end, in order. Returns the number of rows appended.
-    int AddItems(std::span<const QueueItem> items);
+    // one go at the end, in order. Returns the number of rows appended. listedSizes, when
+    // given, holds one entry per item: the size a listing gave for the host file of a
+    // "Get" (-1 when unknown), which the row keeps while the program runs (ListedSize);
+    // an equal row already queued takes the new size.
+    int AddItems(std::span<const QueueItem> items, std::span<const qint64> listedSizes = {});
     // AppendQueueItem: appends a "Pending" row without any check and returns its id.
     RowId Append(const QString& action, const QString& clientName, const QString& hostName);
 
@@ -61,6 +64,9 @@ public:
     // Every row, top to bottom.
     std::vector<QueueItem> Items() const;
     QString ToolTip(int row) const;
+    // The host file's size as the listing the row was queued from gave it; -1 when
+    // unknown. Never saved: a session file's rows have none.
+    qint64 ListedSize(int row) const;
 
     // Row handles. IdOfRow gives kNoRow outside the rows; RowOf gives -1 for a removed row.
     RowId IdOfRow(int row) const;
@@ -107,6 +113,7 @@ private:
         QueueItem item;
         QString toolTip;
         bool pending = false;  // item.status == "Pending", kept for quick scans
+        qint64 listedSize = -1;
     };
     struct Key {
         QString action;
@@ -120,7 +127,7 @@ private:
     Row MakeRow(const QString& action, const QString& clientName, const QString& hostName);
     // Appends rows whose keys are already indexed.
     void InsertRows(std::vector<Row> rows);
-    void ResetRowsOf(const Key& key);
+    void ResetRowsOf(const Key& key, qint64 listedSize = -1);
     void SetStatus(int row, const QString& status);
     void Reorder(const std::vector<int>& order);
     void ForgetRow(const Row& row);

@@ -78,7 +78,9 @@ std::vector<TransferRow> HostFolderWalk::Listed(const Folder& folder, const Host
             waiting_.push_back(Folder{folder.hostPath + entry.name + QLatin1Char('/'), local});
         } else {
             ++counts_.files;
-            rows.push_back(TransferRow{QueueWords::kGet, local, folder.hostPath + entry.name});
+            // A link's listed size is the link's own, not its file's.
+            rows.push_back(TransferRow{QueueWords::kGet, local, folder.hostPath + entry.name,
+                                       entry.isLink ? -1 : entry.size});
         }
     }
     return rows;

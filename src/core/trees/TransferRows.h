@@ -22,6 +22,8 @@ struct TransferRow {
     QString action;  // "Send" or "Get"
     QString clientName;
     QString hostName;
+    // A "Get" row's host file size as the listing it came from gave it; -1 when unknown.
+    qint64 listedSize = -1;
 
     bool operator==(const TransferRow&) const = default;
 };

@@ -237,6 +237,7 @@ int TransferFile(FtpWorkerContext& context, WorkerServices& services) {
             HostResume resume;
             resume.partialPath = context.partialPath;
             resume.fromTarget = plan.action == TargetAction::Resume;
+            resume.listedSize = context.listedSize;
             copied = context.connection->ResumeGetFile(context.hostName, context.localPath, &resume,
                                                        &error);
             context.partialPath = resume.partialPath;

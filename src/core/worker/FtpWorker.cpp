@@ -123,6 +123,7 @@ bool FtpWorker::TakeStaged(QString* partialLeft) {
     context_.localPath = next.localPath;
     context_.hostName = next.hostName;
     context_.queueRow = next.queueRow;
+    context_.listedSize = next.listedSize;
     context_.receiveLimit = next.receiveLimit;
     context_.sendLimit = next.sendLimit;
     return true;

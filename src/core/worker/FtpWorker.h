@@ -65,6 +65,7 @@ public:
         QString hostName;
         int queueRow = -1;
         QString partialPath;
+        qint64 listedSize = -1;
         qint64 receiveLimit = 0;
         qint64 sendLimit = 0;
     };

@@ -80,6 +80,9 @@ struct FtpWorkerContext {
     // A queued download: in, the temporary file an earlier run of the row left when it
     // was cut, to go on from; out, the one this run leaves (empty when none).
     QString partialPath;
+    // A queued download: the host file's size as the row's listing gave it, -1 when
+    // unknown (see HostResume::listedSize).
+    qint64 listedSize = -1;
     // A queue transfer whose target exists and whose setting is "Ask" waits here for the
     // run's answer.
     TargetAnswer targetAnswer;

@@ -34,9 +34,9 @@ void QueueRunner::StageOnBusyWorkers() {
             next.action = item.action;
             next.target = TransferTarget(item);
             GiveSpeedShare(worker);
-            next.stagedTarget =
-                worker->StageQueueTransfer(item.action, item.clientName, item.hostName, row,
-                                           parts_.queueList, partialFiles_.value(next.row));
+            next.stagedTarget = worker->StageQueueTransfer(
+                item.action, item.clientName, item.hostName, row, parts_.queueList,
+                partialFiles_.value(next.row), queue.ListedSize(row));
             if (next.stagedTarget == 0) {
                 break;  // the row stays for the next worker
             }

@@ -354,7 +354,7 @@ bool QueueRunner::DispatchRow(int row, CFtpWorkerDlg* worker, int workerIndex, b
         }
         GiveSpeedShare(worker);
         worker->StartQueueTransfer(action, item.clientName, item.hostName, row, parts_.queueList,
-                                   partialFiles_.value(id));
+                                   partialFiles_.value(id), queue.ListedSize(row));
         return Begin(row, worker, workerIndex, QStringLiteral("Transfer of Files..."), running);
     }
     if (action == QLatin1String("Delete")) {

@@ -39,6 +39,12 @@ bool HostTree::IsFolderOrRoot(const QTreeWidgetItem* item) {
     return TreeItems::IsRoot(item) || (item != nullptr && IsHostFolderText(item->text(0)));
 }
 
+qint64 HostTree::ListedFileSize(const QTreeWidgetItem* item) {
+    const QVariant size =
+        item != nullptr ? item->data(TreeItems::kSizeColumn, TreeItems::kSortRole) : QVariant();
+    return size.isValid() ? size.toLongLong() : -1;
+}
+
 void HostTree::OnClicked(QTreeWidgetItem* item) {
     if (item == nullptr) {
         return;

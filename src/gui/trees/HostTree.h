@@ -61,6 +61,9 @@ public:
     static QString HostPath(const QTreeWidgetItem* item);
     // Folders (texts ending in "/" or "\\") and the root.
     static bool IsFolderOrRoot(const QTreeWidgetItem* item);
+    // The size the item's listing gave for its file, -1 when none. (A link's is its own;
+    // a download whose size differs asks the server.)
+    static qint64 ListedFileSize(const QTreeWidgetItem* item);
 
 private:
     void OnClicked(QTreeWidgetItem* item);

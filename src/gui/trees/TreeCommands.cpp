@@ -40,11 +40,14 @@ TreeCommands::TreeCommands(const MainControls& controls, const std::vector<QIcon
     };
     const TreeQueueing::AddRows addRows = [&queue](const std::vector<TransferRow>& rows) {
         std::vector<QueueItem> items;
+        std::vector<qint64> listedSizes;
         items.reserve(rows.size());
+        listedSizes.reserve(rows.size());
         for (const TransferRow& row : rows) {
             items.push_back({QueueWords::kPending, row.action, row.clientName, row.hostName});
+            listedSizes.push_back(row.listedSize);
         }
-        queue.AddItems(items);
+        queue.AddItems(items, listedSizes);
     };
     queueing_->SetAddRows(addRows);
     folders_ = std::make_unique<FolderQueueing>(workers, messenger, controls.statusLine);

@@ -155,12 +155,15 @@ void TreeQueueing::Queue(TransferDirection direction) {
             walked.insert(item);
             return;
         }
-        const std::optional<TransferRow> row =
+        std::optional<TransferRow> row =
             send ? MakeTransferRow(direction,
                                    {ClientTree::ClientPath(item), TreeItems::IsRoot(item)}, hostEnd)
                  : MakeTransferRow(direction, clientEnd,
                                    {HostTree::HostPath(item), TreeItems::IsRoot(item)});
         if (row) {
+            if (!send) {
+                row->listedSize = HostTree::ListedFileSize(item);
+            }
             rows.push_back(*row);
         }
     });

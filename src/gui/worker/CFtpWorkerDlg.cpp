@@ -236,7 +236,8 @@ bool CFtpWorkerDlg::QueueTransferGiven(const QString& action, const QString& loc
 
 void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& localPath,
                                        const QString& hostName, int queueRow,
-                                       QAbstractItemView* queueList, const QString& partialFile) {
+                                       QAbstractItemView* queueList, const QString& partialFile,
+                                       qint64 listedSize) {
     if (busy_ || !QueueTransferGiven(action, localPath, hostName, queueRow, queueList)) {
         return;
     }
@@ -244,13 +245,14 @@ void CFtpWorkerDlg::StartQueueTransfer(const QString& action, const QString& loc
     queueRowIndex_ = TreeItems::RowIndex(queueList, queueRow);
     worker_->Context().queueRow = queueRow;
     worker_->Context().partialPath = partialFile;
+    worker_->Context().listedSize = listedSize;
     StartTransfer(action, localPath, hostName);
 }
 
 quint64 CFtpWorkerDlg::StageQueueTransfer(const QString& action, const QString& localPath,
                                           const QString& hostName, int queueRow,
-                                          QAbstractItemView* queueList,
-                                          const QString& partialFile) {
+                                          QAbstractItemView* queueList, const QString& partialFile,
+                                          qint64 listedSize) {
     // The share given for this transfer is not left for a later start, taken or not.
     const bool shareGiven = std::exchange(shareGiven_, false);
     if (!busy_ || closing_ || staged_.size() >= size_t(kStagedAhead) || !queueRowIndex_.isValid() ||
@@ -280,6 +282,7 @@ quint64 CFtpWorkerDlg::StageQueueTransfer(const QString& action, const QString& 
     next.hostName = hostName;
     next.queueRow = queueRow;
     next.partialPath = partialFile;
+    next.listedSize = listedSize;
     next.receiveLimit = shareGiven ? receiveShare_ : FullLimit(Settings::DownloadLimit);
     next.sendLimit = shareGiven ? sendShare_ : FullLimit(Settings::UploadLimit);
     worker_->Stage(std::move(next));
@@ -524,6 +527,7 @@ void CFtpWorkerDlg::ResetContext() {
     context.hostName.clear();
     context.action.clear();
     context.partialPath.clear();
+    context.listedSize = -1;
     context.hostTree = false;
     context.hostItem = false;
     context.hostItemIsFolder = false;

@@ -82,10 +82,11 @@ public:
     void StartHostSearch(QTreeWidget* hostTree, QTreeWidgetItem* item);
     void StartTransfer(const QString& action, const QString& localPath, const QString& hostName);
     // partialFile: the temporary file an earlier run of the row left when its download
-    // was cut, which this download goes on from when it is still there.
+    // was cut, which this download goes on from when it is still there. listedSize: the
+    // host file's size as the row's listing gave it (-1: unknown).
     void StartQueueTransfer(const QString& action, const QString& localPath,
                             const QString& hostName, int queueRow, QAbstractItemView* queueList,
-                            const QString& partialFile = QString());
+                            const QString& partialFile = QString(), qint64 listedSize = -1);
     // The temporary file the queued download that just ended left behind (it failed),
     // for the row's next run; empty when none. For whoever hears OperationEnded: a file
     // nobody has taken by the end of the next operation, or by the window's end, is
@@ -102,7 +103,7 @@ public:
     // dropped by the end of the operation, before OperationEnded.
     quint64 StageQueueTransfer(const QString& action, const QString& localPath,
                                const QString& hostName, int queueRow, QAbstractItemView* queueList,
-                               const QString& partialFile = QString());
+                               const QString& partialFile = QString(), qint64 listedSize = -1);
     // Takes back the staged transfers the thread has not begun, the last ones staged;
     // returns how many.
     int UnstageQueueTransfers();

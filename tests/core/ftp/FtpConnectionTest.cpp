@@ -923,6 +923,50 @@ TEST_F(FtpConnectionTest, ADownloadThatEndsShortIsTriedAgainFromWhereItStopped) 
     EXPECT_EQ(commands.count("REST"), 1) << "the retry goes on from the cut";
 }
 
+// A size from a listing stands in for SIZE on a server whose 150 reply names none; where
+// it and what arrived differ, the server is asked after all, and a file cut short with a
+// 226 goes on from where it stopped.
+TEST_F(FtpConnectionTest, AListedSizeStandsInForSizeUntilItDisagrees) {
+    const QByteArray data = RandomBytes(200 * 1024);
+    struct Case {
+        const char* name;
+        qint64 listed;
+        bool cut;
+        int sizes;  // SIZE commands expected
+        int retrs;
+    };
+    for (const Case& c : {Case{"as listed", data.size(), false, 0, 1},
+                          Case{"grown since listed", data.size() - 10, false, 1, 1},
+                          Case{"shrunk since listed", data.size() + 10, false, 1, 1},
+                          Case{"cut with a 226", data.size(), true, 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        FtpTestServer::Config config;
+        config.logCommands = true;
+        if (c.cut) {
+            config.fault = Fault::CloseEarlyQuiet;
+            config.afterBytes = 64 * 1024;
+        }
+        START_SERVER(config);
+        ASSERT_TRUE(server_->WriteFile("a.bin", data));
+        FtpConnection::Options options;
+        options.retryPauseBase = std::chrono::milliseconds(10);
+        auto connection = LoggedIn(options);
+        server_->TakeCommands();
+        HostResume resume;
+        resume.listedSize = c.listed;
+        HostError error;
+        ASSERT_TRUE(connection->ResumeGetFile("a.bin", Local("a.bin"), &resume, &error))
+            << error.text.toStdString();
+        EXPECT_TRUE(ReadLocal(Local("a.bin")) == data);
+        const QStringList commands = server_->TakeCommands();
+        SCOPED_TRACE(commands.join(' ').toStdString());
+        EXPECT_EQ(commands.count("SIZE"), c.sizes);
+        EXPECT_EQ(commands.count("RETR"), c.retrs);
+        EXPECT_EQ(commands.count("REST"), c.cut ? 1 : 0);
+        server_.reset();
+    }
+}
+
 // "450 File busy": tried again; a server that refuses REST sends the file from the start,
 // and the note says so.
 TEST_F(FtpConnectionTest, ABusyReplyIsTriedAgainAndARefusedRestStartsOver) {

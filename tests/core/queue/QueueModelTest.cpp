@@ -70,6 +70,19 @@ TEST(QueueModelTest, AddResetsEqualRowsAndAppendsTheRest) {
     EXPECT_EQ(Rows(model).last(), "Pending Get /l/n n");
     EXPECT_EQ(model.ItemCount(), 7);
 
+    // Sizes from a listing stay with their rows; an equal row takes the newer one, and a
+    // batch without sizes (a session file) leaves them unknown.
+    EXPECT_EQ(model.AddItems(std::vector<QueueItem>{{"", "Get", "/l/m", "m"}, batch[1]},
+                             std::vector<qint64>{7, 9}),
+              1);
+    EXPECT_EQ(model.ListedSize(7), 7);
+    EXPECT_EQ(model.ListedSize(6), 9);
+    model.AddItems(batch);
+    EXPECT_EQ(model.ListedSize(6), -1);
+    EXPECT_EQ(model.ListedSize(0), -1);
+    EXPECT_EQ(model.ListedSize(8), -1);  // not a row
+    model.Remove({7});
+
     // Removed rows leave the index: adding one again appends it.
     model.Remove({0, 1});
     model.Add("Send", "/d/a.txt", "a.txt");

@@ -86,6 +86,7 @@ protected:
         FtpTestServer::Config config;
         config.kind = GetParam() == Server::Vsftpd ? FtpTestServer::Kind::Vsftpd
                                                    : FtpTestServer::Kind::Pyftpdlib;
+        config.logCommands = GetParam() == Server::Pyftpdlib;
         ftp_ = FtpTestServer::Start(config, &whyNot);
         if (!ftp_ && config.kind == FtpTestServer::Kind::Vsftpd && ::geteuid() != 0) {
             GTEST_SKIP() << "vsftpd needs root (it logs in through PAM)";
@@ -219,8 +220,17 @@ TEST_P(FolderQueueingTest, AHostFolderIsFetchedWholeLinksToFoldersSkippedAndCoun
     EXPECT_EQ(messenger_.Texts(),
               QStringList({"These were not queued:\r\n\r\n1 link to a folder (not followed)"}));
 
-    // The run makes the local folders each file needs.
+    // The run makes the local folders each file needs. pyftpdlib names no size when a
+    // download begins: the sizes the walk listed stand in for SIZE.
+    if (GetParam() == Server::Pyftpdlib) {
+        ftp_->TakeCommands();
+    }
     RunQueue();
+    if (GetParam() == Server::Pyftpdlib) {
+        const QStringList commands = ftp_->TakeCommands();
+        EXPECT_EQ(commands.count("RETR"), 4);
+        EXPECT_EQ(commands.count("SIZE"), 0) << commands.join(' ').toStdString();
+    }
     for (const auto& [local, data] : {std::pair{"tree/a.txt", "alpha"},
                                       {"tree/alias.txt", "alpha"},
                                       {"tree/sub/b.txt", "beta"},

@@ -160,6 +160,7 @@ TEST_F(TreeQueueingTest, GetRowsIntoAClientFolderAndAFile) {
     Check(HostItem("pub/|x/|r.txt"));
     Check(HostItem("pub/|x/|..\\q.txt"));  // a backslash is part of the name
     Check(HostRoot());                     // the root fetches nothing by itself
+    TreeItems::SetDetails(HostItem("pub/|x/|r.txt"), 42, QDateTime());
     dlg_->ClientTree()->setCurrentItem(ClientItem("docs/"));
     dlg_->HostTree()->setCurrentItem(HostItem("r.txt"));
     dlg_->OnCommand(Ids::kHostQueue);
@@ -167,6 +168,9 @@ TEST_F(TreeQueueingTest, GetRowsIntoAClientFolderAndAFile) {
     EXPECT_EQ(Rows(), QStringList({"Pending|Get|" + Vol() + "/docs/r.txt|pub/x/r.txt",
                                    "Pending|Get|" + Vol() + "/docs/..\\q.txt|pub/x/..\\q.txt",
                                    "Pending|Get|" + Vol() + "/docs/r.txt|r.txt"}));
+    // The size the listing showed goes with the row, for the download to check.
+    EXPECT_EQ(dlg_->Queue().ListedSize(0), 42);
+    EXPECT_EQ(dlg_->Queue().ListedSize(1), -1);
 
     // A checked folder covers what is checked below it; with no worker to list it, it is
     // said to be unreadable.

@@ -12,8 +12,9 @@
 //           the host tree shows it, and Transfer as soon as the rows are queued. Every
 //           file of every run is compared with its source before a figure prints.
 //
-// Run: folder_queue_bench [queue|mirror] [--server pyftpdlib|vsftpd] [--rounds N]
-// (vsftpd, the default, needs root: it logs in system accounts.)
+// Run: folder_queue_bench [queue|mirror] [--server pyftpdlib|vsftpd] [--rounds N] [--passive]
+// (vsftpd, the default, needs root: it logs in system accounts. --passive leaves out the
+// active-mode runs, which pyftpdlib cannot serve ten at a time.)
 
 #include <QApplication>
 #include <QDir>
@@ -271,10 +272,11 @@ int Queue(const FtpTestServer& server, const QString& work) {
         const double ms = heartbeat.ElapsedMs();
         heartbeat.Stop();
         const int rows = dlg.Queue().ItemCount();
-        std::printf("%s: %d rows of %d queued in %.0f ms (goal 2,000), longest UI gap %.1f ms "
-                    "(goal 100), UI thread CPU %.0f ms\n",
-                    get ? "Get  (host walk) " : "Send (local walk)", rows, expected, ms,
-                    heartbeat.LongestGapMs(), ThreadCpuMs() - cpuBefore);
+        std::printf(
+            "%s: %d rows of %d queued in %.0f ms (goal 2,000), longest UI gap %.1f ms "
+            "(goal 100), UI thread CPU %.0f ms\n",
+            get ? "Get  (host walk) " : "Send (local walk)", rows, expected, ms,
+            heartbeat.LongestGapMs(), ThreadCpuMs() - cpuBefore);
         if (rows != expected) {
             std::fprintf(stderr, "rows missing; messages: %s\n",
                          qPrintable(window.messenger.Texts().join(" | ")));
@@ -284,7 +286,7 @@ int Queue(const FtpTestServer& server, const QString& work) {
     return 0;
 }
 
-int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
+int Mirror(const FtpTestServer& server, const QString& work, int rounds, bool passiveOnly) {
     const Tree tree = DeepTree();
     const auto hostFolder = [&server](const QString& path) { return server.MakeDirectory(path); };
     const auto hostWrite = [&server](const QString& path, const QByteArray& data) {
@@ -302,6 +304,9 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
                 static_cast<int>(tree.folders.size()), kWorkers, rounds);
     int run = 0;
     for (const bool passive : {true, false}) {
+        if (!passive && passiveOnly) {
+            break;
+        }
         std::vector<double> getRatios;
         std::vector<double> sendRatios;
         for (int round = 0; round < rounds; ++round) {
@@ -334,7 +339,8 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
             const double lftpGetMs =
                 RunLftp(server, work + QStringLiteral("/script"), passive,
                         QStringLiteral("mirror -P%1 deep %2/deep").arg(kWorkers).arg(lftpGet));
-            if (lftpGetMs < 0 || !SameTree(ostrelGet + QStringLiteral("/deep"), tree, kMirrorFileBytes) ||
+            if (lftpGetMs < 0 ||
+                !SameTree(ostrelGet + QStringLiteral("/deep"), tree, kMirrorFileBytes) ||
                 !SameTree(lftpGet + QStringLiteral("/deep"), tree, kMirrorFileBytes)) {
                 return 1;
             }
@@ -351,7 +357,8 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
                 clock.start();
                 QTreeWidgetItem* host = window.Connect(ostrelSend + QLatin1Char('/'));
                 window.dlg->HostTree()->setCurrentItem(host);
-                window.dlg->ClientTree()->setCurrentItem(ChildWithText(window.local, QStringLiteral("deep/")));
+                window.dlg->ClientTree()->setCurrentItem(
+                    ChildWithText(window.local, QStringLiteral("deep/")));
                 window.dlg->OnCommand(Ids::kClientQueue);
                 Pump([&window] { return !window.dlg->Trees().Folders().IsBusy(); });
                 if (!window.Run()) {
@@ -361,26 +368,30 @@ int Mirror(const FtpTestServer& server, const QString& work, int rounds) {
                 ostrelSendMs = clock.nsecsElapsed() / 1e6;
             }
             SettleBeforeRun();
-            const double lftpSendMs = RunLftp(
-                server, work + QStringLiteral("/script"), passive,
-                QStringLiteral("mirror -R -P%1 %2/src/deep %3/deep").arg(kWorkers).arg(work, lftpSend));
+            const double lftpSendMs = RunLftp(server, work + QStringLiteral("/script"), passive,
+                                              QStringLiteral("mirror -R -P%1 %2/src/deep %3/deep")
+                                                  .arg(kWorkers)
+                                                  .arg(work, lftpSend));
             if (lftpSendMs < 0 ||
-                !SameTree(server.LocalPath(ostrelSend + QStringLiteral("/deep")), tree, kMirrorFileBytes) ||
-                !SameTree(server.LocalPath(lftpSend + QStringLiteral("/deep")), tree, kMirrorFileBytes)) {
+                !SameTree(server.LocalPath(ostrelSend + QStringLiteral("/deep")), tree,
+                          kMirrorFileBytes) ||
+                !SameTree(server.LocalPath(lftpSend + QStringLiteral("/deep")), tree,
+                          kMirrorFileBytes)) {
                 return 1;
             }
             getRatios.push_back(ostrelGetMs / lftpGetMs);
             sendRatios.push_back(ostrelSendMs / lftpSendMs);
-            std::printf("%s round %d: Get Ostrel %.0f ms, lftp mirror -P%d %.0f ms (%.2f); "
-                        "Send Ostrel %.0f ms, lftp mirror -R -P%d %.0f ms (%.2f)\n",
-                        passive ? "passive" : "active ", round + 1, ostrelGetMs, kWorkers,
-                        lftpGetMs, getRatios.back(), ostrelSendMs, kWorkers, lftpSendMs,
-                        sendRatios.back());
+            std::printf(
+                "%s round %d: Get Ostrel %.0f ms, lftp mirror -P%d %.0f ms (%.2f); "
+                "Send Ostrel %.0f ms, lftp mirror -R -P%d %.0f ms (%.2f)\n",
+                passive ? "passive" : "active ", round + 1, ostrelGetMs, kWorkers, lftpGetMs,
+                getRatios.back(), ostrelSendMs, kWorkers, lftpSendMs, sendRatios.back());
             std::fflush(stdout);
         }
-        std::printf("%s: median ratio to lftp mirror: Get %.2f, Send %.2f (goal <= 1.0; all "
-                    "files compared)\n",
-                    passive ? "passive" : "active ", Median(getRatios), Median(sendRatios));
+        std::printf(
+            "%s: median ratio to lftp mirror: Get %.2f, Send %.2f (goal <= 1.0; all "
+            "files compared)\n",
+            passive ? "passive" : "active ", Median(getRatios), Median(sendRatios));
     }
     return 0;
 }
@@ -392,12 +403,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString mode = QStringLiteral("queue");
     int rounds = 1;
+    bool passiveOnly = false;
     FtpTestServer::Config config;
     config.kind = FtpTestServer::Kind::Vsftpd;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--rounds") && i + 1 < argc) {
             rounds = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        } else if (arg == QLatin1String("--passive")) {
+            passiveOnly = true;
         } else if (arg == QLatin1String("--server") && i + 1 < argc) {
             config.kind = QLatin1String(argv[++i]) == QLatin1String("pyftpdlib")
                               ? FtpTestServer::Kind::Pyftpdlib
@@ -412,6 +426,6 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir work;
     std::printf("server: %s\n", FtpTestServer::KindName(config.kind));
-    return mode == QLatin1String("mirror") ? Mirror(*server, work.path(), rounds)
+    return mode == QLatin1String("mirror") ? Mirror(*server, work.path(), rounds, passiveOnly)
                                            : Queue(*server, work.path());
 }

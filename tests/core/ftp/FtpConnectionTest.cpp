@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -23,19 +22,13 @@
 #include "core/ftp/FtpConnection.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
+#include "support/RandomBytes.h"
 #include "support/ScopedEnvironment.h"
 
 namespace {
 
 using Kind = FtpTestServer::Kind;
 using Fault = FtpTestServer::Fault;
-
-QByteArray RandomBytes(qsizetype size) {
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(20240517);
-    generator.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
-    return data;
-}
 
 // Starts a server, or skips the test when vsftpd cannot run here (not root); any other
 // failure to start is a failure of the test.

@@ -1,4 +1,3 @@
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "core/worker/FtpWorkerContext.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
+#include "support/RandomBytes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
@@ -23,13 +23,6 @@ namespace {
 
 using Kind = FtpTestServer::Kind;
 using Tls = FtpTestServer::Tls;
-
-QByteArray RandomBytes(qsizetype size) {
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(4217);
-    generator.fillRange(reinterpret_cast<quint32*>(data.data()), size / 4);
-    return data;
-}
 
 class FtpTlsTest : public ::testing::Test {
 protected:

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -21,18 +20,10 @@
 #include "support/CuttingProxy.h"
 #include "support/LocalFiles.h"
 #include "support/QStringPrinter.h"
+#include "support/RandomBytes.h"
 #include "support/ScriptedMessenger.h"
 
 namespace {
-
-QByteArray RandomBytes(qsizetype size) {
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator generator(20261213);
-    for (qsizetype i = 0; i < size; ++i) {
-        data[i] = static_cast<char>(generator.generate());
-    }
-    return data;
-}
 
 const HostEntry* Find(const HostListing& listing, const QString& name) {
     for (const HostEntry& entry : listing) {
@@ -94,15 +85,20 @@ TEST_F(SftpTest, KnownHostKeysPassWithoutAQuestion) {
         {"hashed line in ~/.ssh/known_hosts",
          [&] {
              AddKnownHost(line);
-             QProcess::execute(QStringLiteral("ssh-keygen"),
-                               {QStringLiteral("-q"), QStringLiteral("-H"), QStringLiteral("-f"),
-                                knownHosts});
-             ASSERT_TRUE(ReadLocal(knownHosts).startsWith("|1|")) << ReadLocal(knownHosts).toStdString();
+             QProcess::execute(
+                 QStringLiteral("ssh-keygen"),
+                 {QStringLiteral("-q"), QStringLiteral("-H"), QStringLiteral("-f"), knownHosts});
+             ASSERT_TRUE(ReadLocal(knownHosts).startsWith("|1|"))
+                 << ReadLocal(knownHosts).toStdString();
          }},
         {"line in Ostrel's own file",
          [&] { ASSERT_TRUE(WriteLocal(OwnKnownHosts(), "# kept by Ostrel\n" + line + '\n')); }},
         {"another host's changed key does not matter",
-         [&] { AddKnownHost("[127.0.0.2]:22 " + server_->OtherKnownHostsLine().split(' ').mid(1).join(' ')); AddKnownHost(line); }},
+         [&] {
+             AddKnownHost("[127.0.0.2]:22 " +
+                          server_->OtherKnownHostsLine().split(' ').mid(1).join(' '));
+             AddKnownHost(line);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +153,8 @@ TEST_F(SftpTest, TrustAlwaysWritesOstrelsFileAndTrustOnceWritesNothing) {
     };
     messenger.ScriptTrust({TrustAnswer::Once});
     HostError error;
-    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error))
+        << error.text.toStdString();
     EXPECT_FALSE(QFile::exists(OwnKnownHosts()));
     const QString question = messenger.TrustQuestions().front();
     EXPECT_TRUE(question.contains(QStringLiteral("ED25519")));
@@ -169,7 +166,8 @@ TEST_F(SftpTest, TrustAlwaysWritesOstrelsFileAndTrustOnceWritesNothing) {
         return HostKeyTrust::Decide(nextRun, OwnKnownHosts(), key, result);
     };
     nextRun.ScriptTrust({TrustAnswer::Always});
-    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error))
+        << error.text.toStdString();
     EXPECT_EQ(ReadLocal(OwnKnownHosts()), server_->KnownHostsLine() + '\n');
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(OwnKnownHosts()).constData(), &info), 0);
@@ -184,7 +182,8 @@ TEST_F(SftpTest, TrustAlwaysWritesOstrelsFileAndTrustOnceWritesNothing) {
     options.trustHostKey = [&](const SshHostKey& key, const KnownHostResult& result) {
         return HostKeyTrust::Decide(thirdRun, OwnKnownHosts(), key, result);
     };
-    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error))
+        << error.text.toStdString();
     EXPECT_TRUE(thirdRun.TrustQuestions().isEmpty());
 }
 
@@ -218,10 +217,12 @@ TEST_F(SftpTest, LogsInWithPasswordKeyPassphraseOrAgent) {
     HostError error;
     {
         SCOPED_TRACE("password");
-        EXPECT_TRUE(Connection(Options(), server_->Password())->Login(&error)) << error.text.toStdString();
+        EXPECT_TRUE(Connection(Options(), server_->Password())->Login(&error))
+            << error.text.toStdString();
         auto wrong = Connection(Options(), QStringLiteral("wrong"));
         EXPECT_FALSE(wrong->Login(&error));
-        EXPECT_TRUE(error.text.contains(QStringLiteral("refused the login"))) << error.text.toStdString();
+        EXPECT_TRUE(error.text.contains(QStringLiteral("refused the login")))
+            << error.text.toStdString();
         EXPECT_FALSE(error.text.contains(QStringLiteral("wrong")));
     }
     {
@@ -238,7 +239,8 @@ TEST_F(SftpTest, LogsInWithPasswordKeyPassphraseOrAgent) {
         SftpConnection::Options options = Options();
         options.askPassphrase = [&](const QString& keyFile, QString* passphrase) {
             asked << keyFile;
-            *passphrase = asked.size() == 1 ? QStringLiteral("not it") : SshTestServer::LockedKeyPassphrase();
+            *passphrase =
+                asked.size() == 1 ? QStringLiteral("not it") : SshTestServer::LockedKeyPassphrase();
             return true;
         };
         EXPECT_TRUE(Connection(options, QString())->Login(&error)) << error.text.toStdString();
@@ -247,7 +249,8 @@ TEST_F(SftpTest, LogsInWithPasswordKeyPassphraseOrAgent) {
         // Declined: the key is skipped and the password still works.
         options.askPassphrase = [](const QString&, QString*) { return false; };
         EXPECT_FALSE(Connection(options, QString())->Login(&error));
-        EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+        EXPECT_TRUE(Connection(options, server_->Password())->Login(&error))
+            << error.text.toStdString();
         QFile::remove(SshFolder() + QStringLiteral("/id_ecdsa"));
         QFile::remove(SshFolder() + QStringLiteral("/id_ecdsa.pub"));
     }
@@ -273,21 +276,29 @@ TEST_F(SftpTest, EveryOperationOnARealServer) {
         SCOPED_TRACE(size);
         const QByteArray data = RandomBytes(size);
         ASSERT_TRUE(WriteLocal(Local(QStringLiteral("up.bin")), data));
-        ASSERT_TRUE(connection->PutFile(Local(QStringLiteral("up.bin")), QStringLiteral("up.bin"), &error))
+        ASSERT_TRUE(
+            connection->PutFile(Local(QStringLiteral("up.bin")), QStringLiteral("up.bin"), &error))
             << error.text.toStdString();
         EXPECT_EQ(server_->ReadFile(QStringLiteral("up.bin")), data);
-        ASSERT_TRUE(connection->GetFile(QStringLiteral("up.bin"), Local(QStringLiteral("down.bin")), &error))
+        ASSERT_TRUE(connection->GetFile(QStringLiteral("up.bin"), Local(QStringLiteral("down.bin")),
+                                        &error))
             << error.text.toStdString();
         EXPECT_EQ(ReadLocal(Local(QStringLiteral("down.bin"))), data);
     }
 
     // Folders, and an absolute path as well as one relative to the login folder.
-    EXPECT_TRUE(connection->CreateDirectory(QStringLiteral("made"), &error)) << error.text.toStdString();
-    EXPECT_TRUE(connection->PutFile(Local(QStringLiteral("up.bin")), server_->Home() + QStringLiteral("/made/inside.bin"), &error));
-    EXPECT_TRUE(connection->Rename(QStringLiteral("made/inside.bin"), QStringLiteral("moved.bin"), &error)) << error.text.toStdString();
+    EXPECT_TRUE(connection->CreateDirectory(QStringLiteral("made"), &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(connection->PutFile(Local(QStringLiteral("up.bin")),
+                                    server_->Home() + QStringLiteral("/made/inside.bin"), &error));
+    EXPECT_TRUE(
+        connection->Rename(QStringLiteral("made/inside.bin"), QStringLiteral("moved.bin"), &error))
+        << error.text.toStdString();
     EXPECT_TRUE(server_->Exists(QStringLiteral("moved.bin")));
-    EXPECT_TRUE(connection->RemoveDirectory(QStringLiteral("made"), &error)) << error.text.toStdString();
-    EXPECT_TRUE(connection->Remove(QStringLiteral("moved.bin"), &error)) << error.text.toStdString();
+    EXPECT_TRUE(connection->RemoveDirectory(QStringLiteral("made"), &error))
+        << error.text.toStdString();
+    EXPECT_TRUE(connection->Remove(QStringLiteral("moved.bin"), &error))
+        << error.text.toStdString();
     EXPECT_FALSE(server_->Exists(QStringLiteral("moved.bin")));
 
     // What a file that exists looks like, for the question about it.
@@ -302,7 +313,8 @@ TEST_F(SftpTest, EveryOperationOnARealServer) {
 
     // Refusals are the server's: the status, and nothing changes locally.
     ASSERT_TRUE(WriteLocal(Local(QStringLiteral("keep.txt")), "old"));
-    EXPECT_FALSE(connection->GetFile(QStringLiteral("missing"), Local(QStringLiteral("keep.txt")), &error));
+    EXPECT_FALSE(
+        connection->GetFile(QStringLiteral("missing"), Local(QStringLiteral("keep.txt")), &error));
     EXPECT_EQ(error.kind, HostErrorKind::ServerReply);
     EXPECT_EQ(error.code, 2);  // SSH_FX_NO_SUCH_FILE
     EXPECT_EQ(ReadLocal(Local(QStringLiteral("keep.txt"))), "old");
@@ -355,7 +367,8 @@ TEST_F(SftpTest, ListsFoldersFilesAndLinksToFolders) {
     bounded.listingEntryLimit = 3;
     auto small = Connection(bounded, server_->Password());
     EXPECT_FALSE(small->List(QStringLiteral("docs"), &listing, &error));
-    EXPECT_TRUE(error.text.contains(QStringLiteral("more than 3 entries"))) << error.text.toStdString();
+    EXPECT_TRUE(error.text.contains(QStringLiteral("more than 3 entries")))
+        << error.text.toStdString();
 }
 
 TEST_F(SftpTest, EditorReadsAndSavesText) {
@@ -367,7 +380,8 @@ TEST_F(SftpTest, EditorReadsAndSavesText) {
     ASSERT_TRUE(server_->WriteFile(QStringLiteral("notes.txt"), text));
     auto connection = LoggedIn();
     HostError error;
-    std::unique_ptr<HostTextReader> reader = connection->OpenTextFile(QStringLiteral("notes.txt"), &error);
+    std::unique_ptr<HostTextReader> reader =
+        connection->OpenTextFile(QStringLiteral("notes.txt"), &error);
     ASSERT_TRUE(reader) << error.text.toStdString();
     EXPECT_EQ(reader->Length(), text.size());
     // While the reader is open the connection does nothing else.
@@ -385,7 +399,8 @@ TEST_F(SftpTest, EditorReadsAndSavesText) {
     EXPECT_GT(reader->Read(buffer, 10, &error), 0);
     reader.reset();
     ASSERT_TRUE(WriteLocal(Local(QStringLiteral("saved.txt")), "edited\n"));
-    EXPECT_TRUE(connection->PutFile(Local(QStringLiteral("saved.txt")), QStringLiteral("notes.txt"), &error))
+    EXPECT_TRUE(connection->PutFile(Local(QStringLiteral("saved.txt")), QStringLiteral("notes.txt"),
+                                    &error))
         << error.text.toStdString();
     EXPECT_EQ(server_->ReadFile(QStringLiteral("notes.txt")), "edited\n");
     EXPECT_FALSE(connection->OpenTextFile(QStringLiteral("missing.txt"), &error));
@@ -411,7 +426,8 @@ TEST_F(SftpTest, CancelFromAnotherThread) {
         connection->Cancel();
     });
     started = true;
-    EXPECT_FALSE(connection->GetFile(QStringLiteral("big.bin"), Local(QStringLiteral("big.bin")), &error));
+    EXPECT_FALSE(
+        connection->GetFile(QStringLiteral("big.bin"), Local(QStringLiteral("big.bin")), &error));
     canceller.join();
     EXPECT_EQ(error.kind, HostErrorKind::Cancelled);
     EXPECT_EQ(ReadLocal(Local(QStringLiteral("big.bin"))), "old");
@@ -455,7 +471,8 @@ TEST_F(SftpTest, SlowAnswerToTheQuestionIsNoStall) {
         return true;
     };
     HostError error;
-    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error)) << error.text.toStdString();
+    EXPECT_TRUE(Connection(options, server_->Password())->Login(&error))
+        << error.text.toStdString();
 }
 
 // The worker's progress and Log pane hear an SFTP transfer as they hear an FTP one: the
@@ -465,9 +482,13 @@ TEST_F(SftpTest, ProgressConversationAndSpeedLimit) {
     StartServer();
     class Recorder : public ConnectionMonitor {
     public:
-        void TransferProgress(qint64 done, qint64 total) override { progress.emplace_back(done, total); }
+        void TransferProgress(qint64 done, qint64 total) override {
+            progress.emplace_back(done, total);
+        }
         void ConversationLine(LogLine::Kind kind, const QString& text) override {
-            const char* mark = kind == LogLine::Kind::Sent ? "> " : kind == LogLine::Kind::Received ? "< " : "* ";
+            const char* mark = kind == LogLine::Kind::Sent       ? "> "
+                               : kind == LogLine::Kind::Received ? "< "
+                                                                 : "* ";
             lines << QLatin1String(mark) + text;
         }
         std::vector<std::pair<qint64, qint64>> progress;
@@ -486,7 +507,8 @@ TEST_F(SftpTest, ProgressConversationAndSpeedLimit) {
     connection->SetSpeedLimits(128 * 1024, 0);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(connection->GetFile(QStringLiteral("paced.bin"), Local(QStringLiteral("paced.bin")), &error))
+    ASSERT_TRUE(connection->GetFile(QStringLiteral("paced.bin"), Local(QStringLiteral("paced.bin")),
+                                    &error))
         << error.text.toStdString();
     EXPECT_GE(clock.elapsed(), 2400);
     EXPECT_EQ(ReadLocal(Local(QStringLiteral("paced.bin"))), data);
@@ -497,7 +519,8 @@ TEST_F(SftpTest, ProgressConversationAndSpeedLimit) {
     monitor.progress.clear();
     connection->SetSpeedLimits(0, 128 * 1024);
     clock.restart();
-    ASSERT_TRUE(connection->PutFile(Local(QStringLiteral("paced.bin")), QStringLiteral("back.bin"), &error))
+    ASSERT_TRUE(
+        connection->PutFile(Local(QStringLiteral("paced.bin")), QStringLiteral("back.bin"), &error))
         << error.text.toStdString();
     EXPECT_GE(clock.elapsed(), 2400);
     EXPECT_EQ(server_->ReadFile(QStringLiteral("back.bin")), data);
@@ -506,9 +529,13 @@ TEST_F(SftpTest, ProgressConversationAndSpeedLimit) {
 
     EXPECT_FALSE(connection->Remove(QStringLiteral("missing.txt"), &error));
     const std::string log = monitor.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(monitor.lines.filter(QRegularExpression(QStringLiteral("^\\* SSH: .+logged in as "))).size(), 1) << log;
-    for (const QString& expected : {QStringLiteral("> OPEN paced.bin (read)"), QStringLiteral("> OPEN back.bin (write)"),
-                                    QStringLiteral("> REMOVE missing.txt")}) {
+    EXPECT_EQ(monitor.lines.filter(QRegularExpression(QStringLiteral("^\\* SSH: .+logged in as ")))
+                  .size(),
+              1)
+        << log;
+    for (const QString& expected :
+         {QStringLiteral("> OPEN paced.bin (read)"), QStringLiteral("> OPEN back.bin (write)"),
+          QStringLiteral("> REMOVE missing.txt")}) {
         EXPECT_TRUE(monitor.lines.contains(expected)) << expected.toStdString() << " in\n" << log;
     }
     EXPECT_EQ(monitor.lines.filter(QStringLiteral("< OK")).size(), 2) << log;

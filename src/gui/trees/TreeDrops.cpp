@@ -20,6 +20,7 @@
 
 const char* const TreeDrops::kHostPathsType = "application/x-ostrel-host-paths";
 const char* const TreeDrops::kHostUniquesType = "application/x-ostrel-host-uniques";
+const char* const TreeDrops::kHostSizesType = "application/x-ostrel-host-sizes";
 
 namespace {
 
@@ -70,21 +71,29 @@ TreeDrops::TreeDrops(ClientTree& client, HostTree& host, TreeQueueing::AddRows a
 QMimeData* TreeDrops::HostDragData(const QTreeWidgetItem* item) {
     QStringList paths;
     QStringList uniques;
+    QStringList sizes;
+    const auto sizeText = [](const QTreeWidgetItem* file) {
+        const qint64 size = HostTree::ListedFileSize(file);
+        return size >= 0 ? QString::number(size) : QString();
+    };
     if (item != nullptr && TreeItems::IsRoot(item)) {
         for (int i = 0; i < item->childCount(); ++i) {
             const QTreeWidgetItem* child = item->child(i);
             if (!HostTree::IsFolderOrRoot(child)) {
                 paths.append(HostTree::HostPath(child));
                 uniques.append(QString());
+                sizes.append(sizeText(child));
             }
         }
     } else if (item != nullptr) {
         paths.append(HostTree::HostPath(item));
         uniques.append(item->data(0, TreeItems::kUniqueRole).toString());
+        sizes.append(HostTree::IsFolderOrRoot(item) ? QString() : sizeText(item));
     }
     auto* data = new QMimeData;
     data->setData(HostPathsType(), paths.join(QLatin1Char('\n')).toUtf8());
     data->setData(QString::fromLatin1(kHostUniquesType), uniques.join(QLatin1Char('\n')).toUtf8());
+    data->setData(QString::fromLatin1(kHostSizesType), sizes.join(QLatin1Char('\n')).toUtf8());
     return data;
 }
 
@@ -145,15 +154,23 @@ bool TreeDrops::DropOnClient(const QMimeData* data, const QPoint& position) {
         return false;
     }
     const TransferEnd target{ClientTree::ClientPath(folder), false};
-    QStringList files;
+    std::vector<TransferRow> rows;
     const QStringList paths = LinesOf(data, kHostPathsType);
     const QStringList uniques = LinesOf(data, kHostUniquesType);
+    const QStringList sizes = LinesOf(data, kHostSizesType);
     const std::optional<QString> local = LocalFolderForGet(target);
     bool queued = false;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
         if (!IsHostFolderText(path)) {
-            files.append(path);
+            std::optional<TransferRow> row =
+                MakeTransferRow(TransferDirection::Get, target, {path, false});
+            if (row) {
+                bool known = false;
+                const qint64 size = sizes.value(i).toLongLong(&known);
+                row->listedSize = known && size >= 0 ? size : -1;
+                rows.push_back(*row);
+            }
             continue;
         }
         if (local && folders_ != nullptr) {
@@ -161,7 +178,6 @@ bool TreeDrops::DropOnClient(const QMimeData* data, const QPoint& position) {
             queued = true;
         }
     }
-    const std::vector<TransferRow> rows = MakeDropRows(TransferDirection::Get, files, target);
     if (!rows.empty() && addRows_) {
         addRows_(rows);
         queued = true;

@@ -29,6 +29,8 @@ public:
     static const char* const kHostPathsType;
     // Beside it, line for line, each path's unique fact where the listing gave one.
     static const char* const kHostUniquesType;
+    // And each file's size as the listing gave it, empty where it gave none.
+    static const char* const kHostSizesType;
 
     // Whole folders go to folders; without it a dropped folder brings no rows.
     TreeDrops(ClientTree& client, HostTree& host, TreeQueueing::AddRows addRows,

@@ -339,6 +339,7 @@ TEST_F(TreeQueueingTest, DroppedLocalFilesBecomeSendRowsIntoTheFolderDroppedOn) 
 // folder; the host root brings its listed files, and the client root names no folder.
 // (A host folder goes whole, through the workers: the folder tests drop one.)
 TEST_F(TreeQueueingTest, DraggedHostItemsBecomeGetRowsIntoTheClientFolderDroppedOn) {
+    TreeItems::SetDetails(HostItem("s.txt"), 7, QDateTime());
     std::unique_ptr<QMimeData> root(TreeDrops::HostDragData(HostRoot()));
     std::unique_ptr<QMimeData> file(TreeDrops::HostDragData(HostItem("s.txt")));
     std::unique_ptr<QMimeData> oddName(TreeDrops::HostDragData(HostItem("pub/|x/|..\\q.txt")));
@@ -355,6 +356,10 @@ TEST_F(TreeQueueingTest, DraggedHostItemsBecomeGetRowsIntoTheClientFolderDropped
                                    "Pending|Get|" + Vol() + "/docs/s.txt|s.txt",
                                    "Pending|Get|" + Vol() + "/docs/..\\q.txt|pub/x/..\\q.txt",
                                    "Pending|Get|" + Vol() + "/s.txt|s.txt"}));
+    // The sizes the listing showed go with the rows.
+    EXPECT_EQ(dlg_->Queue().ListedSize(1), 7);
+    EXPECT_EQ(dlg_->Queue().ListedSize(3), 7);
+    EXPECT_EQ(dlg_->Queue().ListedSize(2), -1);
     // A file manager's URLs are no host items: the client tree takes nothing from them.
     QMimeData urls;
     urls.setUrls({QUrl::fromLocalFile(Vol() + "/a.txt")});

@@ -127,7 +127,7 @@ private:
     Row MakeRow(const QString& action, const QString& clientName, const QString& hostName);
     // Appends rows whose keys are already indexed.
     void InsertRows(std::vector<Row> rows);
-    void ResetRowsOf(const Key& key, qint64 listedSize = -1);
+    void ResetRowsOf(const Key& key, qint64 listedSize);
     void SetStatus(int row, const QString& status);
     void Reorder(const std::vector<int>& order);
     void ForgetRow(const Row& row);

@@ -16,6 +16,7 @@
 #include "core/ftp/listing/FtpListParser.h"
 #include "core/ftp/listing/MachineListing.h"
 #include "core/host/HostNames.h"
+#include "core/host/ListedSizes.h"
 #include "core/host/LocalTransferFiles.h"
 #include "core/host/NameChecks.h"
 
@@ -91,6 +92,9 @@ struct FtpConnection::Impl {
     bool offersUtf8 = false;
     // The last download's 150 reply named the file's size, so the next needs no SIZE.
     bool namesSizeOnRetrieve = false;
+    // A download has ended: namesSizeOnRetrieve tells what the server does.
+    bool sawDownload = false;
+    ListedSizes* listedSizes = nullptr;
     FtpStreamTextReader* openReader = nullptr;
 };
 
@@ -521,7 +525,33 @@ bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath,
 
 bool FtpConnection::ResumeGetFile(const QString& remotePath, const QString& localPath,
                                   HostResume* resume, HostError* error) {
+    if (resume->listedSize < 0 && !impl_->namesSizeOnRetrieve && impl_->listedSizes != nullptr) {
+        resume->listedSize = SharedListedSize(remotePath);
+    }
     return impl_->Download(remotePath, localPath, resume, error);
+}
+
+qint64 FtpConnection::SharedListedSize(const QString& remotePath) {
+    const qsizetype slash = remotePath.lastIndexOf(QLatin1Char('/'));
+    // A name without a folder is in the current one.
+    const QString folder = slash > 0    ? remotePath.left(slash)
+                           : slash == 0 ? QStringLiteral("/")
+                                        : QString();
+    const QString name = remotePath.mid(slash + 1);
+    const QString account = impl_->serverText + QLatin1Char('\n') + impl_->userName;
+    // Only a connection that has seen this server name no size counts its SIZE as one the
+    // listing would save.
+    const bool countMiss = impl_->sawDownload;
+    bool listNow = false;
+    const qint64 size = impl_->listedSizes->Find(account, folder, name, countMiss, &listNow);
+    if (!listNow) {
+        return size;
+    }
+    HostListing entries;
+    HostError ignored;
+    const bool listed = List(folder, &entries, &ignored);
+    impl_->listedSizes->Listed(account, folder, entries, listed);
+    return impl_->listedSizes->Find(account, folder, name, false, &listNow);
 }
 
 bool FtpConnection::PutFile(const QString& localPath, const QString& remotePath, HostError* error) {
@@ -740,6 +770,7 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     qint64 received = transport.DataBytesMoved();
     bool closedByTls = transport.SawTlsCloseNotice();  // before another request
     namesSizeOnRetrieve = transport.SizeInTransferReply() >= 0;
+    sawDownload = true;
     if (announced < 0 && !askedSize) {
         // The server named no size this time. A listing's size that matches what arrived
         // stands in for it; otherwise the file changed since it was listed, or its data
@@ -1025,6 +1056,10 @@ void FtpConnection::Close() {
 
 void FtpConnection::SetMonitor(ConnectionMonitor* monitor) {
     impl_->transport.SetMonitor(monitor);
+}
+
+void FtpConnection::ShareListedSizes(ListedSizes* sizes) {
+    impl_->listedSizes = sizes;
 }
 
 void FtpConnection::SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {

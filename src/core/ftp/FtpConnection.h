@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/ftp/FtpTypes.h"
 #include "core/ftp/FtpRetry.h"
+#include "core/ftp/FtpTypes.h"
 #include "core/host/HostConnection.h"
 
 struct ServerCertificate;
@@ -132,6 +132,9 @@ public:
 
     // The conversation comes from libcurl's debug output; progress counts file data.
     void SetMonitor(ConnectionMonitor* monitor) override;
+    // A download that has no listed size of its own looks there, and lists its folder for
+    // every connection once enough downloads from it have asked SIZE.
+    void ShareListedSizes(ListedSizes* sizes) override;
     void SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) override;
 
     bool IsPassive() const;
@@ -142,6 +145,8 @@ public:
 private:
     // The time (and a size SIZE did not give) of a file, from its folder's listing.
     void TimeFromListing(const QString& remotePath, HostFileInfo* info);
+    // The shared listed size of a host file (-1: none), listing its folder when it is time.
+    qint64 SharedListedSize(const QString& remotePath);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -9,6 +9,7 @@
 #include "core/log/LogLine.h"
 
 class HostTextReader;
+class ListedSizes;
 
 // What a connection tells its owner while it works, on the connection's thread. Both
 // calls come often (progress many times a second while file data moves); the owner
@@ -118,6 +119,10 @@ public:
     // Who hears of progress and of the conversation; nullptr for nobody. Set by the owner
     // before Login or between operations; the monitor must outlive the connection.
     virtual void SetMonitor(ConnectionMonitor* monitor) { (void)monitor; }
+    // Listed sizes shared with the other connections of the pool (nullptr: none), for
+    // downloads whose server names no size when they begin; it must outlive the
+    // connection.
+    virtual void ShareListedSizes(ListedSizes* sizes) { (void)sizes; }
     // The speeds file transfers may use from the next one on, in bytes per second, 0 for
     // no limit; a transfer already running keeps the limits it started with.
     virtual void SetSpeedLimits(qint64 receiveBytesPerSecond, qint64 sendBytesPerSecond) {

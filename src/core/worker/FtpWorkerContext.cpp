@@ -39,6 +39,7 @@ bool Connect(FtpWorkerContext& context, SettingsStore& store, Messenger& messeng
     auto connection =
         MakeHostConnection(context.server, context.userName, context.password, store, messenger);
     connection->SetMonitor(context.monitor);
+    connection->ShareListedSizes(context.listedSizes);
     HostError error;
     const LoginScope login(context, connection.get());
     const bool loggedIn = connection->Login(&error);

@@ -69,6 +69,9 @@ struct FtpWorkerContext {
     // Shared by the workers of a window, so that one refused password is said once (not
     // owned; may be null).
     LoginGate* loginGate = nullptr;
+    // Host file sizes the workers' listings told, shared with the connection (not owned;
+    // may be null).
+    ListedSizes* listedSizes = nullptr;
 
     // Operation arguments.
     QString sourceName;  // open: the host file; rename: the old name

@@ -136,6 +136,10 @@ void CFtpWorkerDlg::SetLoginGate(LoginGate* gate) {
     worker_->Context().loginGate = gate;
 }
 
+void CFtpWorkerDlg::SetListedSizes(ListedSizes* sizes) {
+    worker_->Context().listedSizes = sizes;
+}
+
 bool CFtpWorkerDlg::IsBusy() const {
     return busy_;
 }

@@ -20,6 +20,7 @@
 
 class FtpWorker;
 class LoginGate;
+class ListedSizes;
 class Messenger;
 class QAbstractItemView;
 class QLabel;
@@ -55,6 +56,8 @@ public:
     void SetWorkerIndex(int index) { workerIndex_ = index; }
     // The gate the window's workers share for their logins; set before the first start.
     void SetLoginGate(LoginGate* gate);
+    // The listed sizes the window's workers share; set before the first start.
+    void SetListedSizes(ListedSizes* sizes);
     int WorkerIndex() const { return workerIndex_; }
     bool IsBusy() const;
     bool IsInServerCall() const;

@@ -51,6 +51,7 @@ void WorkerPool::Build(int count, QWidget* owner, const std::function<void(int i
             worker->SetLogSink(logSink_, i + 1);
         }
         worker->SetLoginGate(loginGate_);
+        worker->SetListedSizes(&listedSizes_);
         workers_.push_back(std::move(worker));
     }
 }

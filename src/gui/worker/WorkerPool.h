@@ -2,9 +2,10 @@
 
 #include <functional>
 
-#include "core/log/LogLine.h"
 #include <memory>
 #include <vector>
+#include "core/host/ListedSizes.h"
+#include "core/log/LogLine.h"
 
 class CFtpWorkerDlg;
 class LoginGate;
@@ -57,6 +58,9 @@ private:
     SettingsStore& store_;
     Messenger& messenger_;
     LoginGate* loginGate_ = nullptr;
+    // What one worker's listing told of host file sizes, for the downloads of all (it
+    // outlives the workers, which are made and joined while it is there).
+    ListedSizes listedSizes_;
     std::vector<std::unique_ptr<QPushButton>> buttons_;
     std::vector<std::unique_ptr<CFtpWorkerDlg>> workers_;
     std::function<void(const LogLines& lines)> logSink_;

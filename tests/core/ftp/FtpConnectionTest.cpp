@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "core/ftp/FtpConnection.h"
+#include "core/host/ListedSizes.h"
 #include "support/FtpTestServer.h"
 #include "support/LocalFiles.h"
 #include "support/RandomBytes.h"
@@ -957,6 +958,51 @@ TEST_F(FtpConnectionTest, AListedSizeStandsInForSizeUntilItDisagrees) {
         EXPECT_EQ(commands.count("RETR"), c.retrs);
         EXPECT_EQ(commands.count("REST"), c.cut ? 1 : 0);
         server_.reset();
+    }
+}
+
+// Against a server that names no size when a download begins, the connections of a pool
+// list a folder once when a few downloads from it have asked SIZE, and take its sizes from
+// there; a file that changed since is asked about after it arrived.
+TEST_F(FtpConnectionTest, DownloadsFromOneFolderShareOneListing) {
+    FtpTestServer::Config config;
+    config.logCommands = true;
+    START_SERVER(config);
+    ASSERT_TRUE(server_->MakeDirectory("d"));
+    for (int i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(server_->WriteFile(QStringLiteral("d/f%1.bin").arg(i), RandomBytes(1000 + i)));
+    }
+    ListedSizes sizes;
+    auto first = LoggedIn();
+    auto second = LoggedIn();
+    first->ShareListedSizes(&sizes);
+    second->ShareListedSizes(&sizes);
+    server_->TakeCommands();
+    struct Step {
+        FtpConnection* connection;
+        int file;
+        int sizeCommands;
+        int listings;
+    };
+    // The first download of a connection cannot know what the server does; the next two
+    // count, and the third lists the folder for both connections.
+    for (const Step& step :
+         {Step{first.get(), 1, 1, 0}, Step{first.get(), 2, 1, 0}, Step{first.get(), 3, 1, 0},
+          Step{first.get(), 4, 0, 1}, Step{second.get(), 5, 0, 0}, Step{first.get(), 6, 1, 0}}) {
+        const QString name = QStringLiteral("d/f%1.bin").arg(step.file);
+        SCOPED_TRACE(name.toStdString());
+        if (step.file == 6) {
+            ASSERT_TRUE(server_->WriteFile(name, RandomBytes(5000)));  // changed since listed
+        }
+        HostResume resume;
+        HostError error;
+        ASSERT_TRUE(step.connection->ResumeGetFile(name, Local("f.bin"), &resume, &error))
+            << error.text.toStdString();
+        EXPECT_TRUE(ReadLocal(Local("f.bin")) == server_->ReadFile(name));
+        const QStringList commands = server_->TakeCommands();
+        SCOPED_TRACE(commands.join(' ').toStdString());
+        EXPECT_EQ(commands.count("SIZE"), step.sizeCommands);
+        EXPECT_EQ(commands.count("MLSD") + commands.count("LIST"), step.listings);
     }
 }
 

@@ -771,26 +771,25 @@ bool FtpConnection::Impl::Download(const QString& remotePath, const QString& loc
     bool closedByTls = transport.SawTlsCloseNotice();  // before another request
     namesSizeOnRetrieve = transport.SizeInTransferReply() >= 0;
     sawDownload = true;
-    if (announced < 0 && !askedSize) {
-        // The server named no size this time. A listing's size that matches what arrived
-        // stands in for it; otherwise the file changed since it was listed, or its data
-        // connection was cut short with a 226 all the same, and the server's size
-        // decides. A cut file goes on from where it stopped, as any other cut does.
-        if (listedSize >= 0 && file.Written() == listedSize) {
-            announced = listedSize;
-        } else {
-            announced = sizeNow();
-            if (announced > file.Written() && listedSize >= 0) {
-                askedSize = true;
-                if (!RunTransfer(attempt, {}, error)) {
-                    giveUp();
-                    return false;
-                }
-                announced = transport.AnnouncedSize();
-                received = transport.DataBytesMoved();
-                closedByTls = transport.SawTlsCloseNotice();
-            }
+    // The server named no size this time. A listing's size that matches what arrived
+    // stands in for it; otherwise the file changed since it was listed, or its data
+    // connection was cut short with a 226 all the same, and the server's size decides. A
+    // cut file goes on from where it stopped, as any other cut does.
+    const bool unsized = announced < 0 && !askedSize;
+    if (unsized && listedSize >= 0 && file.Written() == listedSize) {
+        announced = listedSize;
+    } else if (unsized) {
+        announced = sizeNow();
+    }
+    if (unsized && listedSize >= 0 && announced > file.Written()) {
+        askedSize = true;
+        if (!RunTransfer(attempt, {}, error)) {
+            giveUp();
+            return false;
         }
+        announced = transport.AnnouncedSize();
+        received = transport.DataBytesMoved();
+        closedByTls = transport.SawTlsCloseNotice();
     }
     const qint64 whole = file.Written();
     if (announced >= 0 && announced != whole && (resumedFrom == 0 || announced != received)) {

@@ -18,12 +18,69 @@ namespace TreeItems {
 
 namespace {
 
-// An item that sorts as a file manager does: folders before files whichever way a
-// column is sorted, then by the sorted column: names without regard to case (then by
-// case, so the order is total), sizes and times by value, unknown ones first.
+constexpr auto kSizeAlignment = Qt::AlignRight | Qt::AlignVCenter;
+
+// Every item can be checked, but screen readers announce only a checked item as checked:
+// the description says so of the others.
+const QString& CheckableDescription() {
+    static const QString text = QStringLiteral("can be checked with Space");
+    return text;
+}
+
+// The items of both trees. A listing makes tens of thousands of them at once, so what
+// every item has alike, and the size and time columns, are kept as plain members and
+// turned into the model's values only when asked for: only the rows on screen are ever
+// formatted, and an item holds two numbers instead of six stored values.
+//
+// It sorts as a file manager does: folders before files whichever way a column is
+// sorted, then by the sorted column: names without regard to case (then by case, so the
+// order is total), sizes and times by value, unknown ones first.
 class SortedItem : public QTreeWidgetItem {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    explicit SortedItem(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
+
+    void SetDetails(qint64 size, const QDateTime& modified) {
+        size_ = size < 0 ? -1 : size;
+        modified_ = modified;
+        hasDetails_ = true;
+        emitDataChanged();
+    }
+
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == kImageIndexRole) {
+                return image_;
+            }
+            if (role == Qt::AccessibleDescriptionRole) {
+                return CheckableDescription();
+            }
+        } else if (hasDetails_ && (column == kSizeColumn || column == kModifiedColumn)) {
+            const bool size = column == kSizeColumn;
+            switch (role) {
+                case Qt::DisplayRole:
+                    return size ? SizeText(size_) : TimeText(modified_);
+                case kSortRole:
+                    if (size) {
+                        return size_ < 0 ? QVariant() : QVariant(size_);
+                    }
+                    return modified_.isValid() ? QVariant(modified_) : QVariant();
+                case Qt::TextAlignmentRole:
+                    return size ? QVariant(int(kSizeAlignment)) : QVariant();
+                default:
+                    break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && role == kImageIndexRole) {
+            image_ = value.toInt();
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
 
     bool operator<(const QTreeWidgetItem& other) const override {
         const QTreeWidget* tree = treeWidget();
@@ -49,18 +106,20 @@ public:
         const int byName = text(0).compare(other.text(0), Qt::CaseInsensitive);
         return byName != 0 ? byName < 0 : text(0) < other.text(0);
     }
+
+private:
+    int image_ = -1;
+    bool hasDetails_ = false;
+    qint64 size_ = -1;
+    QDateTime modified_;
 };
 
 }  // namespace
 
 QTreeWidgetItem* NewItem(const QString& text, int image, const std::vector<QIcon>& images) {
-    auto* item = new SortedItem(QStringList{text});
+    auto* item = new SortedItem(text);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
-    // Screen readers announce a checked item as checked, but say nothing of an unchecked
-    // one: the description tells that every item can be checked.
-    static const QString checkable = QStringLiteral("can be checked with Space");
-    item->setData(0, Qt::AccessibleDescriptionRole, checkable);
     SetImage(item, image, images);
     return item;
 }
@@ -95,9 +154,13 @@ QString TimeText(const QDateTime& modified) {
 }
 
 void SetDetails(QTreeWidgetItem* item, qint64 size, const QDateTime& modified) {
+    if (auto* sorted = dynamic_cast<SortedItem*>(item)) {
+        sorted->SetDetails(size, modified);
+        return;
+    }
     item->setText(kSizeColumn, SizeText(size));
     item->setData(kSizeColumn, kSortRole, size < 0 ? QVariant() : QVariant(size));
-    item->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(kSizeColumn, kSizeAlignment);
     item->setText(kModifiedColumn, TimeText(modified));
     item->setData(kModifiedColumn, kSortRole, modified.isValid() ? QVariant(modified) : QVariant());
 }

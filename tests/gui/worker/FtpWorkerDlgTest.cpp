@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -221,10 +222,10 @@ TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
 }
 
 // A listing's batches can reach the window faster than it makes their items; here the
-// window is kept busy until the worker has sent them all. They go in over several passes
-// of the event loop, so the window answers (here: a timer runs) while the listing is
-// still going in, and the listing still arrives whole.
-TEST_P(WorkerWindowTest, TheWindowAnswersWhileALargeListingGoesIn) {
+// window is kept busy until the worker has sent them all, and the listing still arrives
+// whole, each entry once. (That the calls leave the event loop room between passes is
+// PostedCallsTest's.)
+TEST_P(WorkerWindowTest, ALargeListingSentAheadOfTheWindowArrivesWhole) {
     constexpr int kEntries = 10000;
     for (int i = 0; i < kEntries; ++i) {
         ASSERT_TRUE(server_->WriteFile(Host(QStringLiteral("f%1").arg(i)), {}));
@@ -232,13 +233,6 @@ TEST_P(WorkerWindowTest, TheWindowAnswersWhileALargeListingGoesIn) {
     QTreeWidget tree;
     QTreeWidgetItem* folder = AddFolderItem(tree);
     auto worker = NewWorker();
-    bool answeredMidway = false;
-    QTimer everyPass;
-    QObject::connect(&everyPass, &QTimer::timeout, [&] {
-        const int count = folder->childCount();
-        answeredMidway = answeredMidway || (count > 0 && count < kEntries);
-    });
-    everyPass.start(0);
     worker->StartHostSearch(&tree, folder);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (worker->Context().operation != Ids::kOpFinished) {
@@ -246,9 +240,13 @@ TEST_P(WorkerWindowTest, TheWindowAnswersWhileALargeListingGoesIn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(WaitIdle(*worker));
-    everyPass.stop();
-    EXPECT_EQ(folder->childCount(), kEntries);
-    EXPECT_TRUE(answeredMidway);
+    ASSERT_EQ(folder->childCount(), kEntries);
+    QSet<QString> names;
+    for (int i = 0; i < kEntries; ++i) {
+        names.insert(folder->child(i)->text(0));
+    }
+    EXPECT_EQ(names.size(), kEntries);
+    EXPECT_TRUE(names.contains(QStringLiteral("f0")) && names.contains(QStringLiteral("f9999")));
 }
 
 // A folder item is listed by its path below the root, two levels deep too; a file item

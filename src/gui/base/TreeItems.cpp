@@ -28,9 +28,9 @@ const QString& CheckableDescription() {
 }
 
 // The items of both trees. A listing makes tens of thousands of them at once, so what
-// every item has alike, and the size and time columns, are kept as plain members and
-// turned into the model's values only when asked for: only the rows on screen are ever
-// formatted, and an item holds two numbers instead of six stored values.
+// every item has alike (unchecked, its description, its picture), and the size and time
+// columns, are kept as plain members and turned into the model's values only when asked
+// for: only the rows on screen are ever formatted, and no item stores eight values.
 //
 // It sorts as a file manager does: folders before files whichever way a column is
 // sorted, then by the sorted column: names without regard to case (then by case, so the
@@ -48,11 +48,23 @@ public:
 
     QVariant data(int column, int role) const override {
         if (column == 0) {
-            if (role == kImageIndexRole) {
-                return image_;
-            }
-            if (role == Qt::AccessibleDescriptionRole) {
-                return CheckableDescription();
+            switch (role) {
+                case kImageIndexRole:
+                    return image_;
+                case Qt::AccessibleDescriptionRole:
+                    return CheckableDescription();
+                case Qt::DecorationRole:
+                    if (!icon_.isNull()) {
+                        return icon_;
+                    }
+                    break;
+                case Qt::CheckStateRole: {
+                    // Unchecked until the user (or a command) says otherwise.
+                    const QVariant state = QTreeWidgetItem::data(column, role);
+                    return state.isValid() ? state : QVariant(int(Qt::Unchecked));
+                }
+                default:
+                    break;
             }
         } else if (hasDetails_ && (column == kSizeColumn || column == kModifiedColumn)) {
             const bool size = column == kSizeColumn;
@@ -76,6 +88,11 @@ public:
     void setData(int column, int role, const QVariant& value) override {
         if (column == 0 && role == kImageIndexRole) {
             image_ = value.toInt();
+            emitDataChanged();
+            return;
+        }
+        if (column == 0 && role == Qt::DecorationRole && value.userType() == QMetaType::QIcon) {
+            icon_ = value.value<QIcon>();
             emitDataChanged();
             return;
         }
@@ -109,6 +126,7 @@ public:
 
 private:
     int image_ = -1;
+    QIcon icon_;
     bool hasDetails_ = false;
     qint64 size_ = -1;
     QDateTime modified_;
@@ -119,7 +137,6 @@ private:
 QTreeWidgetItem* NewItem(const QString& text, int image, const std::vector<QIcon>& images) {
     auto* item = new SortedItem(text);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(0, Qt::Unchecked);
     SetImage(item, image, images);
     return item;
 }

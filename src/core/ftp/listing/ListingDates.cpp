@@ -48,13 +48,21 @@ std::optional<std::pair<QTime, qint64>> Clock(QStringView text) {
     if (dot >= 0) {
         text = text.left(dot);
     }
-    const QList<QStringView> parts = text.split(QLatin1Char(':'));
-    if (parts.size() < 2 || parts.size() > 3) {
+    // Every dated line has a clock or a year here: read in place, without a list of parts.
+    const qsizetype firstColon = text.indexOf(QLatin1Char(':'));
+    if (firstColon < 0) {
         return std::nullopt;
     }
-    const std::optional<int> hour = Digits(parts[0], 1, 2);
-    const std::optional<int> minute = Digits(parts[1], 2, 2);
-    const std::optional<int> second = parts.size() == 3 ? Digits(parts[2], 2, 2) : 0;
+    const qsizetype secondColon = text.indexOf(QLatin1Char(':'), firstColon + 1);
+    if (secondColon >= 0 && text.indexOf(QLatin1Char(':'), secondColon + 1) >= 0) {
+        return std::nullopt;
+    }
+    const QStringView minuteText = secondColon < 0
+                                       ? text.mid(firstColon + 1)
+                                       : text.mid(firstColon + 1, secondColon - firstColon - 1);
+    const std::optional<int> hour = Digits(text.left(firstColon), 1, 2);
+    const std::optional<int> minute = Digits(minuteText, 2, 2);
+    const std::optional<int> second = secondColon < 0 ? 0 : Digits(text.mid(secondColon + 1), 2, 2);
     if (!hour || !minute || !second) {
         return std::nullopt;
     }
@@ -62,17 +70,19 @@ std::optional<std::pair<QTime, qint64>> Clock(QStringView text) {
     if (!time.isValid()) {
         return std::nullopt;
     }
-    return std::pair{time, parts.size() == 3 ? qint64(1) : qint64(60)};
+    return std::pair{time, secondColon >= 0 ? qint64(1) : qint64(60)};
 }
 
 ListedTime Make(QDate date, std::optional<std::pair<QTime, qint64>> clock) {
     if (!date.isValid()) {
         return {};
     }
+    // Made once: QTimeZone::utc() builds a new zone each time, for every line.
+    static const QTimeZone kUtc = QTimeZone::utc();
     if (!clock) {
-        return {QDateTime(date, QTime(0, 0), QTimeZone::utc()), kDaySeconds};
+        return {QDateTime(date, QTime(0, 0), kUtc), kDaySeconds};
     }
-    return {QDateTime(date, clock->first, QTimeZone::utc()), clock->second};
+    return {QDateTime(date, clock->first, kUtc), clock->second};
 }
 
 // A month and day without a year: the latest such day not after tomorrow.
@@ -153,8 +163,9 @@ QChar DateSeparator(QStringView text) {
 
 int MonthOfName(QStringView text) {
     text = WithoutDotOrComma(text);
-    static const struct {
-        const char16_t* name;
+    // The lengths are counted when the program is built, not at each comparison.
+    static constexpr struct {
+        QStringView name;
         int month;
     } kMonths[] = {
         // clang-format off
@@ -184,7 +195,7 @@ int MonthOfName(QStringView text) {
     }
     const QChar first = text.front().toLower();
     for (const auto& month : kMonths) {
-        const QStringView name(month.name);
+        const QStringView name = month.name;
         if (name.size() == text.size() && name.front() == first &&
             text.compare(name, Qt::CaseInsensitive) == 0) {
             return month.month;

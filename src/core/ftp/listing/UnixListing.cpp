@@ -160,11 +160,45 @@ std::optional<HostEntry> ParseUndatedUnixLine(const Fields& f) {
 }  // namespace
 
 bool IsUnixModeString(QStringView text) {
-    if (text.size() < 10 || !QStringView(u"-dlbcpsDn").contains(text[0])) {
+    // Every line of a listing is asked this, ten letters each: a switch, not a search.
+    const auto isType = [](QChar c) {
+        switch (c.unicode()) {
+            case '-':
+            case 'd':
+            case 'l':
+            case 'b':
+            case 'c':
+            case 'p':
+            case 's':
+            case 'D':
+            case 'n':
+                return true;
+            default:
+                return false;
+        }
+    };
+    const auto isPermission = [](QChar c) {
+        switch (c.unicode()) {
+            case 'r':
+            case 'w':
+            case 'x':
+            case 's':
+            case 'S':
+            case 't':
+            case 'T':
+            case 'l':
+            case 'L':
+            case '-':
+                return true;
+            default:
+                return false;
+        }
+    };
+    if (text.size() < 10 || !isType(text[0])) {
         return false;
     }
     for (qsizetype i = 1; i < 10; ++i) {
-        if (!QStringView(u"rwxsStTlL-").contains(text[i])) {
+        if (!isPermission(text[i])) {
             return false;
         }
     }

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QList>
 
+#include <string_view>
+
 #include "core/ftp/listing/ListingDates.h"
 
 namespace FtpListLines {
@@ -160,45 +162,15 @@ std::optional<HostEntry> ParseUndatedUnixLine(const Fields& f) {
 }  // namespace
 
 bool IsUnixModeString(QStringView text) {
-    // Every line of a listing is asked this, ten letters each: a switch, not a search.
-    const auto isType = [](QChar c) {
-        switch (c.unicode()) {
-            case '-':
-            case 'd':
-            case 'l':
-            case 'b':
-            case 'c':
-            case 'p':
-            case 's':
-            case 'D':
-            case 'n':
-                return true;
-            default:
-                return false;
-        }
-    };
-    const auto isPermission = [](QChar c) {
-        switch (c.unicode()) {
-            case 'r':
-            case 'w':
-            case 'x':
-            case 's':
-            case 'S':
-            case 't':
-            case 'T':
-            case 'l':
-            case 'L':
-            case '-':
-                return true;
-            default:
-                return false;
-        }
-    };
-    if (text.size() < 10 || !isType(text[0])) {
+    // Every line of a listing is asked this: sets of a known length, not searched for
+    // their end at each of the ten letters.
+    static constexpr std::u16string_view kTypes = u"-dlbcpsDn";
+    static constexpr std::u16string_view kPermissions = u"rwxsStTlL-";
+    if (text.size() < 10 || kTypes.find(text[0].unicode()) == std::u16string_view::npos) {
         return false;
     }
     for (qsizetype i = 1; i < 10; ++i) {
-        if (!isPermission(text[i])) {
+        if (kPermissions.find(text[i].unicode()) == std::u16string_view::npos) {
             return false;
         }
     }

@@ -360,10 +360,11 @@ void CMainDlg::ShowConnected(const QStringList& openFolders) {
         }
         controls_.hostTree->setCurrentItem(folder);
         SetConnectionSwitch(true);
-        // One worker logs in, then the others; the listing below goes to the next idle one.
-        workers_.ConnectWorkers();
+        // One worker logs in and lists the folder; the others log in meanwhile. A listing
+        // handed to another worker now would wait for that login and then make its own,
+        // beside all the others.
+        workers_.ConnectWorkers([this] { ListHostFolder(); });
     }
-    ListHostFolder();
 }
 
 void CMainDlg::OnLoginAccepted() {

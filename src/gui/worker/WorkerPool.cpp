@@ -103,7 +103,7 @@ int WorkerPool::FirstIdle() const {
     return -1;
 }
 
-void WorkerPool::ConnectWorkers() {
+void WorkerPool::ConnectWorkers(const std::function<void()>& loggedIn) {
     CFtpWorkerDlg* first = Worker(FirstIdle());
     if (first == nullptr) {
         return;
@@ -112,17 +112,21 @@ void WorkerPool::ConnectWorkers() {
     // The others wait for this login: a wrong password or a server that is down gives
     // one message, not one per worker.
     auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(first, &CFtpWorkerDlg::OperationEnded, first, [this, first, once] {
+    const auto firstEnded = [this, first, once, loggedIn] {
         QObject::disconnect(*once);
         if (!first->Context().connected) {
             return;
+        }
+        if (loggedIn) {
+            loggedIn();
         }
         for (const auto& worker : workers_) {
             if (!worker->IsBusy() && !worker->Context().connected) {
                 worker->StartConnect(true);
             }
         }
-    });
+    };
+    *once = QObject::connect(first, &CFtpWorkerDlg::OperationEnded, first, firstEnded);
 }
 
 void WorkerPool::ApplyVisibility() {

@@ -43,9 +43,10 @@ public:
     QPushButton* Button(int index) const;
     // The lowest index whose worker is not busy, or -1.
     int FirstIdle() const;
-    // Connect: the first idle worker logs in; once it is in, every other idle worker
-    // logs in too, quietly, so that the next operations find their workers ready.
-    void ConnectWorkers();
+    // Connect: the first idle worker logs in; once it is in, loggedIn runs (what it
+    // starts goes to that worker, the only one idle and logged in), then every other idle
+    // worker logs in too, quietly, so that the next operations find their workers ready.
+    void ConnectWorkers(const std::function<void()>& loggedIn = {});
 
     // For each worker: a pressed button writes "ON" into "BUTTON<i>" and shows the
     // worker's window, a released one writes "OFF" and hides it.

@@ -170,9 +170,10 @@ int WorkerWindowTest::folderCount_ = 0;
 
 }  // namespace
 
-// The road of a Connect: one worker logs in, the next lists the login folder into the
-// host root, folders first, each group in the server's order, with their images; the
-// worker buttons show the workers busy, then idle.
+// The road of a Connect: the first worker logs in, then lists the login folder into the
+// host root (folders first, each group in the server's order, with their images) while
+// the second logs in; the second waits for the first login, so at first only the first
+// worker's button shows it busy, and in the end both are idle and logged in.
 TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
     for (const char* name : {"REPORT.TXT", "page.html", "README"}) {
         ASSERT_TRUE(server_->WriteFile(QString::fromLatin1(name), "x"));
@@ -187,9 +188,8 @@ TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
     QTimer* updateTimer = dlg.findChild<QTimer*>(QString::number(Ids::kUpdateTimer));
     ASSERT_NE(updateTimer, nullptr);
     QMetaObject::invokeMethod(updateTimer, "timeout");
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_NE(ButtonPicture(dlg.Workers().Button(i)), Ids::kIconWorkerIdle) << i;
-    }
+    EXPECT_NE(ButtonPicture(dlg.Workers().Button(0)), Ids::kIconWorkerIdle);
+    EXPECT_EQ(ButtonPicture(dlg.Workers().Button(1)), Ids::kIconWorkerIdle);
     ASSERT_TRUE(WaitUntil([&dlg] {
         return !dlg.Workers().Worker(0)->IsBusy() && !dlg.Workers().Worker(1)->IsBusy();
     }));
@@ -219,6 +219,25 @@ TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(root->child(0)->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(root->child(0)->icon(0).isNull());
+}
+
+// With a single worker there is no other to hand the listing to: the one that logged in
+// lists the login folder.
+TEST_P(WorkerWindowTest, ConnectWithOneWorkerListsTheLoginFolder) {
+    ASSERT_TRUE(server_->WriteFile(QStringLiteral("alone.txt"), "x"));
+    settings_.Store().Write(Settings::Members, "1");
+    CMainDlg dlg(settings_.Store(), messenger_);
+    dlg.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dlg.Workers().Count(), 1);
+
+    dlg.ShowConnected();
+    const QTreeWidgetItem* root = dlg.HostTree()->topLevelItem(0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !dlg.Workers().Worker(0)->IsBusy() && root->childCount() > 0;
+    })) << "the login folder was never listed";
+    EXPECT_TRUE(Children(root).contains("alone.txt:7"));
+    EXPECT_TRUE(dlg.Workers().Worker(0)->Context().connected);
 }
 
 // A listing's batches can reach the window faster than it makes their items; here the

@@ -153,7 +153,9 @@ void QueueRunner::Tick() {
         return;
     }
     QueueModel& queue = *parts_.queue;
-    if (queue.ItemCount() == 0 || parts_.workers == nullptr || !parts_.workers->Exists()) {
+    const bool rowsComing = parts_.rowsComing && parts_.rowsComing();
+    if (parts_.workers == nullptr || !parts_.workers->Exists() ||
+        (queue.ItemCount() == 0 && !rowsComing)) {
         Stop();
         return;
     }
@@ -170,8 +172,14 @@ void QueueRunner::Tick() {
         parts_.progressBar->setRange(0, queue.ItemCount());
         parts_.progressBar->setValue(lastRow);
     }
-    if (queue.PendingCount() == 0) {
+    if (queue.PendingCount() == 0 && !rowsComing) {
         Stop();
+    }
+}
+
+void QueueRunner::RowsAdded() {
+    if (IsRunning()) {
+        QueueDispatch();
     }
 }
 

@@ -80,6 +80,9 @@ public:
         std::function<void()> refreshIndicators;
         // Cancel Transfer ends with a listing of the current host folder.
         std::function<void()> listHostFolder;
+        // Whether a folder walk is still adding rows: a run does not end while one is,
+        // even when nothing is pending for a moment.
+        std::function<bool()> rowsComing;
     };
 
     // timerParent owns the transfer timer (found by its id, "2360").
@@ -96,6 +99,8 @@ public:
     void Tick();
 
     bool IsRunning() const { return timer_.isActive(); }
+    // Rows were added: a running run hands them out now rather than at its next tick.
+    void RowsAdded();
     void SetOpener(FileOpener* opener) { parts_.opener = opener; }
     QTimer& Timer() { return timer_; }
     // Where host files opened with the desktop's application are fetched to (a private

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -323,6 +324,39 @@ TEST_P(FolderQueueingTest, DroppedFoldersGoWholeBothWays) {
     EXPECT_EQ(ReadLocal(Vol() + "/dl/tree/sub/deep/c.txt"), "gamma");
     EXPECT_EQ(HostRead("up/send/x.txt"), "ex");
     EXPECT_EQ(HostRead("up/send/in/deeper/z.txt"), "zed");
+}
+
+// Transfer pressed while the walk has queued nothing yet: a tick that finds no row
+// pending does not end the run while the walk goes on, and the rows it adds are fetched
+// without a second Transfer.
+TEST_P(FolderQueueingTest, ATransferPressedDuringAWalkTakesItsRowsAsTheyCome) {
+    ASSERT_TRUE(HostFolder("tree/sub"));
+    ASSERT_TRUE(HostFile("tree/a.txt", "alpha") && HostFile("tree/sub/b.txt", "beta"));
+    OpenConnected();
+    dlg_->ClientTree()->setCurrentItem(ChildWithText(volume_, "dl/"));
+    dlg_->HostTree()->setCurrentItem(ChildWithText(HostRoot(), "tree/"));
+    dlg_->OnCommand(Ids::kHostQueue);
+    dlg_->OnCommand(Ids::kQueueTransfer);
+    ASSERT_EQ(dlg_->Queue().ItemCount(), 0) << "the walk's first listing is still on its way";
+    auto* timer = dlg_->findChild<QTimer*>(QString::number(Ids::kXferTimer));
+    ASSERT_NE(timer, nullptr);
+    QMetaObject::invokeMethod(timer, "timeout");
+
+    const QueueModel& queue = dlg_->Queue();
+    EXPECT_TRUE(WaitUntil([&queue] {
+        if (queue.ItemCount() < 2) {
+            return false;
+        }
+        for (int row = 0; row < queue.ItemCount(); ++row) {
+            if (queue.ItemText(row, QueueModel::StatusColumn) != "Success") {
+                return false;
+            }
+        }
+        return true;
+    })) << "statuses: "
+        << Statuses().join(", ").toStdString();
+    EXPECT_EQ(ReadLocal(dir_.filePath("vol/dl/tree/a.txt")), QByteArray("alpha"));
+    EXPECT_EQ(ReadLocal(dir_.filePath("vol/dl/tree/sub/b.txt")), QByteArray("beta"));
 }
 
 TEST_P(FolderQueueingTest, AWalkStopsAtItsBoundAndSaysSo) {

@@ -171,15 +171,11 @@ QString TimeText(const QDateTime& modified) {
 }
 
 void SetDetails(QTreeWidgetItem* item, qint64 size, const QDateTime& modified) {
-    if (auto* sorted = dynamic_cast<SortedItem*>(item)) {
+    auto* sorted = dynamic_cast<SortedItem*>(item);
+    Q_ASSERT_X(sorted != nullptr, "TreeItems::SetDetails", "the item was not made by NewItem");
+    if (sorted != nullptr) {
         sorted->SetDetails(size, modified);
-        return;
     }
-    item->setText(kSizeColumn, SizeText(size));
-    item->setData(kSizeColumn, kSortRole, size < 0 ? QVariant() : QVariant(size));
-    item->setTextAlignment(kSizeColumn, kSizeAlignment);
-    item->setText(kModifiedColumn, TimeText(modified));
-    item->setData(kModifiedColumn, kSortRole, modified.isValid() ? QVariant(modified) : QVariant());
 }
 
 int Image(const QTreeWidgetItem* item) {

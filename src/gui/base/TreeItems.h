@@ -36,7 +36,7 @@ inline constexpr int kSortRole = Qt::UserRole + 2;
 QTreeWidgetItem* NewItem(const QString& text, int image, const std::vector<QIcon>& images);
 void SetImage(QTreeWidgetItem* item, int image, const std::vector<QIcon>& images);
 // The size (negative: not known, left empty) and modification time (invalid: left empty)
-// columns of an item.
+// columns of an item made by NewItem.
 void SetDetails(QTreeWidgetItem* item, qint64 size, const QDateTime& modified);
 // What the size and time columns show.
 QString SizeText(qint64 size);

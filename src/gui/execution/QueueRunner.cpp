@@ -58,6 +58,8 @@ QueueRunner::QueueRunner(Parts parts, QObject* timerParent)
             TakeBackBeforeRowsGo();
             DropPartialFiles(0, parts_.queue->ItemCount() - 1);
         });
+        // A Transfer pressed while a folder walk still lists takes its rows as they come.
+        connect(parts_.queue, &QAbstractItemModel::rowsInserted, this, &QueueRunner::RowsAdded);
     }
 }
 

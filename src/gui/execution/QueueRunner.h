@@ -99,8 +99,6 @@ public:
     void Tick();
 
     bool IsRunning() const { return timer_.isActive(); }
-    // Rows were added: a running run hands them out now rather than at its next tick.
-    void RowsAdded();
     void SetOpener(FileOpener* opener) { parts_.opener = opener; }
     QTimer& Timer() { return timer_; }
     // Where host files opened with the desktop's application are fetched to (a private
@@ -108,6 +106,8 @@ public:
     QString OpenFolder();
 
 private:
+    // Rows were added: a running run hands them out now rather than at its next tick.
+    void RowsAdded();
     // Pending rows looked at per lookup; a dispatch asks again for the rows after them.
     static constexpr int kPendingBatch = 64;
 

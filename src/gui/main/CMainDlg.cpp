@@ -113,12 +113,6 @@ CMainDlg::CMainDlg(SettingsStore& store, Messenger& messenger, QWidget* parent)
     run.listHostFolder = [this] { ListHostFolder(); };
     run.rowsComing = [this] { return trees_->Folders().IsBusy(); };
     runner_ = std::make_unique<QueueRunner>(std::move(run), this);
-    // A Transfer pressed while a folder walk still lists takes its rows as they come.
-    connect(queue_, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (runner_) {
-            runner_->RowsAdded();
-        }
-    });
     localFiles_ = std::make_unique<LocalFileCommands>(
         trees_->Client(), editors_,
         [this](const QString& path) { return opener_->OpenWithDefaultApplication(path); },

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <vector>
+
 #include "core/host/ListedSizes.h"
 #include "core/log/LogLine.h"
 

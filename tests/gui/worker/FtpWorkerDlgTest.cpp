@@ -159,6 +159,15 @@ protected:
         return entries;
     }
 
+    // The main window with members workers, shown and settled.
+    std::unique_ptr<CMainDlg> ShownMainWindow(int members) {
+        settings_.Store().Write(Settings::Members, QString::number(members));
+        auto window = std::make_unique<CMainDlg>(settings_.Store(), messenger_);
+        window->show();
+        QCoreApplication::processEvents();
+        return window;
+    }
+
     static std::map<Kind, std::unique_ptr<FtpTestServer>> servers_;
     static int folderCount_;
     FtpTestServer* server_ = nullptr;
@@ -178,10 +187,8 @@ TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
     for (const char* name : {"REPORT.TXT", "page.html", "README"}) {
         ASSERT_TRUE(server_->WriteFile(QString::fromLatin1(name), "x"));
     }
-    settings_.Store().Write(Settings::Members, "2");
-    CMainDlg dlg(settings_.Store(), messenger_);
-    dlg.show();
-    QCoreApplication::processEvents();
+    const auto window = ShownMainWindow(2);
+    CMainDlg& dlg = *window;
     ASSERT_EQ(dlg.Workers().Count(), 2);
 
     dlg.ShowConnected();
@@ -225,10 +232,8 @@ TEST_P(WorkerWindowTest, ConnectListsTheLoginFolderIntoTheHostTree) {
 // lists the login folder.
 TEST_P(WorkerWindowTest, ConnectWithOneWorkerListsTheLoginFolder) {
     ASSERT_TRUE(server_->WriteFile(QStringLiteral("alone.txt"), "x"));
-    settings_.Store().Write(Settings::Members, "1");
-    CMainDlg dlg(settings_.Store(), messenger_);
-    dlg.show();
-    QCoreApplication::processEvents();
+    const auto window = ShownMainWindow(1);
+    CMainDlg& dlg = *window;
     ASSERT_EQ(dlg.Workers().Count(), 1);
 
     dlg.ShowConnected();

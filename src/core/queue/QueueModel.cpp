@@ -55,6 +55,7 @@ void QueueModel::InsertRows(std::vector<Row> rows) {
         return;
     }
     const int first = ItemCount();
+    firstPending_ = std::min(firstPending_, first);
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
     rows_.reserve(rows_.size() + rows.size());
     // One row is looked up by id at once; many are indexed when an id is next asked for.
@@ -144,6 +145,9 @@ void QueueModel::SetStatus(int row, const QString& status) {
     }
     pendingCount_ += (pending ? 1 : 0) - (target.pending ? 1 : 0);
     target.pending = pending;
+    if (pending) {
+        firstPending_ = std::min(firstPending_, row);
+    }
     target.item.status = status;
     if (dropTip) {
         // The reason of an earlier failure says nothing about the next run.
@@ -210,8 +214,13 @@ std::vector<int> QueueModel::PendingRows(int max, int from) const {
     if (max <= 0 || pendingCount_ == 0) {
         return found;
     }
+    // A run takes rows from the top, so the rows above the first pending one are done:
+    // the scan starts below them rather than passing thousands of them on every call.
+    while (firstPending_ < ItemCount() && !rows_[static_cast<size_t>(firstPending_)].pending) {
+        ++firstPending_;
+    }
     int seen = 0;  // pending rows passed, to stop once all of them are behind us
-    for (int row = 0; row < ItemCount(); ++row) {
+    for (int row = firstPending_; row < ItemCount(); ++row) {
         if (!rows_[static_cast<size_t>(row)].pending) {
             continue;
         }
@@ -247,6 +256,7 @@ void QueueModel::Reorder(const std::vector<int>& order) {
         newRowOf[old] = static_cast<int>(i);
     }
     rows_ = std::move(reordered);
+    firstPending_ = 0;
     // Persistent indexes (a worker's row, the view's selection and current row) follow
     // their rows.
     const QModelIndexList from = persistentIndexList();
@@ -305,6 +315,7 @@ void QueueModel::Remove(const std::vector<int>& rows) {
         ForgetRow(rows_[static_cast<size_t>(row)]);
     }
     rows_.resize(static_cast<size_t>(kept));
+    firstPending_ = std::min(firstPending_, kept);
     rowByIdStale_ = true;
     endRemoveRows();
 }
@@ -325,6 +336,7 @@ void QueueModel::Clear() {
     rowById_.clear();
     rowByIdStale_ = false;
     pendingCount_ = 0;
+    firstPending_ = 0;
     endResetModel();
 }
 

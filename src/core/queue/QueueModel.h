@@ -140,5 +140,7 @@ private:
     mutable bool rowByIdStale_ = false;
     RowId lastId_ = kNoRow;
     int pendingCount_ = 0;
+    // No row above this one is pending (it may be a little too high: the scan moves it).
+    mutable int firstPending_ = 0;
     QVariant rowImage_;
 };

@@ -184,4 +184,64 @@ TEST(QueueModelTest, WorkerMarksStatusesAndReasonsThroughTheModel) {
     EXPECT_TRUE(model.PendingRows(5).empty());
 }
 
+// A run asks for pending rows after every file; the answers must match a plain scan of
+// the statuses whatever happened to the rows before: starts, resets, moves, removals at
+// the top, in the middle and at the end, and rows appended after removals.
+TEST(QueueModelTest, PendingRowsMatchTheStatusesThroughRunsMovesAndRemovals) {
+    QueueModel model;
+    int serial = 0;
+    const auto append = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            model.Append("Get", QStringLiteral("/l/%1").arg(serial), QString::number(serial));
+            ++serial;
+        }
+    };
+    const auto expected = [&](int max, int from) {
+        std::vector<int> rows;
+        for (int row = from; row < model.ItemCount() && int(rows.size()) < max; ++row) {
+            if (model.ItemText(row, QueueModel::StatusColumn) == QLatin1String("Pending")) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    const auto check = [&](const char* step) {
+        for (const int from : {0, 1, 5, model.ItemCount() / 2, model.ItemCount() - 1}) {
+            for (const int max : {1, 3, 64}) {
+                EXPECT_EQ(model.PendingRows(max, std::max(from, 0)),
+                          expected(max, std::max(from, 0)))
+                    << step << " from " << from << " max " << max;
+            }
+        }
+    };
+    append(20);
+    for (int row = 0; row < 12; ++row) {  // a run works through the top rows
+        model.SetItemStatus(row, "Success");
+    }
+    check("after the first rows ran");
+    model.ResetStatus({3});
+    check("a row at the top pending again");
+    model.SetItemStatus(3, "Failed");
+    model.MoveToTop({15});
+    check("a pending row moved to the top");
+    model.SetItemStatus(0, "Success");
+    check("the moved row ran");
+    model.Remove({19, 18, 17, 16});
+    check("the last rows removed");
+    for (int row = 0; row + 1 < model.ItemCount(); ++row) {
+        model.SetItemStatus(row, "Success");
+    }
+    check("all but the last row ran");
+    model.SetItemStatus(model.ItemCount() - 1, "Success");
+    model.Remove({model.ItemCount() - 1, model.ItemCount() - 2, model.ItemCount() - 3});
+    check("everything ran, then rows went from the end");
+    append(3);  // new rows where removed rows were
+    check("rows appended after removals");
+    model.Remove({0, 1, 2});
+    check("rows removed from the top");
+    model.Clear();
+    append(2);
+    check("after a clear");
+}
+
 }  // namespace

@@ -155,6 +155,11 @@ QString SettingsStore::FindKey(const QString& section, const QString& name) cons
     if (settings_->contains(exact)) {
         return exact;
     }
+    // A setting the user never changed has no key at all, and the workers read some of
+    // those for every file: remember that no spelling of it is there, until a write.
+    if (absentKeys_.contains(exact)) {
+        return exact;
+    }
     QString group = section;
     for (const QString& g : settings_->childGroups()) {
         if (g.compare(section, Qt::CaseInsensitive) == 0) {
@@ -171,7 +176,11 @@ QString SettingsStore::FindKey(const QString& section, const QString& name) cons
         }
     }
     settings_->endGroup();
-    return group + QLatin1Char('/') + key;
+    const QString found = group + QLatin1Char('/') + key;
+    if (found == exact && !settings_->contains(exact)) {
+        absentKeys_.insert(exact);
+    }
+    return found;
 }
 
 // The store holds the scrambled password, so the file is created private (0600) before
@@ -233,6 +242,7 @@ QString SettingsStore::ReadString(const QString& section, const QString& name,
 void SettingsStore::WriteString(const QString& section, const QString& name, const QString& value) {
     std::lock_guard lock(mutex_);
     forThisRun_.remove(RunKey(section, name));
+    absentKeys_.clear();
     if (!readFailure_.isEmpty()) {
         return;  // a file that was not read is not the program's to replace
     }

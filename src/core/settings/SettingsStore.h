@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -88,6 +89,8 @@ private:
     std::shared_ptr<Keyring> keyring_;
     // Values kept for this run, by RunKey.
     QHash<QString, QString> forThisRun_;
+    // "section/name" of settings with no key in any spelling, as last looked up.
+    mutable QSet<QString> absentKeys_;
 };
 
 // Reads an integer the way the C library's atoi does: optional white space and sign,

@@ -41,6 +41,11 @@ TEST(SettingsStoreTest, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(store.Read(Settings::LastServer), QStringLiteral("other"));
     QSettings raw(temp.Path(), QSettings::IniFormat);
     EXPECT_EQ(raw.allKeys(), QStringList{QStringLiteral("Settings/LastServer")});
+
+    // A name read while it had no key is found once written, in another spelling.
+    EXPECT_EQ(store.Read(Settings::ExistingTarget), QStringLiteral("Ask"));
+    store.WriteString("settings", "existingtarget", "Skip");
+    EXPECT_EQ(store.Read(Settings::ExistingTarget), QStringLiteral("Skip"));
 }
 
 TEST(SettingsStoreTest, IntegersReadFromLeadingDigits) {

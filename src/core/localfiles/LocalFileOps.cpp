@@ -82,6 +82,12 @@ bool MakeLocalFolders(const QString& path, int* error) {
         return fail(EINVAL);
     }
     const QString folder = WithoutTrailingSlash(path);
+    // Most often the folder is there already (the files of a folder come one after the
+    // other): one look settles it.
+    struct stat whole {};
+    if (::stat(Native(folder).constData(), &whole) == 0 && S_ISDIR(whole.st_mode)) {
+        return true;
+    }
     qsizetype slash = 0;
     while (slash >= 0) {
         slash = folder.indexOf(QLatin1Char('/'), slash + 1);

@@ -23,11 +23,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/queue/QueueModel.h"
 #include "core/settings/Ids.h"
@@ -133,12 +135,27 @@ bool SameTree(const QString& folder, const Tree& tree, int bytes) {
     return true;
 }
 
+// Runs the event loop until done() holds, looking once a millisecond. The loop sleeps in
+// between, as a user's window does: spinning on processEvents took a core's share of the
+// processor from the workers and the server while they worked.
 void Pump(const std::function<bool()>& done) {
-    QElapsedTimer cap;
-    cap.start();
-    while (!done() && cap.elapsed() < 600000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done()) {
+        return;
     }
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    QTimer cap;
+    cap.setSingleShot(true);
+    QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
+    look.start();
+    cap.start(600000);
+    loop.exec();
 }
 
 // A fresh main window with settings of its own, the client tree showing local, connected
@@ -200,7 +217,14 @@ struct Window {
         dlg->OnCommand(Ids::kQueueTransfer);
         int success = 0;
         bool failed = false;
+        // The rows are counted again only when a status changed.
+        bool changed = true;
+        const auto watch = QObject::connect(&queue, &QAbstractItemModel::dataChanged,
+                                            [&changed] { changed = true; });
         Pump([&] {
+            if (!std::exchange(changed, false)) {
+                return false;
+            }
             success = 0;
             for (int row = 0; row < queue.ItemCount(); ++row) {
                 const QString status = queue.ItemText(row, QueueModel::StatusColumn);
@@ -212,6 +236,7 @@ struct Window {
             }
             return success == queue.ItemCount();
         });
+        QObject::disconnect(watch);
         if (success == queue.ItemCount()) {
             return true;
         }

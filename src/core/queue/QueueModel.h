@@ -140,7 +140,8 @@ private:
     mutable bool rowByIdStale_ = false;
     RowId lastId_ = kNoRow;
     int pendingCount_ = 0;
-    // No row above this one is pending (it may be a little too high: the scan moves it).
+    // No row above this one is pending. It may itself be a row that is done already; the
+    // next scan moves it down past those.
     mutable int firstPending_ = 0;
     QVariant rowImage_;
 };

@@ -55,7 +55,6 @@ void QueueModel::InsertRows(std::vector<Row> rows) {
         return;
     }
     const int first = ItemCount();
-    firstPending_ = std::min(firstPending_, first);
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
     rows_.reserve(rows_.size() + rows.size());
     // One row is looked up by id at once; many are indexed when an id is next asked for.

@@ -141,7 +141,8 @@ private:
     RowId lastId_ = kNoRow;
     int pendingCount_ = 0;
     // No row above this one is pending. It may itself be a row that is done already; the
-    // next scan moves it down past those.
+    // next scan moves it down past those. It never goes past the end of the queue, so
+    // appended rows lie at or below it.
     mutable int firstPending_ = 0;
     QVariant rowImage_;
 };

@@ -177,7 +177,7 @@ QString SettingsStore::FindKey(const QString& section, const QString& name) cons
     }
     settings_->endGroup();
     const QString found = group + QLatin1Char('/') + key;
-    if (found == exact && !settings_->contains(exact)) {
+    if (found == exact) {  // no other spelling either (the exact one was looked for above)
         absentKeys_.insert(exact);
     }
     return found;

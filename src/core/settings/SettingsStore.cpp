@@ -155,11 +155,6 @@ QString SettingsStore::FindKey(const QString& section, const QString& name) cons
     if (settings_->contains(exact)) {
         return exact;
     }
-    // A setting the user never changed has no key at all, and the workers read some of
-    // those for every file: remember that no spelling of it is there, until a write.
-    if (absentKeys_.contains(exact)) {
-        return exact;
-    }
     QString group = section;
     for (const QString& g : settings_->childGroups()) {
         if (g.compare(section, Qt::CaseInsensitive) == 0) {
@@ -176,11 +171,7 @@ QString SettingsStore::FindKey(const QString& section, const QString& name) cons
         }
     }
     settings_->endGroup();
-    const QString found = group + QLatin1Char('/') + key;
-    if (found == exact) {  // no other spelling either (the exact one was looked for above)
-        absentKeys_.insert(exact);
-    }
-    return found;
+    return group + QLatin1Char('/') + key;
 }
 
 // The store holds the scrambled password, so the file is created private (0600) before
@@ -201,14 +192,20 @@ void SettingsStore::EnsurePrivateFile() {
 
 std::optional<QString> SettingsStore::StoredText(const QString& section,
                                                  const QString& name) const {
+    const QString exact = section + QLatin1Char('/') + name;
+    const auto known = storedTexts_.constFind(exact);
+    if (known != storedTexts_.constEnd()) {
+        return *known;
+    }
     const QVariant value = settings_->value(FindKey(section, name));
-    if (!value.isValid()) {
-        return std::nullopt;
+    std::optional<QString> text;
+    if (value.isValid()) {
+        text = value.toString();
+        if (text->size() > Settings::kMaxValueLength) {
+            text.reset();
+        }
     }
-    QString text = value.toString();
-    if (text.size() > Settings::kMaxValueLength) {
-        return std::nullopt;
-    }
+    storedTexts_.insert(exact, text);
     return text;
 }
 
@@ -242,7 +239,8 @@ QString SettingsStore::ReadString(const QString& section, const QString& name,
 void SettingsStore::WriteString(const QString& section, const QString& name, const QString& value) {
     std::lock_guard lock(mutex_);
     forThisRun_.remove(RunKey(section, name));
-    absentKeys_.clear();
+    // Whatever happens below, the file may now say something else.
+    storedTexts_.clear();
     if (!readFailure_.isEmpty()) {
         return;  // a file that was not read is not the program's to replace
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -89,8 +88,9 @@ private:
     std::shared_ptr<Keyring> keyring_;
     // Values kept for this run, by RunKey.
     QHash<QString, QString> forThisRun_;
-    // "section/name" of settings with no key in any spelling, as last looked up.
-    mutable QSet<QString> absentKeys_;
+    // What the file held for each "section/name" read since the last write (nullopt: no
+    // key in any spelling). The workers and the queue read a few settings for every file.
+    mutable QHash<QString, std::optional<QString>> storedTexts_;
 };
 
 // Reads an integer the way the C library's atoi does: optional white space and sign,

@@ -37,6 +37,8 @@ TEST(SettingsStoreTest, NamesMatchWithoutRegardToCase) {
     SettingsStore& store = temp.Store();
     store.WriteString("Settings", "LastServer", "ftp.example.org");
     EXPECT_EQ(store.ReadString("settings", "LASTSERVER", "x"), QStringLiteral("ftp.example.org"));
+    EXPECT_EQ(store.Read(Settings::LastServer), QStringLiteral("ftp.example.org"));
+    // A value read before a write is read anew after it.
     store.WriteString("SETTINGS", "lastserver", "other");
     EXPECT_EQ(store.Read(Settings::LastServer), QStringLiteral("other"));
     QSettings raw(temp.Path(), QSettings::IniFormat);

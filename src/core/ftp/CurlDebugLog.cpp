@@ -1,19 +1,19 @@
 #include "core/ftp/CurlDebugLog.h"
 
+#include <algorithm>
+
 namespace {
 
-// libcurl's informational lines worth a user's reading, by how they begin.
+// How libcurl's informational lines worth a user's reading begin.
+constexpr QLatin1String kKeptInfo[] = {
+    QLatin1String("Connected to "),       QLatin1String("SSL connection using "),
+    QLatin1String("Closing connection"),  QLatin1String("Connection died"),
+    QLatin1String("Recv failure"),        QLatin1String("Send failure"),
+    QLatin1String("Operation timed out"),
+};
+
 bool KeepInfo(const QString& text) {
-    static const QLatin1String kKept[] = {
-        QLatin1String("Connected to "),
-        QLatin1String("SSL connection using "),
-        QLatin1String("Closing connection"),
-        QLatin1String("Connection died"),
-        QLatin1String("Recv failure"),
-        QLatin1String("Send failure"),
-        QLatin1String("Operation timed out"),
-    };
-    for (const QLatin1String& start : kKept) {
+    for (const QLatin1String& start : kKeptInfo) {
         if (text.startsWith(start)) {
             return true;
         }
@@ -25,6 +25,22 @@ bool KeepInfo(const QString& text) {
     return !text.startsWith(QLatin1String("TLSv")) && !text.startsWith(QLatin1String("SSLv")) &&
            !text.startsWith(QLatin1String("sa_addr ")) &&
            text.contains(QLatin1String("fail"), Qt::CaseInsensitive);
+}
+
+// Whether any line of an informational call may be kept, looked for in its bytes.
+// Each file moved brings several such calls, nearly all dropped: this spares turning
+// them into text first. ("fail" can only match ASCII letters in UTF-8 text.)
+bool MayKeepInfo(QByteArrayView data) {
+    for (const QLatin1String& start : kKeptInfo) {
+        if (data.contains(QByteArrayView(start.data(), start.size()))) {
+            return true;
+        }
+    }
+    static constexpr char kFail[] = "fail";
+    const auto found = std::search(data.begin(), data.end(), kFail, kFail + 4, [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+    });
+    return found != data.end();
 }
 
 }  // namespace
@@ -44,6 +60,9 @@ QList<CurlLogLine> CurlDebugLines(curl_infotype type, QByteArrayView data,
             break;
         default:
             return {};  // file data and TLS records
+    }
+    if (kind == LogLine::Kind::Info && !MayKeepInfo(data)) {
+        return {};
     }
     QList<CurlLogLine> lines;
     const QString text = QString::fromUtf8(data);

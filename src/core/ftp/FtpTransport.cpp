@@ -15,6 +15,16 @@
 
 namespace {
 
+// "150 Opening BINARY mode data connection for file (1234 bytes)." (vsftpd, proftpd)
+qint64 ByteCountInReplyText(const QString& text) {
+    static const QRegularExpression kBytes(QStringLiteral("\\((\\d+) bytes?\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = kBytes.match(text);
+    bool ok = false;
+    const qint64 size = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
+    return ok ? size : -1;
+}
+
 // A large receive buffer means fewer, larger hand-overs to the file writer. The send
 // buffer stays small enough to live in the processor's cache between the read from the
 // file and the send: larger ones measured no faster and only cost memory.
@@ -205,6 +215,7 @@ void FtpTransport::Start(const Request& request) {
     EnsureMulti();
     replies_.clear();
     partialReply_ = Reply{};
+    transferReplySize_ = -1;
     dataBytes_ = 0;
     localErrno_ = 0;
     localErrorText_.clear();
@@ -256,10 +267,10 @@ void FtpTransport::Start(const Request& request) {
     // megabytes would arrive at once, past the limit. Under a limit the buffer is cut to
     // a four-hundredth of a second's worth, so one turn takes at most a quarter second's.
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE,
-                     receiveLimit > 0 ? static_cast<long>(std::clamp<qint64>(
-                                            receiveLimit / 400, kMinLimitedBufferBytes,
-                                            kReceiveBufferBytes))
-                                      : kReceiveBufferBytes);
+                     receiveLimit > 0
+                         ? static_cast<long>(std::clamp<qint64>(
+                               receiveLimit / 400, kMinLimitedBufferBytes, kReceiveBufferBytes))
+                         : kReceiveBufferBytes);
     curl_easy_setopt(easy_, CURLOPT_MAX_SEND_SPEED_LARGE,
                      static_cast<curl_off_t>(request.fileTransfer ? sendLimit_ : 0));
     // The conversation, and a raw request's data, are read from libcurl's debug output,
@@ -425,20 +436,7 @@ qint64 FtpTransport::FileTime() const {
 }
 
 qint64 FtpTransport::SizeInTransferReply() const {
-    // "150 Opening BINARY mode data connection for file (1234 bytes)." (vsftpd, proftpd)
-    static const QRegularExpression kBytes(QStringLiteral("\\((\\d+) bytes?\\)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    for (const Reply& reply : replies_) {
-        if ((reply.code == 150 || reply.code == 125) && !reply.lines.isEmpty()) {
-            const QRegularExpressionMatch match = kBytes.match(reply.lines.first());
-            bool ok = false;
-            const qint64 size = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
-            if (ok) {
-                return size;
-            }
-        }
-    }
-    return -1;
+    return transferReplySize_;
 }
 
 qint64 FtpTransport::AnnouncedSize() const {
@@ -582,6 +580,9 @@ size_t FtpTransport::OnHeader(char* data, size_t size, size_t count, void* self)
         partial.code = line.left(3).toInt();
         partial.lines.append(QString::fromUtf8(line.mid(4)));
         if (line[3] == ' ') {
+            if ((partial.code == 150 || partial.code == 125) && transport->transferReplySize_ < 0) {
+                transport->transferReplySize_ = ByteCountInReplyText(partial.lines.first());
+            }
             transport->replies_.push_back(partial);
             // A download's size arrives in its SIZE reply or in the 150 that opens it.
             if (transport->fileTransfer_ &&

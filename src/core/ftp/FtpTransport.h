@@ -220,6 +220,9 @@ private:
     std::chrono::steady_clock::time_point lastProgress_;
     std::vector<Reply> replies_;
     Reply partialReply_;
+    // The byte count of the request's first 150/125 reply that names one (-1: none yet),
+    // read once when that reply arrives.
+    qint64 transferReplySize_ = -1;
     int localErrno_ = 0;
     QString localErrorText_;
     HostError abortError_;

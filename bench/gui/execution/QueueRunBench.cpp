@@ -40,7 +40,6 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <unistd.h>
 
@@ -63,6 +62,7 @@
 #include "gui/worker/WorkerPool.h"
 #include "support/BenchServer.h"
 #include "support/BenchStats.h"
+#include "support/EventLoopWait.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
 #include "support/Lftp.h"
@@ -104,11 +104,7 @@ RunResult RunQueue(CMainDlg& dlg, int rows, int settleMs = 300) {
     QueueModel& queue = dlg.Queue();
     // The window settles first (its first paint, the list's layout of the new rows), as
     // it has by the time a user presses Transfer.
-    QElapsedTimer warmUp;
-    warmUp.start();
-    while (warmUp.elapsed() < settleMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    WaitInEventLoop([] { return false; }, settleMs);
     RunResult result;
     QEventLoop loop;
     Heartbeat heartbeat;
@@ -144,18 +140,16 @@ RunResult RunQueue(CMainDlg& dlg, int rows, int settleMs = 300) {
     QObject::disconnect(connection);
     dlg.OnCommand(Ids::kQueueCancelTransfer);
     // Wait for the listing Cancel starts, so the next run begins with idle workers.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 60000) {
-        bool busy = false;
-        for (int i = 0; i < dlg.Workers().Count(); ++i) {
-            busy = busy || dlg.Workers().Worker(i)->IsBusy();
-        }
-        if (!busy) {
-            break;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    WaitInEventLoop(
+        [&dlg] {
+            for (int i = 0; i < dlg.Workers().Count(); ++i) {
+                if (dlg.Workers().Worker(i)->IsBusy()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        60000);
     // A row that did not end "Success" says why, so a failed round can be read.
     for (int row = 0, shown = 0; row < dlg.Queue().ItemCount() && shown < 5; ++row) {
         const QString status = dlg.Queue().ItemText(row, QueueModel::StatusColumn);
@@ -267,24 +261,19 @@ int ChildMain(const QString& sessionPath, bool ready, bool log, bool passive) {
     }
     open->trigger();
     const int rows = dlg.Queue().ItemCount();
-    if (ready) {
-        QElapsedTimer wait;
-        wait.start();
-        for (;;) {
-            bool allIn = true;
-            for (int i = 0; i < dlg.Workers().Count(); ++i) {
-                const CFtpWorkerDlg* worker = dlg.Workers().Worker(i);
-                allIn = allIn && !worker->IsBusy() && worker->Context().connected;
-            }
-            if (allIn) {
-                break;
-            }
-            if (wait.elapsed() > 60000) {
-                std::fprintf(stderr, "the workers did not log in\n");
-                return 1;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+    if (ready && !WaitInEventLoop(
+                     [&dlg] {
+                         for (int i = 0; i < dlg.Workers().Count(); ++i) {
+                             const CFtpWorkerDlg* worker = dlg.Workers().Worker(i);
+                             if (worker->IsBusy() || !worker->Context().connected) {
+                                 return false;
+                             }
+                         }
+                         return true;
+                     },
+                     60000)) {
+        std::fprintf(stderr, "the workers did not log in\n");
+        return 1;
     }
     const RunResult run = RunQueue(dlg, rows, ready ? 300 : 0);
     if (!messenger.Texts().isEmpty()) {

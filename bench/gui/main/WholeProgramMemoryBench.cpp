@@ -8,7 +8,6 @@
 // (vsftpd, the default, needs root: it logs in system accounts.)
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -26,6 +25,7 @@
 #include "gui/worker/WorkerPool.h"
 #include "support/BenchServer.h"
 #include "support/BenchStats.h"
+#include "support/EventLoopWait.h"
 #include "support/Offscreen.h"
 #include "support/ScriptedMessenger.h"
 #include "support/TempSettings.h"
@@ -40,16 +40,8 @@ void PrintResident(const char* step) {
     std::fflush(stdout);
 }
 
-// Runs events until done() or the deadline; false at the deadline.
 bool WaitFor(const std::function<bool()>& done, int capMs = 300000) {
-    const QDeadlineTimer deadline(capMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return WaitInEventLoop(done, capMs);
 }
 
 bool WorkersIdle(const CMainDlg& dlg) {
@@ -140,7 +132,8 @@ int main(int argc, char** argv) {
 
     QTreeWidgetItem* big = ChildNamed(dlg.HostTree()->topLevelItem(0), QStringLiteral("big/"));
     if (big == nullptr) {
-        std::fprintf(stderr, "no big/ in the host tree: %s\n", qPrintable(messenger.Texts().join('|')));
+        std::fprintf(stderr, "no big/ in the host tree: %s\n",
+                     qPrintable(messenger.Texts().join('|')));
         return 1;
     }
     dlg.HostTree()->setCurrentItem(big);

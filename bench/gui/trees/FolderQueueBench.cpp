@@ -19,11 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -41,6 +39,7 @@
 #include "gui/worker/WorkerPool.h"
 #include "support/BenchServer.h"
 #include "support/BenchStats.h"
+#include "support/EventLoopWait.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
 #include "support/Lftp.h"
@@ -135,27 +134,8 @@ bool SameTree(const QString& folder, const Tree& tree, int bytes) {
     return true;
 }
 
-// Runs the event loop until done() holds, looking once a millisecond. The loop sleeps in
-// between, as a user's window does: spinning on processEvents took a core's share of the
-// processor from the workers and the server while they worked.
 void Pump(const std::function<bool()>& done) {
-    if (done()) {
-        return;
-    }
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(1);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    QTimer cap;
-    cap.setSingleShot(true);
-    QObject::connect(&cap, &QTimer::timeout, &loop, &QEventLoop::quit);
-    look.start();
-    cap.start(600000);
-    loop.exec();
+    WaitInEventLoop(done, 600000);
 }
 
 // A fresh main window with settings of its own, the client tree showing local, connected

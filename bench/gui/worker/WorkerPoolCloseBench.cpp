@@ -7,8 +7,6 @@
 // Run: build/bench/gui/worker/worker_pool_close_bench [workers] [runs]
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "gui/main/CMainDlg.h"
 #include "gui/worker/CFtpWorkerDlg.h"
 #include "support/BenchServer.h"
+#include "support/EventLoopWait.h"
 #include "support/FtpTestServer.h"
 #include "support/Heartbeat.h"
 #include "support/Offscreen.h"
@@ -35,18 +34,6 @@ struct Release {
     double longestGapMs = 0;
 };
 
-bool RunUntil(const std::function<bool()>& done, int capMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > capMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 // Connects every worker of a fresh window, then presses Edit (whose editor answers Cancel)
 // and times the release of the pool.
 Release EditWithConnectedWorkers(SettingsStore& store, int workers) {
@@ -58,7 +45,7 @@ Release EditWithConnectedWorkers(SettingsStore& store, int workers) {
     for (int i = 0; i < workers; ++i) {
         dlg.Workers().Worker(i)->StartConnect();
     }
-    const bool connected = RunUntil(
+    const bool connected = WaitInEventLoop(
         [&] {
             for (int i = 0; i < workers; ++i) {
                 const CFtpWorkerDlg* worker = dlg.Workers().Worker(i);

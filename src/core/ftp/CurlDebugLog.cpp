@@ -12,9 +12,12 @@ constexpr QLatin1String kKeptInfo[] = {
     QLatin1String("Operation timed out"),
 };
 
-bool KeepInfo(const QString& text) {
+// Whether an informational line is worth keeping, judged on its UTF-8 bytes: each file
+// moved brings several such lines, nearly all dropped, and none becomes text before it
+// passes. (The letters looked for are ASCII, which UTF-8 keeps as they are.)
+bool KeepInfo(QByteArrayView line) {
     for (const QLatin1String& start : kKeptInfo) {
-        if (text.startsWith(start)) {
+        if (line.startsWith(QByteArrayView(start.data(), start.size()))) {
             return true;
         }
     }
@@ -22,25 +25,13 @@ bool KeepInfo(const QString& text) {
     // by the "SSL connection using" line; other failures are worth seeing.
     // "sa_addr inet_ntop() failed" is libcurl trying an address family it then does
     // without, on every active-mode transfer: no failure of the user's.
-    return !text.startsWith(QLatin1String("TLSv")) && !text.startsWith(QLatin1String("SSLv")) &&
-           !text.startsWith(QLatin1String("sa_addr ")) &&
-           text.contains(QLatin1String("fail"), Qt::CaseInsensitive);
-}
-
-// Whether any line of an informational call may be kept, looked for in its bytes.
-// Each file moved brings several such calls, nearly all dropped: this spares turning
-// them into text first. ("fail" can only match ASCII letters in UTF-8 text.)
-bool MayKeepInfo(QByteArrayView data) {
-    for (const QLatin1String& start : kKeptInfo) {
-        if (data.contains(QByteArrayView(start.data(), start.size()))) {
-            return true;
-        }
+    if (line.startsWith("TLSv") || line.startsWith("SSLv") || line.startsWith("sa_addr ")) {
+        return false;
     }
     static constexpr char kFail[] = "fail";
-    const auto found = std::search(data.begin(), data.end(), kFail, kFail + 4, [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-    });
-    return found != data.end();
+    return std::search(line.begin(), line.end(), kFail, kFail + 4, [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+           }) != line.end();
 }
 
 }  // namespace
@@ -61,28 +52,35 @@ QList<CurlLogLine> CurlDebugLines(curl_infotype type, QByteArrayView data,
         default:
             return {};  // file data and TLS records
     }
-    if (kind == LogLine::Kind::Info && !MayKeepInfo(data)) {
-        return {};
-    }
     QList<CurlLogLine> lines;
-    const QString text = QString::fromUtf8(data);
-    for (QStringView part : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const auto add = [&](QStringView part) {
         while (!part.isEmpty() && (part.back() == QLatin1Char('\r') || part.back().isSpace())) {
             part.chop(1);
         }
         if (part.isEmpty()) {
-            continue;
+            return;
         }
         QString line = part.toString();
-        if (kind == LogLine::Kind::Info) {
-            if (!KeepInfo(line)) {
-                continue;
-            }
-            if (line.startsWith(QLatin1String("SSL connection using "))) {
-                line = QStringLiteral("TLS: ") + line.mid(21);
-            }
+        if (kind == LogLine::Kind::Info &&
+            line.startsWith(QLatin1String("SSL connection using "))) {
+            line = QStringLiteral("TLS: ") + line.mid(21);
         }
         lines.append({kind, MaskPassword(line, password)});
+    };
+    if (kind == LogLine::Kind::Info) {
+        while (!data.isEmpty()) {
+            const qsizetype end = data.indexOf('\n');
+            const QByteArrayView line = end < 0 ? data : data.first(end);
+            data = end < 0 ? QByteArrayView() : data.sliced(end + 1);
+            if (KeepInfo(line)) {
+                add(QString::fromUtf8(line));
+            }
+        }
+        return lines;
+    }
+    const QString text = QString::fromUtf8(data);
+    for (QStringView part : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        add(part);
     }
     return lines;
 }

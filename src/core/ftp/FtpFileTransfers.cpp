@@ -14,6 +14,20 @@
 #include "core/host/NameChecks.h"
 #include "core/host/TransferRetry.h"
 
+namespace {
+
+// The folder to list for a host path, and the name in it; a name without a folder is in
+// the current one ("").
+std::pair<QString, QString> FolderAndName(const QString& remotePath) {
+    const qsizetype slash = remotePath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash > 0    ? remotePath.left(slash)
+                           : slash == 0 ? QStringLiteral("/")
+                                        : QString();
+    return {folder, remotePath.mid(slash + 1)};
+}
+
+}  // namespace
+
 bool FtpConnection::GetFile(const QString& remotePath, const QString& localPath, HostError* error) {
     return impl_->Download(remotePath, localPath, nullptr, error);
 }
@@ -27,12 +41,7 @@ bool FtpConnection::ResumeGetFile(const QString& remotePath, const QString& loca
 }
 
 qint64 FtpConnection::SharedListedSize(const QString& remotePath) {
-    const qsizetype slash = remotePath.lastIndexOf(QLatin1Char('/'));
-    // A name without a folder is in the current one.
-    const QString folder = slash > 0    ? remotePath.left(slash)
-                           : slash == 0 ? QStringLiteral("/")
-                                        : QString();
-    const QString name = remotePath.mid(slash + 1);
+    const auto [folder, name] = FolderAndName(remotePath);
     const QString account = impl_->serverText + QLatin1Char('\n') + impl_->userName;
     // Only a connection that has seen this server name no size counts its SIZE as one the
     // listing would save.
@@ -88,12 +97,7 @@ bool FtpConnection::FileInfo(const QString& remotePath, HostFileInfo* info, Host
 }
 
 void FtpConnection::TimeFromListing(const QString& remotePath, HostFileInfo* info) {
-    const qsizetype slash = remotePath.lastIndexOf(QLatin1Char('/'));
-    // A name without a folder is in the current one.
-    const QString folder = slash > 0    ? remotePath.left(slash)
-                           : slash == 0 ? QStringLiteral("/")
-                                        : QString();
-    const QString name = remotePath.mid(slash + 1);
+    const auto [folder, name] = FolderAndName(remotePath);
     HostListing entries;
     HostError ignored;
     if (name.isEmpty() || !List(folder, &entries, &ignored)) {

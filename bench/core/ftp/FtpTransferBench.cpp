@@ -204,8 +204,9 @@ bool IsStartOf(const QString& part, const QString& whole, qint64 minimum) {
 }
 
 // The resume figure: a download cut at half and then resumed, against a whole download,
-// for Ostrel (its own partial file) and for curl (-C - on a copy of the same bytes). Each
-// phase is a fresh process with its own login; each file is compared with its source.
+// for Ostrel (its temporary file) and for curl (-C -), each going on from a copy of the part
+// an Ostrel download cut on the wire left. Each phase is a fresh process with its own
+// login; each file is compared with its source.
 struct ResumeSetup {
     std::string self;
     std::string serverText;
@@ -239,71 +240,63 @@ int RunResumeRounds(const ResumeSetup& setup, int rounds) {
             failed = true;
         }
     };
+    // Where Ostrel looks for the part it goes on from: the name its cut download gives.
+    const QString ostrelPart = setup.folder + QStringLiteral("/.down.bin.ostrel-resume");
     for (int round = 0; round < rounds; ++round) {
         double ostrelWhole = 0, ostrelResumed = 0, curlWhole = 0, curlResumed = 0;
-        qint64 partBytes = 0;
+        // The part both go on from: an Ostrel download cut on the wire, trimmed back to
+        // exactly half (a cancel takes effect a little after it is asked for).
+        clean();
+        settle();
+        const Run cut =
+            Spawn({setup.self, "--child", "cut", setup.serverText, setup.user, "down.bin",
+                   ostrelDown.toStdString(), setup.mode, std::to_string(cutAt)});
+        const QStringList parts = PartialFiles(ostrelDown);
+        const bool cutWell = cut.status == 0 && parts.size() == 1 &&
+                             !QFileInfo::exists(ostrelDown) &&
+                             IsStartOf(parts.value(0), setup.serverDown, cutAt);
+        check(cutWell, "ostrel cut download");
+        if (!cutWell) {
+            break;
+        }
+        QFile part(parts.front());
+        check(part.resize(cutAt), "trimming the part");
+        QFile::remove(savedPart);
+        QFile::copy(parts.front(), savedPart);
+        const qint64 partBytes = QFileInfo(savedPart).size();
         for (int turn = 0; turn < 2; ++turn) {
             const bool ostrel = (round + turn) % 2 == 0;  // alternate who goes first
             clean();
             settle();
-            if (ostrel) {
-                Run whole = Spawn({setup.self, "--child", "get", setup.serverText, setup.user,
-                                   "down.bin", ostrelDown.toStdString(), setup.mode});
-                check(whole.status == 0 && SameFileContent(ostrelDown, setup.serverDown),
-                      "ostrel whole download");
-                ostrelWhole = whole.seconds;
-                clean();
-                settle();
-                const Run cut =
-                    Spawn({setup.self, "--child", "cut", setup.serverText, setup.user, "down.bin",
-                           ostrelDown.toStdString(), setup.mode, std::to_string(cutAt)});
-                const QStringList parts = PartialFiles(ostrelDown);
-                const bool cutWell = cut.status == 0 && parts.size() == 1 &&
-                                     !QFileInfo::exists(ostrelDown) &&
-                                     IsStartOf(parts.value(0), setup.serverDown, cutAt);
-                check(cutWell, "ostrel cut download");
-                if (!cutWell) {
-                    break;
-                }
-                // A cancel takes effect a little after it is asked for: the part is trimmed
-                // back to exactly half, so the resumed half is the same in every round.
-                QFile part(parts.front());
-                check(part.resize(cutAt), "trimming the part");
-                partBytes = QFileInfo(parts.front()).size();
-                // curl is given the very same bytes to go on from.
-                QFile::remove(savedPart);
-                QFile::copy(parts.front(), savedPart);
-                settle();
-                const Run resumed =
-                    Spawn({setup.self, "--child", "resume", setup.serverText, setup.user,
-                           "down.bin", ostrelDown.toStdString(), setup.mode,
-                           parts.front().toStdString()});
-                check(resumed.status == 0 && SameFileContent(ostrelDown, setup.serverDown) &&
-                          PartialFiles(ostrelDown).isEmpty(),
-                      "ostrel resumed download");
-                ostrelResumed = resumed.seconds;
-            } else {
-                std::vector<std::string> command = setup.curlMode;
-                command.insert(command.end(),
-                               {"-o", curlDown.toStdString(), setup.url + "down.bin"});
-                const Run whole = Spawn(command);
-                check(whole.status == 0 && SameFileContent(curlDown, setup.serverDown),
-                      "curl whole download");
-                curlWhole = whole.seconds;
-                curlResumed = -1;
-                if (QFileInfo::exists(savedPart)) {
-                    QFile::remove(curlDown);
-                    QFile::copy(savedPart, curlDown);
-                    settle();
-                    command = setup.curlMode;
-                    command.insert(command.end(), {"-C", "-", "-o", curlDown.toStdString(),
-                                                   setup.url + "down.bin"});
-                    const Run resumed = Spawn(command);
-                    check(resumed.status == 0 && SameFileContent(curlDown, setup.serverDown),
-                          "curl resumed download");
-                    curlResumed = resumed.seconds;
-                }
-            }
+            std::vector<std::string> command = setup.curlMode;
+            command.insert(command.end(), {"-o", curlDown.toStdString(), setup.url + "down.bin"});
+            const Run whole =
+                ostrel ? Spawn({setup.self, "--child", "get", setup.serverText, setup.user,
+                                "down.bin", ostrelDown.toStdString(), setup.mode})
+                       : Spawn(command);
+            check(whole.status == 0 &&
+                      SameFileContent(ostrel ? ostrelDown : curlDown, setup.serverDown),
+                  ostrel ? "ostrel whole download" : "curl whole download");
+            // Both sides reach their resumed half the same way: the whole download deleted,
+            // then the part copied to where the client looks for it. Memory freed or filled
+            // just before a phase decides how fast this machine's page cache takes the next
+            // half gigabyte, so the two must not differ in what came before.
+            clean();
+            QFile::copy(savedPart, ostrel ? ostrelPart : curlDown);
+            settle();
+            command = setup.curlMode;
+            command.insert(command.end(),
+                           {"-C", "-", "-o", curlDown.toStdString(), setup.url + "down.bin"});
+            const Run resumed = ostrel ? Spawn({setup.self, "--child", "resume", setup.serverText,
+                                                setup.user, "down.bin", ostrelDown.toStdString(),
+                                                setup.mode, ostrelPart.toStdString()})
+                                       : Spawn(command);
+            check(resumed.status == 0 &&
+                      SameFileContent(ostrel ? ostrelDown : curlDown, setup.serverDown) &&
+                      PartialFiles(ostrelDown).isEmpty(),
+                  ostrel ? "ostrel resumed download" : "curl resumed download");
+            (ostrel ? ostrelWhole : curlWhole) = whole.seconds;
+            (ostrel ? ostrelResumed : curlResumed) = resumed.seconds;
         }
         if (ostrelWhole > 0 && ostrelResumed > 0) {
             ostrelRatios.push_back(ostrelResumed / ostrelWhole);

@@ -240,10 +240,35 @@ int RunResumeRounds(const ResumeSetup& setup, int rounds) {
             failed = true;
         }
     };
-    // Where Ostrel looks for the part it goes on from: the name its cut download gives.
+    // What each client runs, and where it looks for the part it goes on from (Ostrel: the
+    // name its cut download gives; curl: the file it writes).
+    struct Client {
+        const char* name;
+        QString target;
+        QString part;
+        std::vector<std::string> whole;
+        std::vector<std::string> resumed;
+    };
+    const auto curlCommand = [&](std::initializer_list<std::string> options) {
+        std::vector<std::string> command = setup.curlMode;
+        command.insert(command.end(), options);
+        command.push_back(setup.url + "down.bin");
+        return command;
+    };
     const QString ostrelPart = setup.folder + QStringLiteral("/.down.bin.ostrel-resume");
+    const Client clients[2] = {
+        {"ostrel",
+         ostrelDown,
+         ostrelPart,
+         {setup.self, "--child", "get", setup.serverText, setup.user, "down.bin",
+          ostrelDown.toStdString(), setup.mode},
+         {setup.self, "--child", "resume", setup.serverText, setup.user, "down.bin",
+          ostrelDown.toStdString(), setup.mode, ostrelPart.toStdString()}},
+        {"curl", curlDown, curlDown, curlCommand({"-o", curlDown.toStdString()}),
+         curlCommand({"-C", "-", "-o", curlDown.toStdString()})},
+    };
     for (int round = 0; round < rounds; ++round) {
-        double ostrelWhole = 0, ostrelResumed = 0, curlWhole = 0, curlResumed = 0;
+        double wholeSeconds[2] = {}, resumedSeconds[2] = {};
         // The part both go on from: an Ostrel download cut on the wire, trimmed back to
         // exactly half (a cancel takes effect a little after it is asked for).
         clean();
@@ -265,39 +290,29 @@ int RunResumeRounds(const ResumeSetup& setup, int rounds) {
         QFile::copy(parts.front(), savedPart);
         const qint64 partBytes = QFileInfo(savedPart).size();
         for (int turn = 0; turn < 2; ++turn) {
-            const bool ostrel = (round + turn) % 2 == 0;  // alternate who goes first
+            const int who = (round + turn) % 2;  // alternate who goes first
+            const Client& client = clients[who];
             clean();
             settle();
-            std::vector<std::string> command = setup.curlMode;
-            command.insert(command.end(), {"-o", curlDown.toStdString(), setup.url + "down.bin"});
-            const Run whole =
-                ostrel ? Spawn({setup.self, "--child", "get", setup.serverText, setup.user,
-                                "down.bin", ostrelDown.toStdString(), setup.mode})
-                       : Spawn(command);
-            check(whole.status == 0 &&
-                      SameFileContent(ostrel ? ostrelDown : curlDown, setup.serverDown),
-                  ostrel ? "ostrel whole download" : "curl whole download");
+            const Run whole = Spawn(client.whole);
+            check(whole.status == 0 && SameFileContent(client.target, setup.serverDown),
+                  (QByteArray(client.name) + " whole download").constData());
             // Both sides reach their resumed half the same way: the whole download deleted,
             // then the part copied to where the client looks for it. Memory freed or filled
             // just before a phase decides how fast this machine's page cache takes the next
             // half gigabyte, so the two must not differ in what came before.
             clean();
-            QFile::copy(savedPart, ostrel ? ostrelPart : curlDown);
+            QFile::copy(savedPart, client.part);
             settle();
-            command = setup.curlMode;
-            command.insert(command.end(),
-                           {"-C", "-", "-o", curlDown.toStdString(), setup.url + "down.bin"});
-            const Run resumed = ostrel ? Spawn({setup.self, "--child", "resume", setup.serverText,
-                                                setup.user, "down.bin", ostrelDown.toStdString(),
-                                                setup.mode, ostrelPart.toStdString()})
-                                       : Spawn(command);
-            check(resumed.status == 0 &&
-                      SameFileContent(ostrel ? ostrelDown : curlDown, setup.serverDown) &&
+            const Run resumed = Spawn(client.resumed);
+            check(resumed.status == 0 && SameFileContent(client.target, setup.serverDown) &&
                       PartialFiles(ostrelDown).isEmpty(),
-                  ostrel ? "ostrel resumed download" : "curl resumed download");
-            (ostrel ? ostrelWhole : curlWhole) = whole.seconds;
-            (ostrel ? ostrelResumed : curlResumed) = resumed.seconds;
+                  (QByteArray(client.name) + " resumed download").constData());
+            wholeSeconds[who] = whole.seconds;
+            resumedSeconds[who] = resumed.seconds;
         }
+        const double ostrelWhole = wholeSeconds[0], ostrelResumed = resumedSeconds[0];
+        const double curlWhole = wholeSeconds[1], curlResumed = resumedSeconds[1];
         if (ostrelWhole > 0 && ostrelResumed > 0) {
             ostrelRatios.push_back(ostrelResumed / ostrelWhole);
         }

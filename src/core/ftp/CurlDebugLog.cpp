@@ -1,7 +1,5 @@
 #include "core/ftp/CurlDebugLog.h"
 
-#include <algorithm>
-
 namespace {
 
 // How libcurl's informational lines worth a user's reading begin.
@@ -14,10 +12,12 @@ constexpr QLatin1String kKeptInfo[] = {
 
 // Whether an informational line is worth keeping, judged on its UTF-8 bytes: each file
 // moved brings several such lines, nearly all dropped, and none becomes text before it
-// passes. (The letters looked for are ASCII, which UTF-8 keeps as they are.)
-bool KeepInfo(QByteArrayView line) {
+// passes. The bytes are read as Latin-1, which gives the ASCII letters looked for as they
+// are.
+bool KeepInfo(QByteArrayView bytes) {
+    const QLatin1String line(bytes.data(), bytes.size());
     for (const QLatin1String& start : kKeptInfo) {
-        if (line.startsWith(QByteArrayView(start.data(), start.size()))) {
+        if (line.startsWith(start)) {
             return true;
         }
     }
@@ -25,13 +25,9 @@ bool KeepInfo(QByteArrayView line) {
     // by the "SSL connection using" line; other failures are worth seeing.
     // "sa_addr inet_ntop() failed" is libcurl trying an address family it then does
     // without, on every active-mode transfer: no failure of the user's.
-    if (line.startsWith("TLSv") || line.startsWith("SSLv") || line.startsWith("sa_addr ")) {
-        return false;
-    }
-    static constexpr char kFail[] = "fail";
-    return std::search(line.begin(), line.end(), kFail, kFail + 4, [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
-           }) != line.end();
+    return !line.startsWith(QLatin1String("TLSv")) && !line.startsWith(QLatin1String("SSLv")) &&
+           !line.startsWith(QLatin1String("sa_addr ")) &&
+           line.contains(QLatin1String("fail"), Qt::CaseInsensitive);
 }
 
 }  // namespace

@@ -27,12 +27,17 @@ void WorkerMonitor::TransferProgress(qint64 done, qint64 total) {
     if (!measuring_ || done < meter_.Done()) {
         meter_.Start(total, now);
         measuring_ = true;
+        started_ = now;
         reportedDone_ = -1;
     }
     meter_.SetTotal(total);
     meter_.Update(done, now);
+    // A file shows its progress once it has taken a report interval; one that is whole
+    // sooner (most small files) is reported once, at its end.
+    const bool shown = reportedDone_ >= 0;
     const bool whole = total >= 0 && done >= total && done != reportedDone_;
-    if (meter_.ReportDue(now) || whole) {
+    if ((shown || now - started_ >= TransferMeter::kReportInterval) &&
+        (meter_.ReportDue(now) || whole)) {
         Report();
     }
     batcher_.Poll(now);

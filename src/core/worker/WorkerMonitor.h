@@ -8,7 +8,8 @@ class WorkerSink;
 
 // What a worker hears from its connection, passed on through its sink in a measure the
 // user-interface thread can take: a file's progress at most four times a second (bytes,
-// speed, time left) and the conversation in batches of lines. Worker thread only: the
+// speed, time left), from a quarter of a second into the file and once at its end, and
+// the conversation in batches of lines. Worker thread only: the
 // connection calls it on the thread that uses the connection.
 class WorkerMonitor : public ConnectionMonitor {
 public:
@@ -29,6 +30,7 @@ private:
     quint64 target_ = 0;
     bool measuring_ = false;
     TransferMeter meter_;
+    TransferMeter::Clock::time_point started_{};
     qint64 reportedDone_ = -1;
     LogBatcher batcher_;
 };

@@ -74,7 +74,10 @@ public:
 
     // Column 0 of the queue row becomes "Success" or "Failed"; reason says why a row
     // failed (the server's reply to a refused command, with its code), empty otherwise,
-    // and becomes the row's tooltip.
+    // and becomes the row's tooltip. A row's word is the last thing its operation says:
+    // the thread waits for nobody after it until the operation has ended (with
+    // TransferChained or OperationFinished), so a receiver may hold it until then and
+    // pass the end on in one go.
     virtual void MarkQueueRow(quint64 target, int queueRow, bool success,
                               const QString& reason) = 0;
 
@@ -102,7 +105,8 @@ public:
     virtual void SetTargetFile(quint64 target, const QByteArray& bytes) = 0;
 
     // The file of the transfer started under target has come this far; at most four
-    // times a second, and once more when the file is whole.
+    // times a second from a quarter of a second into the file, and once more when the
+    // file is whole (a file whole sooner is reported only then).
     virtual void ReportFileProgress(quint64 target, const FileProgress& progress) {
         (void)target;
         (void)progress;

@@ -166,6 +166,9 @@ void CFtpWorkerDlg::MarkQueueRowAs(quint64 target, int queueRow, const QString& 
         }
         *last = Mark{target, status, tip};
     }
+    // The row's word is its operation's last result: it waits for the operation's end
+    // and goes with it.
+    posted_.Hold();
     Post([this, target, queueRow, status, tip] {
         // The row is the one handed over; its persistent index follows it when rows
         // above it come or go, and a deleted row is not marked.
@@ -234,6 +237,7 @@ void CFtpWorkerDlg::TransferChained(quint64 finished, quint64 next, const QStrin
             GoOnToStaged(next, partialLeft);
         }
     });
+    posted_.Release();
 }
 
 void CFtpWorkerDlg::OperationFinished(quint64 target) {
@@ -242,4 +246,5 @@ void CFtpWorkerDlg::OperationFinished(quint64 target) {
             OnCommand(Ids::kOpFileTransferComplete);
         }
     });
+    posted_.Release();
 }

@@ -11,12 +11,33 @@ constexpr qint64 kMsPerPass = 8;
 
 }  // namespace
 
+bool PostedCalls::PassWanted() {
+    return !held_ && !waiting_.empty() && !std::exchange(passPosted_, true);
+}
+
 void PostedCalls::Post(std::function<void()> call) {
     bool postPass = false;
     {
         std::lock_guard lock(mutex_);
         waiting_.push_back(std::move(call));
-        postPass = !std::exchange(passPosted_, true);
+        postPass = PassWanted();
+    }
+    if (postPass) {
+        QMetaObject::invokeMethod(this, &PostedCalls::RunPass, Qt::QueuedConnection);
+    }
+}
+
+void PostedCalls::Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void PostedCalls::Release() {
+    bool postPass = false;
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        postPass = PassWanted();
     }
     if (postPass) {
         QMetaObject::invokeMethod(this, &PostedCalls::RunPass, Qt::QueuedConnection);
@@ -40,7 +61,7 @@ void PostedCalls::RunPass() {
             }
             call = std::move(waiting_.front());
             waiting_.pop_front();
-            postPass = !waiting_.empty() && !std::exchange(passPosted_, true);
+            postPass = PassWanted();
         }
         if (postPass) {
             QMetaObject::invokeMethod(this, &PostedCalls::RunPass, Qt::QueuedConnection);

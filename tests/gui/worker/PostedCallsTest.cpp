@@ -62,4 +62,40 @@ TEST(PostedCallsTest, SlowCallsLeaveTheEventLoopRoomAndKeepTheirOrder) {
     EXPECT_GE(timerTicksMidway, 3);
 }
 
+// Calls held back (a file's end) get no pass of their own however long the event loop
+// runs; at the release they all run, in order.
+TEST(PostedCallsTest, HeldCallsGoTogetherAtTheRelease) {
+    PostedCalls calls;
+    std::vector<int> ran;
+    std::thread poster([&] {
+        calls.Hold();
+        calls.Post([&ran] { ran.push_back(0); });
+        calls.Post([&ran] { ran.push_back(1); });
+    });
+    poster.join();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.empty());
+
+    std::thread releaser([&] {
+        calls.Post([&ran] { ran.push_back(2); });
+        calls.Release();
+    });
+    releaser.join();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (ran.size() == 3) {
+            loop.quit();
+        }
+    });
+    poll.start(1);
+    QTimer::singleShot(60000, &loop, [&] {
+        ADD_FAILURE() << "the held calls never ran";
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
 }  // namespace

@@ -15,16 +15,19 @@ bool PostedCalls::PassWanted() {
     return !held_ && !waiting_.empty() && !std::exchange(passPosted_, true);
 }
 
-void PostedCalls::Post(std::function<void()> call) {
-    bool postPass = false;
-    {
-        std::lock_guard lock(mutex_);
-        waiting_.push_back(std::move(call));
-        postPass = PassWanted();
-    }
-    if (postPass) {
+void PostedCalls::PostPassIfWanted(std::unique_lock<std::mutex>& lock) {
+    const bool wanted = PassWanted();
+    // The pass may start on the window's thread at once: it must find the mutex free.
+    lock.unlock();
+    if (wanted) {
         QMetaObject::invokeMethod(this, &PostedCalls::RunPass, Qt::QueuedConnection);
     }
+}
+
+void PostedCalls::Post(std::function<void()> call) {
+    std::unique_lock lock(mutex_);
+    waiting_.push_back(std::move(call));
+    PostPassIfWanted(lock);
 }
 
 void PostedCalls::Hold() {
@@ -33,15 +36,9 @@ void PostedCalls::Hold() {
 }
 
 void PostedCalls::Release() {
-    bool postPass = false;
-    {
-        std::lock_guard lock(mutex_);
-        held_ = false;
-        postPass = PassWanted();
-    }
-    if (postPass) {
-        QMetaObject::invokeMethod(this, &PostedCalls::RunPass, Qt::QueuedConnection);
-    }
+    std::unique_lock lock(mutex_);
+    held_ = false;
+    PostPassIfWanted(lock);
 }
 
 void PostedCalls::RunPass() {
@@ -52,20 +49,13 @@ void PostedCalls::RunPass() {
     QElapsedTimer spent;
     spent.start();
     do {
-        std::function<void()> call;
-        bool postPass = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (waiting_.empty()) {
-                return;
-            }
-            call = std::move(waiting_.front());
-            waiting_.pop_front();
-            postPass = PassWanted();
+        std::unique_lock lock(mutex_);
+        if (waiting_.empty()) {
+            return;
         }
-        if (postPass) {
-            QMetaObject::invokeMethod(this, &PostedCalls::RunPass, Qt::QueuedConnection);
-        }
+        std::function<void()> call = std::move(waiting_.front());
+        waiting_.pop_front();
+        PostPassIfWanted(lock);
         call();
     } while (spent.elapsed() < kMsPerPass);
 }

@@ -32,6 +32,8 @@ private:
     void RunPass();
     // With the mutex held: whether a pass is to be posted for the calls waiting.
     bool PassWanted();
+    // Posts that pass, if wanted, after letting the lock go.
+    void PostPassIfWanted(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::deque<std::function<void()>> waiting_;

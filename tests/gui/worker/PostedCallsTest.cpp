@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,24 @@ void Spin(int milliseconds) {
     spent.start();
     while (spent.elapsed() < milliseconds) {
     }
+}
+
+// Runs the event loop, ticking every tickMs, until done says so; a generous deadline
+// fails the test instead of hanging it.
+void RunLoopUntil(int tickMs, const std::function<bool()>& done, const char* neverText) {
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    tick.start(tickMs);
+    QTimer::singleShot(60000, &loop, [&] {
+        ADD_FAILURE() << neverText;
+        loop.quit();
+    });
+    loop.exec();
 }
 
 // Posted faster than they run, the calls still leave the event loop passes in which a
@@ -37,22 +56,15 @@ TEST(PostedCallsTest, SlowCallsLeaveTheEventLoopRoomAndKeepTheirOrder) {
     });
     poster.join();
 
-    QEventLoop loop;
-    QTimer everyPass;
-    QObject::connect(&everyPass, &QTimer::timeout, [&] {
-        if (!ran.empty() && ran.size() < kCalls) {
-            ++timerTicksMidway;
-        }
-        if (ran.size() == kCalls) {
-            loop.quit();
-        }
-    });
-    everyPass.start(0);
-    QTimer::singleShot(60000, &loop, [&] {
-        ADD_FAILURE() << "the posted calls never all ran";
-        loop.quit();
-    });
-    loop.exec();
+    RunLoopUntil(
+        0,
+        [&] {
+            if (!ran.empty() && ran.size() < kCalls) {
+                ++timerTicksMidway;
+            }
+            return ran.size() == kCalls;
+        },
+        "the posted calls never all ran");
 
     ASSERT_EQ(ran.size(), static_cast<size_t>(kCalls));
     for (int i = 0; i < kCalls; ++i) {
@@ -82,19 +94,8 @@ TEST(PostedCallsTest, HeldCallsGoTogetherAtTheRelease) {
         calls.Release();
     });
     releaser.join();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (ran.size() == 3) {
-            loop.quit();
-        }
-    });
-    poll.start(1);
-    QTimer::singleShot(60000, &loop, [&] {
-        ADD_FAILURE() << "the held calls never ran";
-        loop.quit();
-    });
-    loop.exec();
+    RunLoopUntil(
+        1, [&] { return ran.size() == 3; }, "the held calls never ran");
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 

@@ -9,8 +9,8 @@ class WorkerSink;
 // What a worker hears from its connection, passed on through its sink in a measure the
 // user-interface thread can take: a file's progress at most four times a second (bytes,
 // speed, time left), from a quarter of a second into the file and once at its end, and
-// the conversation in batches of lines. Worker thread only: the
-// connection calls it on the thread that uses the connection.
+// the conversation in batches of lines. Worker thread only: the connection calls it on
+// the thread that uses the connection.
 class WorkerMonitor : public ConnectionMonitor {
 public:
     explicit WorkerMonitor(WorkerSink& sink);

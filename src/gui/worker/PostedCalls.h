@@ -21,10 +21,10 @@ public:
     // From any thread. Calls still waiting when this object goes are dropped.
     void Post(std::function<void()> call);
 
-    // Calls posted from Hold until Release get no pass of their own: they go with a pass
-    // already due, or in one pass at Release. The end of a file brings several results in a row
-    // (its row's word, its last progress and log lines, the next file): one pass, and one wake-up
-    // of the window's thread, takes them all.
+    // Calls posted from Hold until Release get no pass of their own: they go with a
+    // pass already due, or in one pass at Release. The end of a file brings several
+    // results in a row (its row's word, its last progress and log lines, the next
+    // file): one pass, and one wake-up of the window's thread, takes them all.
     void Hold();
     void Release();
 

@@ -241,7 +241,7 @@ int RunResumeRounds(const ResumeSetup& setup, int rounds) {
         }
     };
     // What each client runs, and where it looks for the part it goes on from (Ostrel: the
-    // name its cut download gives; curl: the file it writes).
+    // name its cut download gave the part, set each round; curl: the file it writes).
     struct Client {
         const char* name;
         QString target;
@@ -255,15 +255,14 @@ int RunResumeRounds(const ResumeSetup& setup, int rounds) {
         command.push_back(setup.url + "down.bin");
         return command;
     };
-    const QString ostrelPart = setup.folder + QStringLiteral("/.down.bin.ostrel-resume");
-    const Client clients[2] = {
+    Client clients[2] = {
         {"ostrel",
          ostrelDown,
-         ostrelPart,
+         QString(),
          {setup.self, "--child", "get", setup.serverText, setup.user, "down.bin",
           ostrelDown.toStdString(), setup.mode},
          {setup.self, "--child", "resume", setup.serverText, setup.user, "down.bin",
-          ostrelDown.toStdString(), setup.mode, ostrelPart.toStdString()}},
+          ostrelDown.toStdString(), setup.mode, std::string()}},
         {"curl", curlDown, curlDown, curlCommand({"-o", curlDown.toStdString()}),
          curlCommand({"-C", "-", "-o", curlDown.toStdString()})},
     };
@@ -289,6 +288,8 @@ int RunResumeRounds(const ResumeSetup& setup, int rounds) {
         QFile::remove(savedPart);
         QFile::copy(parts.front(), savedPart);
         const qint64 partBytes = QFileInfo(savedPart).size();
+        clients[0].part = parts.front();
+        clients[0].resumed.back() = parts.front().toStdString();
         for (int turn = 0; turn < 2; ++turn) {
             const int who = (round + turn) % 2;  // alternate who goes first
             const Client& client = clients[who];

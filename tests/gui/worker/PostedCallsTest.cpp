@@ -5,11 +5,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <functional>
 #include <thread>
 #include <vector>
 
 #include "gui/worker/PostedCalls.h"
+#include "support/EventWait.h"
 
 namespace {
 
@@ -19,24 +19,6 @@ void Spin(int milliseconds) {
     spent.start();
     while (spent.elapsed() < milliseconds) {
     }
-}
-
-// Runs the event loop, ticking every tickMs, until done says so; a generous deadline
-// fails the test instead of hanging it.
-void RunLoopUntil(int tickMs, const std::function<bool()>& done, const char* neverText) {
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    tick.start(tickMs);
-    QTimer::singleShot(60000, &loop, [&] {
-        ADD_FAILURE() << neverText;
-        loop.quit();
-    });
-    loop.exec();
 }
 
 // Posted faster than they run, the calls still leave the event loop passes in which a
@@ -56,15 +38,22 @@ TEST(PostedCallsTest, SlowCallsLeaveTheEventLoopRoomAndKeepTheirOrder) {
     });
     poster.join();
 
-    RunLoopUntil(
-        0,
-        [&] {
-            if (!ran.empty() && ran.size() < kCalls) {
-                ++timerTicksMidway;
-            }
-            return ran.size() == kCalls;
-        },
-        "the posted calls never all ran");
+    QEventLoop loop;
+    QTimer everyPass;
+    QObject::connect(&everyPass, &QTimer::timeout, [&] {
+        if (!ran.empty() && ran.size() < kCalls) {
+            ++timerTicksMidway;
+        }
+        if (ran.size() == kCalls) {
+            loop.quit();
+        }
+    });
+    everyPass.start(0);
+    QTimer::singleShot(60000, &loop, [&] {
+        ADD_FAILURE() << "the posted calls never all ran";
+        loop.quit();
+    });
+    loop.exec();
 
     ASSERT_EQ(ran.size(), static_cast<size_t>(kCalls));
     for (int i = 0; i < kCalls; ++i) {
@@ -94,8 +83,7 @@ TEST(PostedCallsTest, HeldCallsGoTogetherAtTheRelease) {
         calls.Release();
     });
     releaser.join();
-    RunLoopUntil(
-        1, [&] { return ran.size() == 3; }, "the held calls never ran");
+    EXPECT_TRUE(WaitUntil([&] { return ran.size() == 3; })) << "the held calls never ran";
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 
